@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+// Every notice and question the program puts to the user goes through this interface, so the
+// rules run unchanged in tests (a scripted prompter) and in the program (real dialogs).
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    // The plain message box: a notice with an "OK" button, captioned with the application title.
+    virtual void notice(const QString& text) = 0;
+
+    // The program's own message dialog; kind 0 to 3. Answers true when the user confirmed.
+    virtual bool message(const QString& text, int kind) = 0;
+
+    // The default error box for an error that no handler caught: shows the error's own text.
+    virtual void error(const QString& text) = 0;
+
+    // The one prompter of the process. Until one is installed, a silent one is used that
+    // refuses every question.
+    static Prompter& instance();
+    static void install(Prompter* prompter);
+};

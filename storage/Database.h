@@ -1,0 +1,64 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+class Transaction;
+
+// The one connection to the Firebird database (`IBDatabase`): user sysdba with the fixed
+// password, SQL dialect 3, no login prompt. The database name is either a local file, opened by
+// the embedded engine, or a server connection string "host:path".
+class Database {
+public:
+    static const char* const kUser;
+    static const char* const kPassword;
+
+    // Points the embedded engine's lock folder at a per-user folder when the shared one is not
+    // writable for this user. Must run before the client library first attaches a database.
+    static void prepareEngineEnvironment();
+
+    explicit Database(const QString& connectionName = QStringLiteral("IBDatabase"));
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the named database. Throws DatabaseError with the engine's text on failure.
+    void open(const QString& databaseName);
+    // Commits what is pending and closes the connection.
+    void close();
+    bool isOpen() const;
+    QString databaseName() const { return name_; }
+    QString connectionName() const { return connectionName_; }
+
+    QSqlDatabase connection() const;
+    Transaction& transaction() { return *transaction_; }
+
+    // Creates an empty database file (character set WIN1252) through the client library.
+    // Throws DatabaseError when the engine refuses, for example because the file exists.
+    static void createDatabaseFile(const QString& databaseName);
+
+private:
+    QString connectionName_;
+    QString name_;
+    Transaction* transaction_;
+};
+
+// The shared transaction (`IBTransaction1`). Snapshot isolation, read-write, waiting on lock
+// conflicts (the engine's defaults). Started on demand; "commit retaining" commits and starts the
+// next one at once, which keeps every record set, holding its rows in memory, open and in place.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db) {}
+
+    bool inTransaction() const { return active_; }
+    void start();
+    void ensureStarted();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    // Forgets the transaction when the connection went away underneath it.
+    void reset() { active_ = false; }
+
+private:
+    Database& db_;
+    bool active_ = false;
+};

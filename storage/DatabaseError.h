@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+// An error reported by the database or by the data layer, carrying the text shown to the user.
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Thrown by an event handler to stop the operation in progress silently: the handler has already
+// told the user why, so no second message follows.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "operation stopped"; }
+};

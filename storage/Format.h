@@ -1,0 +1,24 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+// Numbers, amounts and dates as the program shows and reads them: "," as decimal separator and
+// "." grouping thousands, whatever the regional settings; dates as dd/mm/yyyy.
+namespace Format {
+
+// 1234.5 -> "1234,5" (shortest exact form, no grouping).
+QString number(double value);
+// 1234.5 -> "R$ 1.234,50"; -3 -> "-R$ 3,00".
+QString currency(double value);
+// Fixed decimals with grouping: 1234.5, 2 -> "1.234,50".
+QString grouped(double value, int decimals);
+QString date(const QDate& d);
+// Integer with a display format of zeros: 7, "00" -> "07".
+QString integer(qlonglong value, const QString& format = QString());
+
+// Reads "1.234,50", "1234,5", "R$ 12,00", "-3" and the like. Answers false on anything else.
+bool parseNumber(const QString& text, double* value);
+// Reads dd/mm/yyyy (also d/m/yy). Invalid date when it is not one.
+QDate parseDate(const QString& text);
+
+}  // namespace Format

@@ -1,0 +1,196 @@
+#pragma once
+#include "storage/Field.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Database;
+
+// A record set: a select statement whose rows are read in full when opened and kept in memory,
+// with one current row, browse / edit / insert states, and insert, modify, delete and refresh
+// statements whose parameters are named after fields (`:CODIGO`) and old values (`:OLD_CODIGO`).
+// Every page, rule and report reads and writes the database through record sets.
+class RecordSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Handler = std::function<void(RecordSet&)>;
+
+    RecordSet(Database& db, const QString& name, QObject* parent = nullptr);
+    ~RecordSet() override;
+
+    const QString& name() const { return name_; }
+    Database& database() const { return db_; }
+
+    // --- statements -----------------------------------------------------------------------
+    // The select statement, kept as lines of text; callers rebuild it line by line before
+    // reopening. Lines are joined with a line break.
+    QStringList& sql() { return sql_; }
+    const QStringList& sql() const { return sql_; }
+    void setSql(const QString& statement) { sql_ = QStringList{statement}; }
+    QString selectText() const { return sql_.join(QLatin1Char('\n')); }
+    void setInsertSql(const QString& s) { insertSql_ = s; }
+    void setModifySql(const QString& s) { modifySql_ = s; }
+    void setDeleteSql(const QString& s) { deleteSql_ = s; }
+    void setRefreshSql(const QString& s) { refreshSql_ = s; }
+    const QString& insertSql() const { return insertSql_; }
+    const QString& modifySql() const { return modifySql_; }
+    const QString& deleteSql() const { return deleteSql_; }
+    const QString& refreshSql() const { return refreshSql_; }
+    bool editable() const { return !insertSql_.isEmpty() || !modifySql_.isEmpty(); }
+    // When a new row is begun with its key field empty, the generator's next value is drawn.
+    void setGenerator(const QString& keyField, const QString& generator);
+    // Parameters of the select statement (`:data1`); a master link fills the others.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+
+    // --- fields ---------------------------------------------------------------------------
+    Field& addField(const QString& name, Field::Kind kind, Field::Type type, int size = 0);
+    Field& addDataField(const QString& name, Field::Type type, int size = 0)
+    {
+        return addField(name, Field::Kind::Data, type, size);
+    }
+    const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
+    int fieldCount() const { return int(fields_.size()); }
+    Field* findField(const QString& name) const;
+    // Throws DatabaseError when there is no such field.
+    Field& fieldByName(const QString& name) const;
+    Field& operator[](const QString& name) const { return fieldByName(name); }
+
+    // --- lifecycle and moves --------------------------------------------------------------
+    bool active() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    bool editing() const { return state_ == State::Edit || state_ == State::Insert; }
+    void open();
+    void close();
+    // Closes and opens again, keeping the current row where the same key is found again.
+    void reopen();
+    // Runs the select statement as a command (DDL, updates); no rows are kept.
+    void execSql();
+
+    int recordCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int recNo() const { return current_; }
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // Moves post a pending change first; they answer false when that post was refused.
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    bool moveTo(int row);
+    bool locate(const QString& fieldName, const QVariant& value);
+
+    // --- changes --------------------------------------------------------------------------
+    // Begins a new row at the end (append) or before the current row (insert).
+    void append();
+    void insert();
+    // Puts the current row into edit state (an empty record set begins a new row instead).
+    // Answers false when the before-edit handler stopped it.
+    bool edit();
+    // Writes the pending row. Answers false when a handler stopped it or a required field is
+    // empty (the row stays in edit or insert state); database errors throw DatabaseError.
+    bool post();
+    void cancel();
+    // Deletes the current row and commits at once, so a deleted row never comes back.
+    // Answers false when a handler stopped it.
+    bool remove();
+    // Re-reads the current row through the refresh statement.
+    void refreshRow();
+
+    // --- display --------------------------------------------------------------------------
+    // While switched off, bound views stop following the record set and nothing is redrawn per
+    // row; switching on again redraws once. Calls nest.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disabled_ > 0; }
+
+    // --- master link ----------------------------------------------------------------------
+    // The select parameters are taken from the master's current row (fields of the same name)
+    // and the record set is read again whenever the master moves.
+    void setMasterSource(RecordSet* master);
+    RecordSet* masterSource() const { return master_; }
+
+    // --- reading any row (views, sums, exports) -------------------------------------------
+    QVariant valueAt(int row, const Field& field) const;
+    QString displayTextAt(int row, const Field& field) const;
+    // The value of `resultField` in the first row whose `keyField` equals `key` (an index on
+    // the key field is kept until the rows change). Null when there is none.
+    QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField);
+
+    // --- events ---------------------------------------------------------------------------
+    // Handlers may throw Abort to stop the operation silently.
+    Handler beforePost, afterPost, beforeInsert, afterInsert, beforeEdit, afterEdit, beforeDelete,
+        afterDelete, afterScroll, afterOpen, beforeClose, afterCancel, onCalcFields;
+
+signals:
+    void aboutToReset();
+    void resetDone();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void stateChanged();
+
+private:
+    friend class Field;
+    using Row = std::vector<QVariant>;
+
+    int activeRow() const { return calculating_ ? calcRow_ : current_; }
+    QVariant fieldValue(const Field& f) const { return valueAt(activeRow(), f); }
+    void setFieldValue(Field& f, const QVariant& value);
+    QVariant calculatedAt(int row, const Field& f) const;
+    QVariant lookupValue(const Field& f, const QVariant& key) const;
+    void runCalc(int row) const;
+    void invalidateRowCaches();
+    bool checkBrowseMode();
+    void beginNewRow(int at);
+    void setState(State s);
+    void scrolled();
+    void masterScrolled();
+    void createDefaultFields(const class QSqlRecord& rec);
+    void buildLookupCaches();
+    void execute(const QString& statement, const Row* values, const Row* oldValues);
+    QVariant boundValue(const QString& param, const Row* values, const Row* oldValues) const;
+    bool checkRequired();
+    void emitReset();
+
+    Database& db_;
+    QString name_;
+    QStringList sql_;
+    QString insertSql_, modifySql_, deleteSql_, refreshSql_;
+    QString generatorField_, generator_;
+    QHash<QString, QVariant> params_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<Field*> dataFields_;
+    int calcCount_ = 0;
+
+    std::vector<Row> rows_;
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    State state_ = State::Inactive;
+    Row oldRow_;  // the current row as read, while it is being edited
+    int insertedAt_ = -1;
+
+    mutable std::vector<QVariant> calcValues_;
+    mutable int calcRow_ = -1;
+    mutable bool calculating_ = false;
+    mutable bool calcValid_ = false;
+
+    std::vector<QHash<QString, QString>> lookupCaches_;  // by lookup field, cached ones only
+    mutable QHash<QString, QHash<QString, int>> indexes_;  // key field -> key -> row
+
+    int disabled_ = 0;
+    bool pendingMasterRefresh_ = false;
+    RecordSet* master_ = nullptr;
+    std::vector<RecordSet*> details_;
+};
