@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 pkgs=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase qt6-charts-dev qt6-svg-dev libqt6svg6
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev libqt6sql6-ibase qt6-charts-dev qt6-svg-dev libqt6svg6
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libzip-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev

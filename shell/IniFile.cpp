@@ -25,8 +25,8 @@ struct Analise {
     QStringView valor;
 };
 
-// The Windows functions trim plain ASCII blanks only; QChar::isSpace() would also take the
-// Latin-1 no-break space (0xA0), which is data here.
+// Only ASCII blanks are trimmed; QChar::isSpace() would also take the Latin-1 no-break space
+// (0xA0), which is data here.
 bool ehBranco(QChar c)
 {
     const char16_t u = c.unicode();
@@ -62,7 +62,8 @@ QList<Linha> dividir(const QString& conteudo)
         qsizetype fimTexto = nl;
         if (fimTexto > inicio && conteudo[fimTexto - 1] == u'\r')
             --fimTexto;
-        linhas.append({conteudo.mid(inicio, fimTexto - inicio), conteudo.mid(fimTexto, nl + 1 - fimTexto)});
+        linhas.append(
+            {conteudo.mid(inicio, fimTexto - inicio), conteudo.mid(fimTexto, nl + 1 - fimTexto)});
         inicio = nl + 1;
     }
     return linhas;
@@ -160,7 +161,8 @@ bool temQuebra(QStringView s)
 
 [[noreturn]] void falhar(const QString& arquivo, const QString& motivo = QString())
 {
-    QString msg = QStringLiteral("Não foi possível gravar o arquivo de configuração %1").arg(arquivo);
+    QString msg
+        = QStringLiteral("Não foi possível gravar o arquivo de configuração %1").arg(arquivo);
     if (!motivo.isEmpty())
         msg += QStringLiteral(": ") + motivo;
     throw IniWriteError(msg);
@@ -272,7 +274,8 @@ void GravarIni(const QString& secao, const QString& chave, const QString& valor)
     const QString texto = valorGravado(valor);
     if (p.chave >= 0) {
         const QStringView nomeOriginal = analisar(linhas[p.chave].texto, p.chave == 0).nome;
-        const QString bom = linhas[p.chave].texto.left(tamanhoBom(linhas[p.chave].texto, p.chave == 0));
+        const QString bom
+            = linhas[p.chave].texto.left(tamanhoBom(linhas[p.chave].texto, p.chave == 0));
         linhas[p.chave].texto = bom + nomeOriginal.toString() + u'=' + texto;
     } else if (p.secao >= 0) {
         inserir(linhas, p.ultimaChave, {c.toString() + u'=' + texto}, fim);

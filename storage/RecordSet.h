@@ -172,6 +172,7 @@ private:
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> dataFields_;
     int calcCount_ = 0;
+    bool defaultFields_ = false;
 
     std::vector<Row> rows_;
     int current_ = -1;

@@ -1,0 +1,10 @@
+#pragma once
+#include "shell/Prompter.h"
+
+// The prompter of the running program: plain message boxes captioned "Tesourim".
+class DialogPrompter : public Prompter {
+public:
+    void notice(const QString& text) override;
+    bool message(const QString& text, int kind) override;
+    void error(const QString& text) override;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+class Database;
+class RecordSet;
+
+// Brings an older database up to date at every start: creates the user-profile and account tables
+// that older databases lack, adds missing columns, creates the account generator and seeds the
+// first accounts and the transfer counterparty. A database already up to date is left unchanged.
+// Every statement goes through the metadata record set; a statement the database refuses throws
+// DatabaseError and what ran before it stays committed.
+class Bootstrap {
+public:
+    Bootstrap(Database& db, RecordSet& ibSQLExec) : db_(db), exec_(ibSQLExec) {}
+
+    void run();
+
+    // Creates the table with the statement unless it exists; true when it created it.
+    bool CriarTabela(const QString& tabela, const QString& comando);
+    // Adds the column unless the table has it; true when it added it.
+    bool CriarCampo(const QString& tabela, const QString& campo, const QString& tipo);
+
+private:
+    void execute(const QString& statement);
+    bool exists(const QString& query);
+    void ensureIndex(const QString& index, const QString& table, const QString& column);
+
+    Database& db_;
+    RecordSet& exec_;
+};

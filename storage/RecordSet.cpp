@@ -1,0 +1,910 @@
+#include "storage/RecordSet.h"
+
+#include "shell/Prompter.h"
+#include "storage/Database.h"
+#include "storage/DatabaseError.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// Turns named parameters (`:CODIGO`, `:OLD_CODIGO`, `:"CD_BANCO"`) into positional ones and lists
+// their names in order. Quoted literals are left alone.
+QString positional(const QString& sql, QStringList* names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'')) {
+            const int end = sql.indexOf(QLatin1Char('\''), i + 1);
+            const int stop = end < 0 ? n : end + 1;
+            out += QStringView(sql).mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n) {
+            const QChar d = sql.at(i + 1);
+            if (d == QLatin1Char('"')) {
+                const int end = sql.indexOf(QLatin1Char('"'), i + 2);
+                if (end > 0) {
+                    names->append(sql.mid(i + 2, end - i - 2));
+                    out += QLatin1Char('?');
+                    i = end;
+                    continue;
+                }
+            } else if (d.isLetter() || d == QLatin1Char('_')) {
+                int j = i + 1;
+                while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                    ++j;
+                names->append(sql.mid(i + 1, j - i - 1));
+                out += QLatin1Char('?');
+                i = j - 1;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? e.text().trimmed() : text;
+}
+
+QString keyString(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qlonglong(d)))
+            return QString::number(qlonglong(d));
+    }
+    return v.toString();
+}
+
+QVariant bindable(const QVariant& v, const Field* f)
+{
+    if (!f)
+        return v;
+    if (v.isNull()) {
+        switch (f->type()) {
+        case Field::Type::Integer:
+        case Field::Type::SmallInt:
+            return QVariant(QMetaType::fromType<int>());
+        case Field::Type::Float:
+            return QVariant(QMetaType::fromType<double>());
+        case Field::Type::Date:
+            return QVariant(QMetaType::fromType<QDate>());
+        default:
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    return v;
+}
+
+// Field types guessed from a statement's columns, for record sets without declared fields.
+Field::Type typeOf(const QSqlField& f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return Field::Type::Integer;
+    case QMetaType::Short:
+        return Field::Type::SmallInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Field::Type::Float;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return Field::Type::Date;
+    default:
+        return f.typeID() == 452 ? Field::Type::FixedText : Field::Type::Text;
+    }
+}
+
+}  // namespace
+
+RecordSet::RecordSet(Database& db, const QString& name, QObject* parent)
+    : QObject(parent), db_(db), name_(name)
+{
+    setObjectName(name);
+}
+
+RecordSet::~RecordSet()
+{
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    for (RecordSet* d : details_)
+        d->master_ = nullptr;
+}
+
+void RecordSet::setGenerator(const QString& keyField, const QString& generator)
+{
+    generatorField_ = keyField;
+    generator_ = generator;
+}
+
+void RecordSet::setParam(const QString& name, const QVariant& value)
+{
+    params_.insert(name.toUpper(), value);
+}
+
+QVariant RecordSet::param(const QString& name) const
+{
+    return params_.value(name.toUpper());
+}
+
+Field& RecordSet::addField(const QString& name, Field::Kind kind, Field::Type type, int size)
+{
+    if (active())
+        throw DatabaseError(QStringLiteral("%1: campos não podem ser criados com o conjunto aberto.")
+                                .arg(name_));
+    fields_.push_back(std::make_unique<Field>(*this, name, kind, type, size));
+    Field* f = fields_.back().get();
+    if (kind == Field::Kind::Data) {
+        f->slot_ = int(dataFields_.size());
+        dataFields_.push_back(f);
+    } else if (kind == Field::Kind::Calculated) {
+        f->slot_ = calcCount_++;
+    }
+    return *f;
+}
+
+Field* RecordSet::findField(const QString& name) const
+{
+    for (const auto& f : fields_)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& RecordSet::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado.").arg(name_, name));
+    return *f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+void RecordSet::createDefaultFields(const QSqlRecord& rec)
+{
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField sf = rec.field(i);
+        Field& f = addDataField(sf.name().toUpper(), typeOf(sf));
+        if (f.type() == Field::Type::FixedText)
+            f.size_ = 0;
+    }
+}
+
+void RecordSet::open()
+{
+    if (active())
+        return;
+    if (!db_.isOpen())
+        throw DatabaseError(QStringLiteral("%1: o banco de dados não está aberto.").arg(name_));
+
+    QStringList names;
+    const QString statement = positional(selectText(), &names);
+    QSqlQuery q(db_.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        throw DatabaseError(errorText(q.lastError()));
+    for (const QString& p : names) {
+        const QString key = p.toUpper();
+        q.addBindValue(params_.contains(key) ? params_.value(key) : QVariant(QMetaType::fromType<QString>()));
+    }
+    if (!q.exec())
+        throw DatabaseError(errorText(q.lastError()));
+
+    const QSqlRecord rec = q.record();
+    if (fields_.empty()) {
+        createDefaultFields(rec);
+        defaultFields_ = true;
+    }
+    std::vector<int> columns(dataFields_.size(), -1);
+    for (size_t i = 0; i < dataFields_.size(); ++i) {
+        columns[i] = rec.indexOf(dataFields_[i]->name());
+        if (columns[i] < 0) {
+            for (int c = 0; c < rec.count(); ++c)
+                if (rec.fieldName(c).compare(dataFields_[i]->name(), Qt::CaseInsensitive) == 0)
+                    columns[i] = c;
+        }
+        if (columns[i] < 0)
+            throw DatabaseError(
+                QStringLiteral("%1: campo '%2' não encontrado.").arg(name_, dataFields_[i]->name()));
+    }
+
+    rows_.clear();
+    const size_t width = dataFields_.size();
+    while (q.next()) {
+        Row row(width);
+        for (size_t i = 0; i < width; ++i)
+            row[i] = dataFields_[i]->normalise(q.value(columns[i]));
+        rows_.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw DatabaseError(errorText(q.lastError()));
+    q.finish();
+
+    calcValues_.assign(size_t(calcCount_), QVariant());
+    invalidateRowCaches();
+    current_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    state_ = State::Browse;
+    buildLookupCaches();
+    emitReset();
+    emit stateChanged();
+    if (afterOpen)
+        afterOpen(*this);
+    scrolled();
+}
+
+void RecordSet::buildLookupCaches()
+{
+    lookupCaches_.clear();
+    for (const auto& f : fields_) {
+        if (f->kind() != Field::Kind::Lookup)
+            continue;
+        RecordSet* ls = f->lookupSet();
+        if (ls && !ls->active())
+            ls->open();
+        QHash<QString, QString> cache;
+        if (ls && f->lookupCached()) {
+            Field& k = ls->fieldByName(f->lookupKeyName());
+            Field& r = ls->fieldByName(f->lookupResultName());
+            for (int i = 0; i < ls->recordCount(); ++i) {
+                const QString key = keyString(ls->valueAt(i, k));
+                if (!cache.contains(key))
+                    cache.insert(key, ls->valueAt(i, r).toString());
+            }
+        }
+        lookupCaches_.push_back(std::move(cache));
+    }
+}
+
+void RecordSet::close()
+{
+    if (!active())
+        return;
+    if (editing())
+        cancel();
+    if (beforeClose)
+        beforeClose(*this);
+    rows_.clear();
+    rows_.shrink_to_fit();
+    lookupCaches_.clear();
+    invalidateRowCaches();
+    current_ = -1;
+    bof_ = eof_ = true;
+    state_ = State::Inactive;
+    // Fields made from the statement's columns belong to that statement only.
+    if (defaultFields_) {
+        fields_.clear();
+        dataFields_.clear();
+        calcCount_ = 0;
+        defaultFields_ = false;
+    }
+    emitReset();
+    emit stateChanged();
+    for (RecordSet* d : details_)
+        d->masterScrolled();
+}
+
+void RecordSet::reopen()
+{
+    QVariant key;
+    Field* keyField = dataFields_.empty() ? nullptr : dataFields_.front();
+    if (keyField && current_ >= 0)
+        key = valueAt(current_, *keyField);
+    close();
+    open();
+    if (keyField && !key.isNull()) {
+        const int before = current_;
+        disableControls();
+        const bool found = locate(keyField->name(), key);
+        if (!found)
+            moveTo(before);
+        enableControls();
+    }
+}
+
+void RecordSet::execSql()
+{
+    if (!db_.isOpen())
+        throw DatabaseError(QStringLiteral("%1: o banco de dados não está aberto.").arg(name_));
+    execute(selectText(), nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moves
+
+bool RecordSet::checkBrowseMode()
+{
+    if (editing())
+        return post();
+    return true;
+}
+
+bool RecordSet::moveTo(int row)
+{
+    if (!active())
+        return false;
+    if (!checkBrowseMode())
+        return false;
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return true;
+    }
+    row = std::clamp(row, 0, int(rows_.size()) - 1);
+    bof_ = eof_ = false;
+    if (row == current_)
+        return true;
+    current_ = row;
+    scrolled();
+    return true;
+}
+
+bool RecordSet::first()
+{
+    const bool ok = moveTo(0);
+    bof_ = true;
+    eof_ = rows_.empty();
+    return ok;
+}
+
+bool RecordSet::last()
+{
+    const bool ok = moveTo(int(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = rows_.empty();
+    return ok;
+}
+
+bool RecordSet::next()
+{
+    if (!checkBrowseMode())
+        return false;
+    if (current_ + 1 >= int(rows_.size())) {
+        eof_ = true;
+        return true;
+    }
+    const bool ok = moveTo(current_ + 1);
+    bof_ = false;
+    return ok;
+}
+
+bool RecordSet::prior()
+{
+    if (!checkBrowseMode())
+        return false;
+    if (current_ <= 0) {
+        bof_ = true;
+        return true;
+    }
+    const bool ok = moveTo(current_ - 1);
+    eof_ = false;
+    return ok;
+}
+
+bool RecordSet::locate(const QString& fieldName, const QVariant& value)
+{
+    Field& f = fieldByName(fieldName);
+    const QString key = keyString(f.normalise(value));
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (keyString(valueAt(i, f)) == key)
+            return moveTo(i);
+    return false;
+}
+
+void RecordSet::scrolled()
+{
+    calcValid_ = false;
+    if (disabled_ == 0) {
+        emit currentRowChanged(current_);
+        for (RecordSet* d : details_)
+            d->masterScrolled();
+    } else {
+        pendingMasterRefresh_ = true;
+    }
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Master link
+
+void RecordSet::setMasterSource(RecordSet* master)
+{
+    if (master_) {
+        auto& d = master_->details_;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    master_ = master;
+    if (master_)
+        master_->details_.push_back(this);
+}
+
+void RecordSet::masterScrolled()
+{
+    if (!master_)
+        return;
+    const bool wasActive = active();
+    for (const auto& f : master_->fields_) {
+        if (f->kind() != Field::Kind::Data)
+            continue;
+        const QString key = f->name().toUpper();
+        if (params_.contains(key) || selectText().contains(QLatin1Char(':') + f->name(), Qt::CaseInsensitive) ||
+            selectText().contains(QStringLiteral(":\"") + f->name() + QLatin1Char('"'), Qt::CaseInsensitive)) {
+            params_.insert(key, master_->current_ >= 0 ? master_->valueAt(master_->current_, *f)
+                                                        : QVariant());
+        }
+    }
+    if (wasActive) {
+        close();
+        open();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display on and off
+
+void RecordSet::disableControls()
+{
+    ++disabled_;
+}
+
+void RecordSet::enableControls()
+{
+    if (disabled_ == 0)
+        return;
+    if (--disabled_ > 0)
+        return;
+    emitReset();
+    emit currentRowChanged(current_);
+    emit stateChanged();
+    if (pendingMasterRefresh_) {
+        pendingMasterRefresh_ = false;
+        for (RecordSet* d : details_)
+            d->masterScrolled();
+    }
+}
+
+void RecordSet::emitReset()
+{
+    if (disabled_ > 0)
+        return;
+    emit aboutToReset();
+    emit resetDone();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+QVariant RecordSet::valueAt(int row, const Field& f) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return QVariant();
+    switch (f.kind()) {
+    case Field::Kind::Data:
+        return rows_[size_t(row)][size_t(f.slot_)];
+    case Field::Kind::Calculated:
+        return calculatedAt(row, f);
+    case Field::Kind::Lookup: {
+        Field* key = findField(f.keyFieldName());
+        return key ? lookupValue(f, valueAt(row, *key)) : QVariant();
+    }
+    }
+    return QVariant();
+}
+
+QString RecordSet::displayTextAt(int row, const Field& f) const
+{
+    return f.formatValue(valueAt(row, f));
+}
+
+QVariant RecordSet::lookupValue(const Field& f, const QVariant& key) const
+{
+    if (key.isNull())
+        return QVariant();
+    if (f.lookupCached()) {
+        int n = 0;
+        for (const auto& other : fields_) {
+            if (other->kind() != Field::Kind::Lookup)
+                continue;
+            if (other.get() == &f)
+                break;
+            ++n;
+        }
+        if (size_t(n) < lookupCaches_.size()) {
+            const auto& cache = lookupCaches_[size_t(n)];
+            auto it = cache.constFind(keyString(key));
+            return it == cache.constEnd() ? QVariant() : QVariant(*it);
+        }
+        return QVariant();
+    }
+    RecordSet* ls = f.lookupSet();
+    if (!ls || !ls->active())
+        return QVariant();
+    return ls->lookup(f.lookupKeyName(), key, f.lookupResultName());
+}
+
+QVariant RecordSet::lookup(const QString& keyField, const QVariant& key, const QString& resultField)
+{
+    Field& k = fieldByName(keyField);
+    Field& r = fieldByName(resultField);
+    auto it = indexes_.find(k.name());
+    if (it == indexes_.end()) {
+        QHash<QString, int> index;
+        index.reserve(int(rows_.size()));
+        for (int i = int(rows_.size()) - 1; i >= 0; --i)
+            index.insert(keyString(valueAt(i, k)), i);
+        it = indexes_.insert(k.name(), index);
+    }
+    auto hit = it->constFind(keyString(k.normalise(key)));
+    return hit == it->constEnd() ? QVariant() : valueAt(*hit, r);
+}
+
+QVariant RecordSet::calculatedAt(int row, const Field& f) const
+{
+    if (!onCalcFields)
+        return QVariant();
+    if (!calcValid_ || calcRow_ != row)
+        runCalc(row);
+    return calcValues_[size_t(f.slot_)];
+}
+
+void RecordSet::runCalc(int row) const
+{
+    if (calculating_)
+        return;
+    calcValues_.assign(size_t(calcCount_), QVariant());
+    calcRow_ = row;
+    calculating_ = true;
+    try {
+        onCalcFields(const_cast<RecordSet&>(*this));
+    } catch (...) {
+        calculating_ = false;
+        calcValid_ = true;
+        throw;
+    }
+    calculating_ = false;
+    calcValid_ = true;
+}
+
+void RecordSet::invalidateRowCaches()
+{
+    calcValid_ = false;
+    indexes_.clear();
+}
+
+void RecordSet::setFieldValue(Field& f, const QVariant& value)
+{
+    if (f.kind() == Field::Kind::Calculated) {
+        if (!calculating_)
+            throw DatabaseError(
+                QStringLiteral("%1: o campo calculado '%2' não pode ser alterado.").arg(name_, f.name()));
+        calcValues_[size_t(f.slot_)] = value;
+        return;
+    }
+    if (f.kind() == Field::Kind::Lookup) {
+        // Choosing a lookup value sets the key field from the lookup record set.
+        RecordSet* ls = f.lookupSet();
+        Field* key = findField(f.keyFieldName());
+        if (!ls || !key)
+            return;
+        Field& lk = ls->fieldByName(f.lookupKeyName());
+        Field& lr = ls->fieldByName(f.lookupResultName());
+        for (int i = 0; i < ls->recordCount(); ++i)
+            if (ls->valueAt(i, lr).toString() == value.toString()) {
+                key->setValue(ls->valueAt(i, lk));
+                return;
+            }
+        return;
+    }
+    if (!editing())
+        throw DatabaseError(
+            QStringLiteral("%1 não está em modo de edição ou inclusão.").arg(name_));
+    const QVariant v = f.normalise(value);
+    Row& row = rows_[size_t(current_)];
+    QVariant& slot = row[size_t(f.slot_)];
+    const QVariant previous = slot;
+    slot = v;
+    if (f.onValidate) {
+        try {
+            f.onValidate(f, v);
+        } catch (...) {
+            rows_[size_t(current_)][size_t(f.slot_)] = previous;
+            throw;
+        }
+    }
+    invalidateRowCaches();
+    if (f.onChange)
+        f.onChange(f);
+    if (disabled_ == 0)
+        emit rowChanged(current_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+void RecordSet::setState(State s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    if (disabled_ == 0)
+        emit stateChanged();
+}
+
+void RecordSet::beginNewRow(int at)
+{
+    if (!active())
+        throw DatabaseError(QStringLiteral("%1 não está aberto.").arg(name_));
+    if (!editable())
+        throw DatabaseError(QStringLiteral("%1 é somente leitura.").arg(name_));
+    if (!checkBrowseMode())
+        throw Abort();
+    if (beforeInsert)
+        beforeInsert(*this);
+    at = std::clamp(at, 0, int(rows_.size()));
+    if (disabled_ == 0)
+        emit rowAboutToBeInserted(at);
+    rows_.insert(rows_.begin() + at, Row(dataFields_.size()));
+    insertedAt_ = at;
+    current_ = at;
+    bof_ = eof_ = false;
+    invalidateRowCaches();
+    state_ = State::Insert;
+    if (disabled_ == 0) {
+        emit rowInserted(at);
+        emit stateChanged();
+        emit currentRowChanged(at);
+    }
+    try {
+        if (!generator_.isEmpty()) {
+            Field* key = findField(generatorField_);
+            if (key && key->isNull()) {
+                db_.transaction().ensureStarted();
+                QSqlQuery q(db_.connection());
+                if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator_)) ||
+                    !q.next())
+                    throw DatabaseError(errorText(q.lastError()));
+                rows_[size_t(at)][size_t(key->slot_)] = key->normalise(q.value(0));
+            }
+        }
+        if (afterInsert)
+            afterInsert(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+}
+
+void RecordSet::append()
+{
+    beginNewRow(int(rows_.size()));
+}
+
+void RecordSet::insert()
+{
+    beginNewRow(current_ < 0 ? 0 : current_);
+}
+
+bool RecordSet::edit()
+{
+    if (editing())
+        return true;
+    if (!active())
+        throw DatabaseError(QStringLiteral("%1 não está aberto.").arg(name_));
+    if (!editable())
+        throw DatabaseError(QStringLiteral("%1 é somente leitura.").arg(name_));
+    if (rows_.empty()) {
+        try {
+            append();
+        } catch (const Abort&) {
+            return false;
+        }
+        return true;
+    }
+    if (beforeEdit) {
+        try {
+            beforeEdit(*this);
+        } catch (const Abort&) {
+            return false;
+        }
+    }
+    oldRow_ = rows_[size_t(current_)];
+    setState(State::Edit);
+    if (afterEdit)
+        afterEdit(*this);
+    return true;
+}
+
+bool RecordSet::checkRequired()
+{
+    for (Field* f : dataFields_) {
+        if (f->required() && f->isNull()) {
+            Prompter::instance().notice(
+                QStringLiteral("O campo '%1' deve ser preenchido.").arg(f->displayLabel()));
+            return false;
+        }
+    }
+    return true;
+}
+
+QVariant RecordSet::boundValue(const QString& param, const Row* values, const Row* oldValues) const
+{
+    QString name = param;
+    const Row* source = values;
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive) && oldValues) {
+        name = name.mid(4);
+        source = oldValues;
+    }
+    for (Field* f : dataFields_)
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
+            return bindable(source ? (*source)[size_t(f->slot_)] : QVariant(), f);
+    const QString key = param.toUpper();
+    if (params_.contains(key))
+        return params_.value(key);
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+void RecordSet::execute(const QString& statement, const Row* values, const Row* oldValues)
+{
+    QStringList names;
+    const QString sql = positional(statement, &names);
+    QSqlQuery q(db_.connection());
+    if (!q.prepare(sql))
+        throw DatabaseError(errorText(q.lastError()));
+    for (const QString& p : names)
+        q.addBindValue(boundValue(p, values, oldValues));
+    if (!q.exec())
+        throw DatabaseError(errorText(q.lastError()));
+}
+
+bool RecordSet::post()
+{
+    if (!editing())
+        return true;
+    if (beforePost) {
+        try {
+            beforePost(*this);
+        } catch (const Abort&) {
+            return false;
+        }
+    }
+    if (!checkRequired())
+        return false;
+    const Row& row = rows_[size_t(current_)];
+    db_.transaction().ensureStarted();
+    if (state_ == State::Insert) {
+        if (insertSql_.isEmpty())
+            throw DatabaseError(QStringLiteral("%1 não permite inclusão.").arg(name_));
+        execute(insertSql_, &row, &row);
+    } else {
+        if (modifySql_.isEmpty())
+            throw DatabaseError(QStringLiteral("%1 não permite alteração.").arg(name_));
+        execute(modifySql_, &row, &oldRow_);
+    }
+    insertedAt_ = -1;
+    oldRow_.clear();
+    invalidateRowCaches();
+    setState(State::Browse);
+    if (disabled_ == 0)
+        emit rowChanged(current_);
+    if (afterPost)
+        afterPost(*this);
+    return true;
+}
+
+void RecordSet::cancel()
+{
+    if (!editing())
+        return;
+    if (state_ == State::Insert) {
+        const int at = insertedAt_ >= 0 ? insertedAt_ : current_;
+        if (disabled_ == 0)
+            emit rowAboutToBeRemoved(at);
+        rows_.erase(rows_.begin() + at);
+        insertedAt_ = -1;
+        current_ = rows_.empty() ? -1 : std::min(at, int(rows_.size()) - 1);
+        if (disabled_ == 0)
+            emit rowRemoved(at);
+    } else {
+        rows_[size_t(current_)] = oldRow_;
+        oldRow_.clear();
+        if (disabled_ == 0)
+            emit rowChanged(current_);
+    }
+    invalidateRowCaches();
+    setState(State::Browse);
+    if (disabled_ == 0)
+        emit currentRowChanged(current_);
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+bool RecordSet::remove()
+{
+    if (!active())
+        throw DatabaseError(QStringLiteral("%1 não está aberto.").arg(name_));
+    if (state_ == State::Insert) {
+        cancel();
+        return true;
+    }
+    if (state_ == State::Edit)
+        cancel();
+    if (rows_.empty())
+        return false;
+    if (deleteSql_.isEmpty())
+        throw DatabaseError(QStringLiteral("%1 não permite exclusão.").arg(name_));
+    if (beforeDelete) {
+        try {
+            beforeDelete(*this);
+        } catch (const Abort&) {
+            return false;
+        }
+    }
+    db_.transaction().ensureStarted();
+    const Row row = rows_[size_t(current_)];
+    execute(deleteSql_, &row, &row);
+    // A delete is made durable at once: a deleted row must not come back after a crash.
+    db_.transaction().commitRetaining();
+    const int at = current_;
+    if (disabled_ == 0)
+        emit rowAboutToBeRemoved(at);
+    rows_.erase(rows_.begin() + at);
+    invalidateRowCaches();
+    current_ = rows_.empty() ? -1 : std::min(at, int(rows_.size()) - 1);
+    eof_ = bof_ = rows_.empty();
+    if (disabled_ == 0)
+        emit rowRemoved(at);
+    if (afterDelete)
+        afterDelete(*this);
+    scrolled();
+    return true;
+}
+
+void RecordSet::refreshRow()
+{
+    if (refreshSql_.isEmpty() || current_ < 0 || editing())
+        return;
+    QStringList names;
+    const QString sql = positional(refreshSql_, &names);
+    QSqlQuery q(db_.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(errorText(q.lastError()));
+    const Row& row = rows_[size_t(current_)];
+    for (const QString& p : names)
+        q.addBindValue(boundValue(p, &row, &row));
+    if (!q.exec())
+        throw DatabaseError(errorText(q.lastError()));
+    if (!q.next())
+        return;
+    const QSqlRecord rec = q.record();
+    Row& target = rows_[size_t(current_)];
+    for (Field* f : dataFields_) {
+        const int c = rec.indexOf(f->name());
+        if (c >= 0)
+            target[size_t(f->slot_)] = f->normalise(q.value(c));
+    }
+    invalidateRowCaches();
+    if (disabled_ == 0)
+        emit rowChanged(current_);
+}

@@ -1,0 +1,135 @@
+#include "ScriptedPrompter.h"
+#include "TempDatabase.h"
+
+#include "storage/Bootstrap.h"
+#include "storage/DataModule.h"
+#include "storage/DatabaseError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int count(const TempDatabase& db, const QString& query)
+{
+    return db.scalar(query).toInt();
+}
+
+bool hasColumn(const TempDatabase& db, const QString& table, const QString& column)
+{
+    return count(db, QStringLiteral("select count(*) from RDB$RELATION_FIELDS where "
+                                     "RDB$RELATION_NAME='%1' and RDB$FIELD_NAME='%2'")
+                         .arg(table, column)) == 1;
+}
+
+void bootstrap()
+{
+    DataModule dm;
+    dm.openDatabase(QString());
+    dm.runBootstrap();
+}
+
+}  // namespace
+
+TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
+{
+    TempDatabase db(false);
+    db.exec({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Imobiliária São João')",
+             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO) "
+             "values (1, 1, 'P', '2009-03-10', 800)",
+             "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO) "
+             "values (1, 1, 'P', '2009-01-10', 800)"});
+    bootstrap();
+
+    for (const char* t : {"USUARIO", "BANCO"})
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from RDB$RELATIONS where "
+                                            "RDB$RELATION_NAME='%1'").arg(t)), 1) << t;
+    EXPECT_TRUE(hasColumn(db, "TITULOS", "BANCO"));
+    EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "BANCO"));
+    EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELAS"));
+    EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELA_ATUAL"));
+    EXPECT_TRUE(hasColumn(db, "FORNECEDOR", "CNPJ_CPF"));
+
+    EXPECT_EQ(db.scalar("select list(CD_BANCO || '=' || BANCO, ';') from "
+                        "(select CD_BANCO, BANCO from BANCO order by CD_BANCO)").toString(),
+              "1=CAIXA - DINHEIRO;2=BANCO - Coloque seu Banco Aqui;3=CARTAO - Coloque seu Banco Aqui");
+    EXPECT_EQ(db.scalar("select NOME from FORNECEDOR where CODIGO=9999").toString(), "MOV BANCOS");
+    EXPECT_EQ(db.scalar("select BANCO from TITULOS where CODIGO=1").toInt(), 1);
+    EXPECT_TRUE(db.scalar("select BANCO from TITULOS_FIXOS where CODIGO=1").isNull());
+    EXPECT_TRUE(db.scalar("select PARCELAS from TITULOS_FIXOS where CODIGO=1").isNull());
+    // Accented texts survive the WIN1252 database.
+    EXPECT_EQ(db.scalar("select NOME from FORNECEDOR where CODIGO=1").toString(),
+              QStringLiteral("Imobiliária São João"));
+    // The first account the user adds gets code 5.
+    EXPECT_EQ(db.scalar("select GEN_ID(GEN_BANCO_ID, 1) from RDB$DATABASE").toInt(), 5);
+}
+
+TEST(Bootstrap, SecondStartChangesNothing)
+{
+    TempDatabase db;  // already bootstrapped once
+    const QString snapshot =
+        "select (select count(*) from RDB$RELATION_FIELDS) || '/' || (select count(*) from BANCO)"
+        " || '/' || (select count(*) from FORNECEDOR) || '/' || (select count(*) from RDB$INDICES)"
+        " || '/' || gen_id(GEN_BANCO_ID, 0) from RDB$DATABASE";
+    const QString before = db.scalar(snapshot).toString();
+    bootstrap();
+    EXPECT_EQ(db.scalar(snapshot).toString(), before);
+}
+
+TEST(Bootstrap, ExistingAccountsAreNeverSeededAgain)
+{
+    TempDatabase db;
+    db.exec({"delete from BANCO", "delete from FORNECEDOR where CODIGO=9999"});
+    bootstrap();
+    EXPECT_EQ(count(db, "select count(*) from BANCO"), 0);
+    EXPECT_EQ(count(db, "select count(*) from FORNECEDOR"), 0);
+}
+
+TEST(Bootstrap, MissingColumnsAreAddedWithNulls)
+{
+    TempDatabase db;
+    db.exec({"insert into FORNECEDOR (CODIGO, NOME, CNPJ_CPF) values (7, 'Ana', '1')",
+             "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, PARCELAS, PARCELA_ATUAL) "
+             "values (3, 7, 'P', 10, 2)"});
+    db.exec({"alter table TITULOS_FIXOS drop PARCELAS", "alter table TITULOS_FIXOS drop PARCELA_ATUAL",
+             "alter table FORNECEDOR drop CNPJ_CPF"});
+    ASSERT_FALSE(hasColumn(db, "FORNECEDOR", "CNPJ_CPF"));
+    bootstrap();
+    EXPECT_TRUE(db.scalar("select PARCELAS from TITULOS_FIXOS where CODIGO=3").isNull());
+    EXPECT_TRUE(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=3").isNull());
+    EXPECT_TRUE(db.scalar("select CNPJ_CPF from FORNECEDOR where CODIGO=7").isNull());
+    EXPECT_EQ(db.scalar("select NOME from FORNECEDOR where CODIGO=7").toString(), "Ana");
+}
+
+TEST(Bootstrap, RefusedStatementIsReportedAndEarlierWorkStays)
+{
+    TempDatabase db(false);
+    // The account generator exists while the account table does not: CREATE GENERATOR fails.
+    db.exec({"create generator GEN_BANCO_ID"});
+    DataModule dm;
+    dm.openDatabase(QString());
+    try {
+        dm.runBootstrap();
+        FAIL() << "the refused statement was swallowed";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains("GEN_BANCO_ID")) << e.text().toStdString();
+    }
+    dm.IBDatabase.close();
+    // Table and columns created before the refusal stay; no seed row was written.
+    EXPECT_TRUE(hasColumn(db, "BANCO", "CD_BANCO"));
+    EXPECT_TRUE(hasColumn(db, "TITULOS", "BANCO"));
+    EXPECT_EQ(count(db, "select count(*) from BANCO"), 0);
+}
+
+TEST(Bootstrap, CriarTabelaAndCriarCampoAnswerWhetherTheyCreated)
+{
+    TempDatabase db;
+    DataModule dm;
+    dm.openDatabase(QString());
+    Bootstrap b(dm.IBDatabase, dm.ibSQLExec);
+    EXPECT_FALSE(b.CriarTabela("BANCO", "CREATE TABLE BANCO (X INTEGER)"));
+    EXPECT_TRUE(b.CriarTabela("EXTRA", "CREATE TABLE EXTRA (X INTEGER)"));
+    EXPECT_FALSE(b.CriarCampo("EXTRA", "X", "INTEGER"));
+    EXPECT_TRUE(b.CriarCampo("EXTRA", "Y", " VARCHAR(35) "));
+    dm.IBDatabase.close();
+    EXPECT_TRUE(hasColumn(db, "EXTRA", "Y"));
+}

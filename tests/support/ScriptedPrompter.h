@@ -1,0 +1,30 @@
+#pragma once
+#include "shell/Prompter.h"
+
+#include <QStringList>
+#include <deque>
+
+// Records what the program tells the user and answers its questions from a script.
+// Installs itself for its lifetime.
+class ScriptedPrompter : public Prompter {
+public:
+    ScriptedPrompter() { Prompter::install(this); }
+    ~ScriptedPrompter() override { Prompter::install(nullptr); }
+
+    void notice(const QString& text) override { notices << text; }
+    bool message(const QString& text, int kind) override
+    {
+        messages << text;
+        kinds.push_back(kind);
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void error(const QString& text) override { errors << text; }
+
+    QStringList notices, messages, errors;
+    std::vector<int> kinds;
+    std::deque<bool> answers;
+};

@@ -1,0 +1,70 @@
+#include "TempDatabase.h"
+
+#include "shell/ProgramFolder.h"
+#include "storage/DataModule.h"
+#include "storage/Database.h"
+#include "storage/DatabaseError.h"
+#include "storage/DeliveredDatabase.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QUuid>
+
+TempDatabase::TempDatabase(bool upToDate)
+{
+    ProgramFolder::overrideExecutablePath(dir_.path() + QStringLiteral("/tesourim"));
+    createDeliveredDatabase(path());
+    if (upToDate) {
+        DataModule dm;
+        dm.openDatabase(QString());
+        dm.runBootstrap();
+    }
+}
+
+TempDatabase::~TempDatabase()
+{
+    ProgramFolder::overrideExecutablePath(QString());
+}
+
+void TempDatabase::exec(const QStringList& statements) const
+{
+    Database db(QStringLiteral("tempdb-exec-") + QUuid::createUuid().toString());
+    db.open(path());
+    db.transaction().start();
+    for (const QString& s : statements) {
+        QSqlQuery q(db.connection());
+        if (!q.exec(s))
+            throw DatabaseError(s + QStringLiteral(": ") + q.lastError().text());
+    }
+    db.transaction().commit();
+}
+
+QVariant TempDatabase::scalar(const QString& query) const
+{
+    Database db(QStringLiteral("tempdb-scalar-") + QUuid::createUuid().toString());
+    db.open(path());
+    QSqlQuery q(db.connection());
+    if (!q.exec(query))
+        throw DatabaseError(query + QStringLiteral(": ") + q.lastError().text());
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString testServerPrefix()
+{
+    const QByteArray host = qgetenv("TESOURIM_TEST_SERVER");
+    if (host.isEmpty())
+        return QString();
+    QTcpSocket s;
+    s.connectToHost(QString::fromLatin1(host), 3050);
+    if (!s.waitForConnected(2000))
+        return QString();
+    return QString::fromLatin1(host) + QLatin1Char(':');
+}
+
+QString testServerFolder()
+{
+    const QByteArray f = qgetenv("TESOURIM_TEST_SERVER_DIR");
+    return f.isEmpty() ? QStringLiteral("/tmp/tesourim-server-tests") : QString::fromLocal8Bit(f);
+}
