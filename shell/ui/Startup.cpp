@@ -1,0 +1,40 @@
+#include "shell/ui/Startup.h"
+
+#include "shell/Prompter.h"
+#include "shell/SingleInstance.h"
+#include "shell/TerminationSignals.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QApplication>
+
+int runTesourim(bool runEventLoop)
+{
+    if (SistemaAberto(QStringLiteral("frmPrincipalTesourim"))) {
+        Prompter::instance().notice(QStringLiteral(
+            "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio"));
+        return 0;
+    }
+
+    QApplication::setApplicationName(QStringLiteral("Tesourim"));
+
+    TfrmPrincipalTesourim frmPrincipalTesourim;
+    if (!frmPrincipalTesourim.FormCreate())
+        return 1;
+
+    // The login window and its password gate come here, before the main window is shown.
+
+    frmPrincipalTesourim.showMaximized();
+
+    // The status summary follows here unless the settings switch it off.
+
+    if (!runEventLoop)
+        return 0;
+
+    // The end of the desktop session, or a kill from outside: end in order, committing.
+    TerminationSignals signals_;
+    QObject::connect(&signals_, &TerminationSignals::requested, qApp, [] {
+        FecharPermitido = 1;
+        QApplication::quit();
+    });
+    return QApplication::exec();
+}
