@@ -3,41 +3,47 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <sys/socket.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
-int pipeFds[2] = {-1, -1};
-
-void onSignal(int)
+sigset_t terminationSet()
 {
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(pipeFds[0], &c, 1);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
 }
 }  // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent), notifier_(nullptr)
+void TerminationSignals::blockInAllThreads()
 {
-    if (pipeFds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, pipeFds) != 0)
+    const sigset_t set = terminationSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
+{
+    const sigset_t set = terminationSet();
+    fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0)
         return;
-    notifier_ = new QSocketNotifier(pipeFds[1], QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
-        char c;
-        [[maybe_unused]] ssize_t n = ::read(pipeFds[1], &c, 1);
-        emit requested();
+        signalfd_siginfo info;
+        bool any = false;
+        while (::read(fd_, &info, sizeof info) == ssize_t(sizeof info))
+            any = true;
+        if (any)
+            emit requested();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(s, &sa, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(s, &sa, nullptr);
+    delete notifier_;
+    if (fd_ >= 0)
+        ::close(fd_);
 }

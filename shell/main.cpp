@@ -1,3 +1,4 @@
+#include "shell/TerminationSignals.h"
 #include "shell/ui/DialogPrompter.h"
 #include "shell/ui/Startup.h"
 #include "storage/Database.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    TerminationSignals::blockInAllThreads();
     Database::prepareEngineEnvironment();
     QApplication app(argc, argv);
     DialogPrompter prompter;

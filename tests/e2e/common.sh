@@ -1,0 +1,49 @@
+# Shared helpers of the end-to-end tests: a private X display and a fresh program folder.
+set -euo pipefail
+EXE=${1:?path of the tesourim executable}
+WORK=$(mktemp -d /tmp/tesourim-e2e.XXXXXX)
+chmod 755 "$WORK"
+export TMPDIR=$WORK/tmp
+mkdir -p "$TMPDIR"
+chmod 1777 "$TMPDIR"
+PIDS=()
+
+cleanup() {
+  for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+start_display() {
+  exec 5>"$WORK/display"
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 1 100); do
+    [ -s "$WORK/display" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n1 "$WORK/display")"
+  export QT_QPA_PLATFORM=xcb
+}
+
+# wait_window NAME-REGEX [PID]: prints the id of the first visible window so named (of that
+# process, when given), waiting up to 30 s.
+wait_window() {
+  local by=()
+  [ -n "${2:-}" ] && by=(--pid "$2")
+  for _ in $(seq 1 300); do
+    if id=$(xdotool search --onlyvisible "${by[@]}" --name "$1" 2>/dev/null | head -n1) &&
+       [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window named '$1' appeared" >&2
+  return 1
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
