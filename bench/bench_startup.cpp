@@ -1,0 +1,62 @@
+// Cold start of the data side: opening the database and running the schema bootstrap over an
+// up-to-date database, against a bare connection open of the same file. The ratio tells how much
+// the bootstrap's metadata look-ups add to every start.
+#include "shell/ProgramFolder.h"
+#include "storage/DataModule.h"
+#include "storage/Database.h"
+#include "storage/DeliveredDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+QTemporaryDir* folder = nullptr;
+
+void prepare()
+{
+    if (folder)
+        return;
+    folder = new QTemporaryDir;
+    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    DataModule dm;
+    dm.openDatabase(QString());  // creates the delivered database
+    dm.runBootstrap();
+}
+}  // namespace
+
+static void BM_BareConnectionOpen(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        Database db(QStringLiteral("bench-bare"));
+        db.open(DataModule::localDatabasePath());
+        db.close();
+    }
+}
+BENCHMARK(BM_BareConnectionOpen)->Unit(benchmark::kMillisecond);
+
+static void BM_OpenAndBootstrap(benchmark::State& state)
+{
+    prepare();
+    for (auto _ : state) {
+        DataModule dm;
+        dm.openDatabase(QString());
+        dm.runBootstrap();
+        dm.IBDatabase.close();
+    }
+}
+BENCHMARK(BM_OpenAndBootstrap)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    Database::prepareEngineEnvironment();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete folder;
+    return 0;
+}
