@@ -6,6 +6,7 @@
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int runTesourim(bool runEventLoop)
 {
@@ -23,6 +24,9 @@ int runTesourim(bool runEventLoop)
 
     // The login window and its password gate come here, before the main window is shown.
 
+    // Without a window manager nothing maximises the window: give it the whole screen.
+    if (QScreen* screen = frmPrincipalTesourim.screen())
+        frmPrincipalTesourim.setGeometry(screen->availableGeometry());
     frmPrincipalTesourim.showMaximized();
 
     // The status summary follows here unless the settings switch it off.

@@ -1,0 +1,156 @@
+#include "ScriptedPrompter.h"
+#include "TempDatabase.h"
+
+#include "shell/CloseRule.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+TEST(CloseRule, DecidesByFlagAndNotificationArea)
+{
+    struct Case { int flag; bool tray; CloseOutcome expected; };
+    const Case cases[] = {
+        {0, true, CloseOutcome::HideToTray},
+        {0, false, CloseOutcome::Minimise},
+        {1, true, CloseOutcome::EndProgram},
+        {1, false, CloseOutcome::EndProgram},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decideClose(c.flag, c.tray), c.expected) << c.flag << c.tray;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    TempDatabase db;
+    ScriptedPrompter prompter;
+};
+
+TEST_F(MainWindowTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
+{
+    TfrmPrincipalTesourim w;
+    ASSERT_TRUE(w.FormCreate());
+    EXPECT_FALSE(w.initialisationStopped()) << prompter.errors.join("|").toStdString();
+    EXPECT_EQ(w.objectName(), "frmPrincipalTesourim");
+    EXPECT_EQ(w.windowTitle(), "Tesourim Premium 1.5");
+    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), w.cxTabSheet9);
+    QStringList tabs;
+    for (int i = 0; i < w.cxpagecontrol2->count(); ++i)
+        tabs << w.cxpagecontrol2->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"Mensal", "Banco", "Fornecedor/Cliente", "Lançamento Padrão",
+                                 "Gráficos", "Configuração", "On-line"}));
+    EXPECT_EQ(w.cxpagecontrol2->tabToolTip(0), "Gerênciamento de Contas por Mês");
+    EXPECT_EQ(w.cxpagecontrol2->tabPosition(), QTabWidget::West);
+    for (RecordSet* rs : {&w.dados().ibFornecedor, &w.dados().ibLancFixo, &w.dados().IbLancamentos,
+                          &w.dados().ibconfig, &w.dados().ibBanco, &w.dados().ibBancoLCK,
+                          &w.dados().ibBancoLancamento})
+        EXPECT_TRUE(rs->active()) << rs->name().toStdString();
+    EXPECT_EQ(w.dados().ibBanco.recordCount(), 3);
+}
+
+TEST_F(MainWindowTest, MenusAndTrayItemsCarryTheirCaptions)
+{
+    TfrmPrincipalTesourim w;
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"Arquivo", "Thema", "Ajuda"}));
+    QStringList tray;
+    for (QAction* a : w.PopupMenu1->actions())
+        tray << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(tray, QStringList({"Abrir Sistema Tesourim", "Minimizar Sistema Tesourim", "-",
+                                 "Finalisar Sistema Tesourim"}));
+    EXPECT_EQ(w.cbPendentes->toolTip(), "Mostra todas as contas Atrasadas  em todos os meses");
+    EXPECT_TRUE(w.rgpagar->isHidden());
+}
+
+TEST_F(MainWindowTest, FlagFollowsTheWindowsTransitions)
+{
+    TfrmPrincipalTesourim w;
+    w.show();
+    FecharPermitido = 1;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_EQ(FecharPermitido, 0);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&w, &deactivate);
+    EXPECT_EQ(FecharPermitido, 1);
+    QApplication::sendEvent(&w, &activate);
+    w.hide();
+    EXPECT_EQ(FecharPermitido, 1);
+    FecharPermitido = 0;
+    w.WMEndSession();
+    EXPECT_EQ(FecharPermitido, 1);
+}
+
+TEST_F(MainWindowTest, CloseRequestsHideMinimiseOrEndTheProgram)
+{
+    for (bool tray : {true, false}) {
+        TfrmPrincipalTesourim w;
+        w.setNotificationAreaOverride(tray ? 1 : 0);
+        QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
+
+        // The active window's close only hides it (or minimises it without a tray).
+        w.show();
+        w.FormActivate();
+        w.close();
+        EXPECT_EQ(ends.count(), 0) << tray;
+        if (tray)
+            EXPECT_FALSE(w.isVisible());
+        else
+            EXPECT_TRUE(w.isMinimized());
+
+        // "Sair" does the same.
+        w.showNormal();
+        w.FormActivate();
+        w.Sair1Click();
+        EXPECT_EQ(ends.count(), 0) << tray;
+        EXPECT_EQ(!w.isVisible() || w.isMinimized(), true) << tray;
+
+        // A close that reaches the window while it is inactive ends the program.
+        w.showNormal();
+        w.FormDeactivate();
+        w.close();
+        EXPECT_EQ(ends.count(), 1) << tray;
+    }
+}
+
+TEST_F(MainWindowTest, FinalisarEndsTheProgramVisibleOrHidden)
+{
+    for (bool visible : {true, false}) {
+        TfrmPrincipalTesourim w;
+        w.setNotificationAreaOverride(1);
+        QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
+        if (visible) {
+            w.show();
+            w.FormActivate();
+        }
+        w.FinalisarSistema1Click();
+        EXPECT_EQ(FecharPermitido, 1);
+        EXPECT_EQ(ends.count(), 1) << visible;
+    }
+}
+
+TEST_F(MainWindowTest, TrayClickShowsTheLoginWhileTheGateIsOn)
+{
+    TfrmPrincipalTesourim w;
+    int logins = 0;
+    bool gate = true;
+    w.passwordGateOn = [&] { return gate; };
+    w.showLoginWindow = [&] { ++logins; };
+    w.show();
+    w.TrayIcon1Click();
+    EXPECT_EQ(logins, 1);
+    gate = false;
+    w.hide();
+    w.TrayIcon1Click();
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(w.isVisible());
+}
