@@ -1,5 +1,7 @@
 #include "shell/ui/DialogPrompter.h"
 
+#include "shell/ui/Mensagem.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -27,19 +29,7 @@ void DialogPrompter::notice(const QString& text)
 
 bool DialogPrompter::message(const QString& text, int kind)
 {
-    const auto icon = kind == 1 ? QMessageBox::Question
-                      : kind == 2 ? QMessageBox::Warning
-                      : kind == 3 ? QMessageBox::Critical
-                                  : QMessageBox::Information;
-    QMessageBox box(icon, title(), lines(text), QMessageBox::NoButton, QApplication::activeWindow());
-    if (kind == 1) {
-        box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
-        box.addButton(QStringLiteral("Cancela"), QMessageBox::RejectRole);
-    } else {
-        box.addButton(QStringLiteral("Ok"), QMessageBox::AcceptRole);
-    }
-    box.exec();
-    return box.buttonRole(box.clickedButton()) == QMessageBox::AcceptRole;
+    return Mensagem(text, kind);
 }
 
 void DialogPrompter::error(const QString& text)

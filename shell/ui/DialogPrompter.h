@@ -1,7 +1,8 @@
 #pragma once
 #include "shell/Prompter.h"
 
-// The prompter of the running program: plain message boxes captioned "Tesourim".
+// The prompter of the running program: plain message boxes captioned "Tesourim" and the
+// program's own message window.
 class DialogPrompter : public Prompter {
 public:
     void notice(const QString& text) override;

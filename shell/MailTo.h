@@ -1,0 +1,19 @@
+#pragma once
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// The support address that receives the errors users choose to mail from the message window.
+QString enderecoSuporte();
+
+// The "mailto:" address that carries an error text to support: subject " Erro ", the text as
+// the body with every line ended by CR LF and every double quote removed. Subject and body are
+// percent-encoded, so "&", "#", "?", "%", "+", line breaks and accented letters reach the mail
+// program intact.
+QUrl mailtoErro(const QString& texto);
+
+// Hands a "mailto:" address to the desktop's mail program; answers whether that worked.
+// Empty by default, which means the desktop's own handler of such addresses; tests put a
+// recorder here.
+std::function<bool(const QUrl&)>& mailOpener();
