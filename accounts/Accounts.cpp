@@ -1,0 +1,175 @@
+#include "accounts/Accounts.h"
+
+#include "ledger/Ledger.h"
+#include "shell/Prompter.h"
+#include "storage/DataModule.h"
+#include "storage/DatabaseError.h"
+
+Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
+{
+    dm_.ibBanco.afterScroll = [this](RecordSet& r) { ibBancoAfterScroll(r); };
+    dm_.ibBanco.afterPost = [this](RecordSet& r) { ibBancoAfterPost(r); };
+    dm_.ibFornecedor.afterPost = [this](RecordSet& r) { ibFornecedorAfterPost(r); };
+    // The statement's pay amount carries the ledger's handlers.
+    EntryRules& rules = ledger_.rules();
+    Field& pago = dm_.ibBancoLancamento[QStringLiteral("VALOR_PAGO")];
+    pago.onChange = [&rules](Field& f) { rules.IbLancamentosVALOR_PAGOChange(f); };
+    pago.onValidate = [&rules](Field& f, const QVariant& v) {
+        rules.IbLancamentosVALOR_PAGOValidate(f, v);
+    };
+}
+
+QStringList Accounts::statementSql(const QString& ledgerCondition)
+{
+    QStringList lines{QStringLiteral("select * from TITULOS ")};
+    lines << (ledgerCondition.isEmpty() ? QStringLiteral(" where ")
+                                        : ledgerCondition + QStringLiteral(" and "));
+    lines << QStringLiteral("  BANCO =:\"CD_BANCO\" ");
+    return lines;
+}
+
+void Accounts::ibBancoAfterScroll(RecordSet&)
+{
+    RecordSet& st = dm_.ibBancoLancamento;
+    st.close();
+    st.sql() = statementSql(ledger_.condicao());
+    st.open();
+}
+
+void Accounts::ibBancoAfterPost(RecordSet&)
+{
+    dm_.IBTransaction1.commitRetaining();
+    dm_.ibBancoLCK.close();
+    dm_.ibBancoLCK.open();
+}
+
+void Accounts::ibFornecedorAfterPost(RecordSet&)
+{
+    dm_.IBTransaction1.commitRetaining();
+}
+
+QString Accounts::accountName(const QVariant& code) const
+{
+    RecordSet& lck = dm_.ibBancoLCK;
+    if (code.isNull() || !lck.active())
+        return QString();
+    for (int i = 0; i < lck.recordCount(); ++i)
+        if (lck.valueAt(i, lck[QStringLiteral("CD_BANCO")]).toInt() == code.toInt())
+            return lck.valueAt(i, lck[QStringLiteral("BANCO")]).toString();
+    return QString();
+}
+
+void Accounts::reopenStatement()
+{
+    RecordSet& st = dm_.ibBancoLancamento;
+    st.close();
+    st.open();
+}
+
+bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const QDate& data,
+                          double valor)
+{
+    auto same = [](const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() && b.isNull();
+        return a.toInt() == b.toInt();
+    };
+    if (same(origem, destino)) {
+        Prompter::instance().notice(
+            QStringLiteral("Atenção o banco de origem deve ser diferente do de destino!"));
+        return false;
+    }
+    const QString nomeOrigem = accountName(origem);
+    const QString nomeDestino = accountName(destino);
+    bool known = true;
+    for (const QVariant& code : {origem, destino}) {
+        RecordSet& lck = dm_.ibBancoLCK;
+        bool found = false;
+        for (int i = 0; !code.isNull() && i < lck.recordCount(); ++i)
+            found = found || lck.valueAt(i, lck[QStringLiteral("CD_BANCO")]).toInt() == code.toInt();
+        known = known && found;
+    }
+    if (!known) {
+        Prompter::instance().notice(QStringLiteral(
+            "Escolha o banco de origem e o banco de destino do dinheiro entre os bancos "
+            "cadastrados."));
+        return false;
+    }
+
+    RecordSet& lanc = dm_.IbLancamentos;
+    Transaction& tr = dm_.IBTransaction1;
+    // A pending change of the ledger is settled first, so that the transfer alone is at stake.
+    if (lanc.editing() && !lanc.post() && lanc.editing())
+        return false;
+    tr.commitRetaining();
+
+    EntryRules& rules = ledger_.rules();
+    rules.holdCommits(true);
+    auto entry = [&](const char* tipo, const char* coluna, const QString& historico,
+                     const QVariant& banco) {
+        lanc.append();
+        lanc[QStringLiteral("TIPO")].setValue(QString::fromLatin1(tipo));
+        lanc[QString::fromLatin1(coluna)].setValue(valor);
+        lanc[QStringLiteral("HISTORICO")].setValue(historico);
+        lanc[QStringLiteral("DATA")].setValue(data);
+        lanc[QStringLiteral("FORNECEDOR")].setValue(kMovBancos);
+        lanc[QStringLiteral("BANCO")].setValue(banco);
+        lanc[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
+        if (!lanc.post())
+            throw Abort();
+    };
+    // Written whole or not at all: on any failure the payment already posted goes back too.
+    auto undo = [&] {
+        rules.holdCommits(false);
+        if (lanc.editing())
+            lanc.cancel();
+        tr.rollback();
+        lanc.reopen();
+        ledger_.cxTabSheet14Show();
+    };
+    try {
+        entry("P", "VALOR_PAGO", QStringLiteral("- TRANSF Dest:") + nomeDestino, origem);
+        entry("R", "VALOR_RECEBIDO", QStringLiteral("+ TRANSF Origem:") + nomeOrigem, destino);
+        rules.holdCommits(false);
+        tr.commitRetaining();
+    } catch (const Abort&) {
+        undo();
+        return false;
+    } catch (...) {
+        undo();
+        throw;
+    }
+    ledger_.cxTabSheet14Show();
+    reopenStatement();
+    return true;
+}
+
+bool Accounts::lancarTarifa(int movimento, const QDate& data, double valor)
+{
+    RecordSet& banco = dm_.ibBanco;
+    if (!banco.active() || banco.isEmpty() || banco.recNo() < 0) {
+        Prompter::instance().notice(
+            QStringLiteral("Não há conta bancária cadastrada para lançar a tarifa."));
+        return false;
+    }
+    const QVariant conta = banco[QStringLiteral("CD_BANCO")].value();
+    RecordSet& lanc = dm_.IbLancamentos;
+    lanc.append();
+    if (movimento == 0) {
+        lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("P"));
+        lanc[QStringLiteral("VALOR_PAGO")].setValue(valor);
+        lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS PAGAS"));
+    } else {
+        lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("R"));
+        lanc[QStringLiteral("VALOR_RECEBIDO")].setValue(valor);
+        lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS RECEBIDAS"));
+    }
+    lanc[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
+    lanc[QStringLiteral("DATA")].setValue(data);
+    lanc[QStringLiteral("FORNECEDOR")].setValue(kMovBancos);
+    lanc[QStringLiteral("BANCO")].setValue(conta);
+    if (!lanc.post())
+        return false;
+    reopenStatement();
+    return true;
+}

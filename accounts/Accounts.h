@@ -1,0 +1,43 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class DataModule;
+class Ledger;
+class RecordSet;
+
+// Bank accounts and cash boxes with the statement of the current account, transfers between
+// accounts, bank fees and interest, and the counterparties' commit after a post.
+class Accounts {
+public:
+    Accounts(DataModule& dm, Ledger& ledger);
+
+    // The statement of the current account, rebuilt from the ledger's last condition.
+    void ibBancoAfterScroll(RecordSet& rs);
+    void ibBancoAfterPost(RecordSet& rs);
+    void ibFornecedorAfterPost(RecordSet& rs);
+
+    // The statement's select for the ledger condition.
+    static QStringList statementSql(const QString& ledgerCondition);
+
+    // Moves money from one account to another: a settled payment out of the origin and a
+    // settled receipt into the destination, against "MOV BANCOS". Both entries are written or
+    // neither. Answers false, writing nothing, when the accounts are the same or not real
+    // accounts, or when a rule refused an entry (its message already shown).
+    bool transferir(const QVariant& origem, const QVariant& destino, const QDate& data,
+                    double valor);
+
+    // A fee paid to the bank (kind 0) or received from it (kind 1) on the current account.
+    // Answers false, writing nothing, when there is no account to book it on.
+    bool lancarTarifa(int movimento, const QDate& data, double valor);
+
+    static const int kMovBancos = 9999;
+
+private:
+    QString accountName(const QVariant& code) const;
+    void reopenStatement();
+
+    DataModule& dm_;
+    Ledger& ledger_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include <QVariant>
+#include <functional>
+
+class DataModule;
+class Field;
+class RecordSet;
+
+// The rules every entry passes, whoever writes it (the ledger grid, the bulk settlement, the
+// new-month replication, transfers and bank fees): defaults of a new entry, month and year,
+// pay and receive columns kept apart, the settled amount and flag completed before each post,
+// a commit after each post and the month's balance following every change.
+class EntryRules {
+public:
+    // `balanceChanged` recomputes the month's balance summary.
+    EntryRules(DataModule& dm, std::function<void()> balanceChanged);
+
+    void IbLancamentosAfterInsert(RecordSet& rs);
+    void IbLancamentosCalcFields(RecordSet& rs);
+    void IbLancamentosVALOR_PAGOChange(Field& f);
+    void IbLancamentosVALOR_PAGOValidate(Field& f, const QVariant& novoValor);
+    void IbLancamentosBeforePost(RecordSet& rs);
+    void IbLancamentosAfterPost(RecordSet& rs);
+    void IbLancamentosAfterDelete(RecordSet& rs);
+
+    // Whether an entry whose amount is fully covered by its settled amount is marked settled.
+    // Always for a new entry and when the stored settled amount is empty; for an edited entry,
+    // only when this edit changed its amount or its settled amount, so that posting again an
+    // entry the user deliberately left open does not settle it behind their back.
+    static bool settleTest(bool newEntry, const QVariant& amount, const QVariant& storedAmount,
+                           const QVariant& settled, const QVariant& storedSettled);
+
+    // While held, posts are not committed: the caller commits or rolls back several entries
+    // as one (a transfer is written whole or not at all).
+    void holdCommits(bool held) { commitsHeld_ = held; }
+
+private:
+    bool commitsHeld_ = false;
+    DataModule& dm_;
+    std::function<void()> balanceChanged_;
+};

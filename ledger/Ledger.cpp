@@ -1,0 +1,120 @@
+#include "ledger/Ledger.h"
+
+#include "ledger/BalanceSummary.h"
+#include "shell/Prompter.h"
+#include "storage/DataModule.h"
+#include "storage/DatabaseError.h"
+
+Ledger::Ledger(DataModule& dm, QObject* parent)
+    : QObject(parent), dm_(dm), rules_(dm, [this] { cxTabSheet14Show(); })
+{
+}
+
+void Ledger::iniciarMes()
+{
+    selecionarMes(SelectedMonth::current());
+}
+
+void Ledger::selecionarMes(const SelectedMonth& m)
+{
+    mes_ = m;
+    emit monthChanged();
+}
+
+bool Ledger::postPending()
+{
+    RecordSet& rs = dm_.IbLancamentos;
+    if (!rs.editing())
+        return true;
+    // A refusal by the entry rules discards the change; any other refusal (a required field)
+    // keeps the row in edit so the user can finish it.
+    return rs.post() || !rs.editing();
+}
+
+bool Ledger::btnAplicarClick()
+{
+    if (!postPending())
+        return false;
+    RecordSet& rs = dm_.IbLancamentos;
+    rs.close();
+    condicao_ = ledgerCondition(mes_.first(), mes_.last(), filtro_);
+    rs.sql() = ledgerStatement(condicao_);
+    rs.open();
+    emit reloaded();
+    return true;
+}
+
+void Ledger::step(bool forward)
+{
+    if (!postPending())
+        return;
+    SelectedMonth m = mes_;
+    if (forward)
+        m.stepForward();
+    else
+        m.stepBack();
+    selecionarMes(m);
+    btnAplicarClick();
+    emit monthStepped();
+    cxTabSheet14Show();
+}
+
+void Ledger::btnMenosMesClick()
+{
+    step(false);
+}
+
+void Ledger::btnMaisMesClick()
+{
+    step(true);
+}
+
+void Ledger::cxTabSheet14Show()
+{
+    if (dm_.IbLancamentos.controlsDisabled())
+        return;
+    RecordSet& q = dm_.ibsaldo;
+    q.close();
+    q.setParam(QStringLiteral("data1"), mes_.first());
+    q.setParam(QStringLiteral("data2"), mes_.last());
+    q.open();
+    q.first();
+    saldo_ = balanceLines(q);
+    emit balanceChanged();
+}
+
+void Ledger::cxLabel1Click()
+{
+    const QString pergunta =
+        QStringLiteral("Atenção esse procedimento vai marcar todas as contas\r da tela como Pagas "
+                       "ou Recebidas: \r ") +
+        mes_.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
+    RecordSet& rs = dm_.IbLancamentos;
+    const bool confirmado = Prompter::instance().message(pergunta, 1);
+    if (confirmado && rs.active()) {
+        rs.first();
+        rs.disableControls();
+        try {
+            Field& efetivado = rs[QStringLiteral("EFETIVADO")];
+            while (!rs.eof()) {
+                if (efetivado.asString() != QLatin1String("S")) {
+                    if (!rs.edit())
+                        break;
+                    efetivado.setValue(QStringLiteral("S"));
+                    // A refusal by the rules discards this row's change and ends the run;
+                    // the rows before it stay settled and committed.
+                    if (!rs.post())
+                        break;
+                }
+                rs.next();
+            }
+        } catch (...) {
+            if (rs.editing())
+                rs.cancel();
+            rs.enableControls();
+            throw;
+        }
+    }
+    // The display comes back on in every case, also after a refused row.
+    rs.enableControls();
+}

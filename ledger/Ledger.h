@@ -1,0 +1,68 @@
+#pragma once
+#include "ledger/EntryRules.h"
+#include "ledger/LedgerStatement.h"
+#include "ledger/SelectedMonth.h"
+
+#include <QObject>
+#include <QStringList>
+
+class DataModule;
+
+// The monthly ledger without its widgets: the selected month, the filters, the reload of the
+// ledger record set, the month's balance summary, the entry rules and the bulk settlement.
+class Ledger : public QObject {
+    Q_OBJECT
+public:
+    explicit Ledger(DataModule& dm, QObject* parent = nullptr);
+
+    const SelectedMonth& mes() const { return mes_; }
+    LedgerFilter& filtro() { return filtro_; }
+    // The condition of the last reload; the bank statement reuses it.
+    const QString& condicao() const { return condicao_; }
+    // The balance summary's lines (`memSaldo`).
+    const QStringList& saldo() const { return saldo_; }
+
+    // The selected month := the current month (the start of the main window's initialisation).
+    void iniciarMes();
+    void selecionarMes(const SelectedMonth& m);
+
+    // Rebuilds the ledger statement from the month and the filters and reopens the ledger.
+    // A pending change is posted first; answers false, reloading nothing, when the post was
+    // refused and the user stays on the row to correct it.
+    bool btnAplicarClick();
+    void cbPendentesClick() { btnAplicarClick(); }
+    void cbTudoClick() { btnAplicarClick(); }
+    void rgpagarClick() { btnAplicarClick(); }
+    // One month back or forward, then reload and recompute the balance.
+    void btnMenosMesClick();
+    void btnMaisMesClick();
+
+    // Recomputes the balance summary of the selected month (not while the ledger's display is
+    // switched off).
+    void cxTabSheet14Show();
+
+    // "Marcar tudo Liquidado": settles every loaded entry after the user confirms.
+    void cxLabel1Click();
+
+    EntryRules& rules() { return rules_; }
+
+signals:
+    // The month changed; its displays follow before the ledger reloads.
+    void monthChanged();
+    // The ledger was reloaded: groups expanded, columns fitted.
+    void reloaded();
+    // A month step ended (`lblMES2` follows `lblMES`).
+    void monthStepped();
+    void balanceChanged();
+
+private:
+    bool postPending();
+    void step(bool forward);
+
+    DataModule& dm_;
+    SelectedMonth mes_;
+    LedgerFilter filtro_;
+    QString condicao_;
+    QStringList saldo_;
+    EntryRules rules_;
+};

@@ -1,0 +1,72 @@
+#include "LedgerFixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+class BulkSettlement : public LedgerFixture {
+protected:
+    void SetUp() override
+    {
+        LedgerFixture::SetUp();
+        entry(1, "P", "2009-03-01", "120", nullptr, nullptr, "N");
+        entry(2, "R", "2009-03-02", nullptr, "80", "20", "N");
+        entry(3, "P", "2009-03-03", "10", nullptr, "10", "S");
+        entry(4, "P", "2009-03-04", "15", "5", nullptr, "N");  // refused by the rules
+        entry(5, "R", "2009-03-05", nullptr, "30", nullptr, "N");
+    }
+    QString flags()
+    {
+        return db.scalar("select list(EFETIVADO, '') from (select EFETIVADO from TITULOS "
+                         "order by CODIGO)")
+            .toString();
+    }
+};
+
+TEST_F(BulkSettlement, AsksWithTheMonthAndSettlesUntilARefusedRow)
+{
+    start(3, 2009);
+    QSignalSpy resets(&dm->IbLancamentos, &RecordSet::resetDone);
+    QSignalSpy rowSignals(&dm->IbLancamentos, &RecordSet::rowChanged);
+    prompter.answers = {true};
+    ledger->cxLabel1Click();
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_EQ(prompter.messages.front(),
+              QStringLiteral("Atenção esse procedimento vai marcar todas as contas\r da tela como "
+                             "Pagas ou Recebidas: \r 03/2009\r\r Confirma?"));
+    EXPECT_EQ(prompter.kinds.front(), 1);
+    // Rows 1 and 2 settled and committed; row 4 refused (message), row 5 untouched.
+    EXPECT_EQ(flags(), "SSSNN");
+    EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=1")
+                         .toDouble(), 120);
+    EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=2")
+                         .toDouble(), 80);
+    EXPECT_EQ(prompter.notices.size(), 1);
+    // The display is back on: one reset, no per-row signals while it was off.
+    EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rowSignals.count(), 0);
+    EXPECT_EQ(dm->IbLancamentos.state(), RecordSet::State::Browse);
+}
+
+TEST_F(BulkSettlement, CancelChangesNothing)
+{
+    start(3, 2009);
+    prompter.answers = {false};
+    ledger->cxLabel1Click();
+    EXPECT_EQ(flags(), "NNSNN");
+    EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
+    EXPECT_EQ(dm->IbLancamentos.recordCount(), 5);
+}
+
+TEST_F(BulkSettlement, SettlesEveryLoadedRowIncludingOverdueOnes)
+{
+    db.exec({"delete from TITULOS where CODIGO=4"});
+    entry(6, "P", "2008-11-01", "7", nullptr, nullptr, "N");
+    start(3, 2009);
+    ledger->filtro().mostrarAtrasados = true;
+    ASSERT_TRUE(ledger->btnAplicarClick());
+    prompter.answers = {true};
+    ledger->cxLabel1Click();
+    EXPECT_EQ(flags(), "SSSSS");
+    EXPECT_TRUE(prompter.notices.isEmpty());
+}

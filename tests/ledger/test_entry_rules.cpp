@@ -1,0 +1,168 @@
+#include "LedgerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const char* kPagarRecebido = "Atenção contas do tipo Pagar, digite o valor na Coluna (  A Pagar )."
+                             "\rOperação Cancelada!";
+const char* kChangeMsg =
+    "Você deve usar a coluna de valores (A Pagar) quando o tipo for pagamento";
+const char* kValidateMsg =
+    "Você deve usar a coluna de valores (A Receber) quando o tipo for recebimento";
+}  // namespace
+
+class EntryRulesTest : public LedgerFixture {
+protected:
+    RecordSet& rs() { return dm->IbLancamentos; }
+    Field& f(const char* name) { return rs()[QString::fromLatin1(name)]; }
+    QVariant stored(int code, const char* column)
+    {
+        return db.scalar(QStringLiteral("select %1 from TITULOS where CODIGO=%2")
+                             .arg(QString::fromLatin1(column))
+                             .arg(code));
+    }
+    int newEntry()
+    {
+        rs().append();
+        f("FORNECEDOR").setValue(1);
+        f("DATA").setValue(QDate(2009, 3, 10));
+        return f("CODIGO").asInteger();
+    }
+};
+
+TEST_F(EntryRulesTest, NewEntryDefaultsAndMonthYear)
+{
+    start();
+    rs().append();
+    EXPECT_EQ(f("EFETIVADO").asString(), "N");
+    EXPECT_EQ(f("DATA").asDate(), QDate::currentDate());
+    EXPECT_EQ(f("TIPO").asString(), "P");
+    EXPECT_EQ(f("BANCO").asInteger(), 1);
+    EXPECT_GT(f("CODIGO").asInteger(), 0);
+    f("DATA").setValue(QDate(2009, 3, 5));
+    EXPECT_EQ(f("MES").asString(), "03");
+    EXPECT_EQ(f("ANO").asString(), "2009");
+}
+
+TEST_F(EntryRulesTest, SettledAmountAndFlagCompletedBeforePost)
+{
+    start();
+    struct Case {
+        const char* tipo; QVariant pago, recebido, integralizado; const char* efetivado;
+        double expectIntegralizado; const char* expectEfetivado;
+    };
+    const Case cases[] = {
+        // settled pay entry with no settled amount takes its amount
+        {"P", 100.0, QVariant(), QVariant(), "S", 100, "S"},
+        // settled receive entry of 80 with 50 settled becomes 80
+        {"R", QVariant(), 80.0, 50.0, "S", 80, "S"},
+        // a new receive entry fully covered is marked settled
+        {"R", QVariant(), 200.0, 200.0, "N", 200, "S"},
+        // partly covered stays open
+        {"R", QVariant(), 200.0, 150.0, "N", 150, "N"},
+        // a new pay entry fully covered is marked settled
+        {"P", 90.0, QVariant(), 95.0, "N", 95, "S"},
+    };
+    for (const Case& c : cases) {
+        const int code = newEntry();
+        f("TIPO").setValue(QString::fromLatin1(c.tipo));
+        f("VALOR_PAGO").setValue(c.pago);
+        f("VALOR_RECEBIDO").setValue(c.recebido);
+        f("VALOR_INTEGRALIZADO").setValue(c.integralizado);
+        f("EFETIVADO").setValue(QString::fromLatin1(c.efetivado));
+        ASSERT_TRUE(rs().post()) << c.tipo;
+        EXPECT_DOUBLE_EQ(stored(code, "VALOR_INTEGRALIZADO").toDouble(), c.expectIntegralizado);
+        EXPECT_EQ(stored(code, "EFETIVADO").toString(), c.expectEfetivado) << code;
+    }
+    EXPECT_TRUE(prompter.notices.isEmpty());
+}
+
+TEST_F(EntryRulesTest, PostAgainKeepsSettledEntryAndOpenEntryAsTheUserLeftThem)
+{
+    entry(1, "P", "2009-03-10", "100", nullptr, "100", "S");
+    entry(2, "P", "2009-03-11", "100", nullptr, "100", "N");  // deliberately left open
+    start();
+    ASSERT_TRUE(rs().locate("CODIGO", 1));
+    rs().edit();
+    f("HISTORICO").setValue(QStringLiteral("luz"));
+    ASSERT_TRUE(rs().post());
+    EXPECT_EQ(stored(1, "EFETIVADO").toString(), "S");
+    EXPECT_DOUBLE_EQ(stored(1, "VALOR_INTEGRALIZADO").toDouble(), 100);
+
+    ASSERT_TRUE(rs().locate("CODIGO", 2));
+    rs().edit();
+    f("HISTORICO").setValue(QStringLiteral("água"));
+    ASSERT_TRUE(rs().post());
+    EXPECT_EQ(stored(2, "EFETIVADO").toString(), "N");
+    // Changing the settled amount in this edit does settle it.
+    rs().edit();
+    f("VALOR_INTEGRALIZADO").setValue(120.0);
+    ASSERT_TRUE(rs().post());
+    EXPECT_EQ(stored(2, "EFETIVADO").toString(), "S");
+}
+
+TEST_F(EntryRulesTest, SettleTestTable)
+{
+    struct Case { bool isNew; QVariant a, sa, s, ss; bool expected; };
+    const Case cases[] = {
+        {true, 10.0, QVariant(), 10.0, QVariant(), true},
+        {false, 10.0, 10.0, 10.0, QVariant(), true},
+        {false, 10.0, 10.0, 10.0, 10.0, false},
+        {false, 10.0, 12.0, 10.0, 10.0, true},
+        {false, 10.0, 10.0, 11.0, 5.0, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EntryRules::settleTest(c.isNew, c.a, c.sa, c.s, c.ss), c.expected);
+}
+
+TEST_F(EntryRulesTest, PayEntryWithAReceiveAmountIsRefusedAndDiscarded)
+{
+    start();
+    const int before = rs().recordCount();
+    newEntry();
+    f("VALOR_PAGO").setValue(10.0);
+    f("VALOR_RECEBIDO").setValue(0.0);  // 0 is not empty
+    EXPECT_FALSE(rs().post());
+    EXPECT_EQ(prompter.notices, QStringList{QString::fromUtf8(kPagarRecebido)});
+    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+    EXPECT_EQ(rs().recordCount(), before);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+}
+
+TEST_F(EntryRulesTest, ChangeAndValidateHandlersOfThePayAmount)
+{
+    start();
+    // On a pay entry, a receive amount typed first is cleared when the pay amount changes.
+    newEntry();
+    f("VALOR_RECEBIDO").setValue(50.0);
+    f("VALOR_PAGO").setValue(100.0);
+    EXPECT_EQ(prompter.notices, QStringList{QString::fromUtf8(kChangeMsg)});
+    EXPECT_EQ(f("VALOR_RECEBIDO").value(), QVariant(0.0));
+    EXPECT_FALSE(rs().post());  // 0 is still refused
+    EXPECT_EQ(prompter.notices.last(), QString::fromUtf8(kPagarRecebido));
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+
+    // On a receive entry, a pay amount is refused and becomes 0.
+    prompter.notices.clear();
+    newEntry();
+    f("TIPO").setValue(QStringLiteral("R"));
+    f("VALOR_PAGO").setValue(30.0);
+    EXPECT_EQ(prompter.notices, QStringList{QString::fromUtf8(kValidateMsg)});
+    EXPECT_EQ(f("VALOR_PAGO").value(), QVariant(0.0));
+    rs().cancel();
+}
+
+TEST_F(EntryRulesTest, PostCommitsAndRecomputesTheBalance)
+{
+    start();
+    ledger->cxTabSheet14Show();
+    newEntry();
+    f("VALOR_PAGO").setValue(1234.5);
+    ASSERT_TRUE(rs().post());
+    EXPECT_EQ(ledger->saldo().first(), " -   R$ 1.234,50 -> Efetivado:       R$ 0,00");
+    // Committed: another connection sees it.
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 1);
+    ASSERT_TRUE(rs().remove());
+    EXPECT_EQ(ledger->saldo().size(), 2);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+}

@@ -1,0 +1,144 @@
+#include "LedgerFixture.h"
+
+#include "ledger/LedgerStatement.h"
+#include "ledger/SelectedMonth.h"
+
+#include <gtest/gtest.h>
+
+TEST(SelectedMonthTest, StepsAcrossYearsAndFebruary)
+{
+    struct Case { int m, y; bool forward; int em, ey; int lastDay; const char* label; };
+    const Case cases[] = {
+        {1, 2009, false, 12, 2008, 31, "12/2008"},
+        {12, 2008, true, 1, 2009, 31, "01/2009"},
+        {1, 2008, true, 2, 2008, 29, "02/2008"},
+        {3, 2009, false, 2, 2009, 28, "02/2009"},
+        {3, 1900, false, 2, 1900, 28, "02/1900"},
+        {1, 2000, true, 2, 2000, 29, "02/2000"},
+        {5, 2009, true, 6, 2009, 30, "06/2009"},
+    };
+    for (const Case& c : cases) {
+        SelectedMonth m(c.m, c.y);
+        c.forward ? m.stepForward() : m.stepBack();
+        EXPECT_EQ(m.month(), c.em);
+        EXPECT_EQ(m.year(), c.ey);
+        EXPECT_EQ(m.first(), QDate(c.ey, c.em, 1));
+        EXPECT_EQ(m.last(), QDate(c.ey, c.em, c.lastDay));
+        EXPECT_EQ(m.label(), c.label);
+    }
+    const SelectedMonth march(3, 2009);
+    EXPECT_EQ(march.monthText(), "3");
+    EXPECT_EQ(march.yearText(), "2009");
+    EXPECT_EQ(DiasNoMes(QDate(2009, 12, 5)), 31);
+    EXPECT_EQ(DiasNoMes(QDate(2008, 2, 10)), 29);
+}
+
+TEST(LedgerStatementTest, TextForEachFilterCombination)
+{
+    const QDate a(2009, 3, 1), b(2009, 3, 31);
+    struct Case { bool atrasados, ocultar, tudo; int tipo; const char* condition; };
+    const Case cases[] = {
+        {false, false, false, 0, " where          data between '03/01/2009' and '03/31/2009' "},
+        {true, false, false, 0,
+         " where         (( data between '03/01/2009' and '03/31/2009') or  (EFETIVADO <> 'S' ))"},
+        {false, true, false, 0,
+         " where          data between '03/01/2009' and '03/31/2009'  and EFETIVADO <> 'S'"},
+        {true, true, false, 0,
+         " where         (( data between '03/01/2009' and '03/31/2009') or  (EFETIVADO <> 'S' ))"
+         " and EFETIVADO <> 'S'"},
+        {false, false, false, 1,
+         " where          data between '03/01/2009' and '03/31/2009'  and valor_pago > 0 "},
+        {false, true, false, 2,
+         " where          data between '03/01/2009' and '03/31/2009'  and EFETIVADO <> 'S' and "
+         "valor_recebido > 0 "},
+        {true, true, true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        LedgerFilter f;
+        f.mostrarAtrasados = c.atrasados;
+        f.ocultarEfetivados = c.ocultar;
+        f.mostrarTudo = c.tudo;
+        f.tipoContas = c.tipo;
+        const QString condition = ledgerCondition(a, b, f);
+        EXPECT_EQ(condition, QString::fromLatin1(c.condition));
+        EXPECT_EQ(ledgerStatement(condition),
+                  QStringList({" select *            from TITULOS ", " " + condition + " ",
+                               " order by data        "}));
+    }
+}
+
+class FilterRows : public LedgerFixture {
+protected:
+    void SetUp() override
+    {
+        LedgerFixture::SetUp();
+        entry(1, "P", "2009-03-01", "10", nullptr, nullptr, "N");   // in the month, open
+        entry(2, "P", "2009-03-31", "20", nullptr, "20", "S");      // in the month, settled
+        entry(3, "R", "2009-01-15", nullptr, "30", nullptr, "N");   // earlier, open
+        entry(4, "R", "2009-05-10", nullptr, "40", nullptr, "N");   // two months ahead, open
+        entry(5, "P", "2009-02-28", "50", nullptr, "50", "S");      // earlier, settled
+        entry(6, "P", "2009-03-15", "60", nullptr, nullptr, nullptr);  // in month, empty flag
+        entry(7, "P", "2009-04-01", "70", nullptr, nullptr, nullptr);  // later, empty flag
+    }
+};
+
+TEST_F(FilterRows, EachCombinationSelectsItsRows)
+{
+    start(3, 2009);
+    struct Case { bool atrasados, ocultar, tudo; QSet<int> rows; };
+    const Case cases[] = {
+        {false, false, false, {1, 2, 6}},
+        {true, false, false, {1, 2, 3, 4, 6}},
+        {false, true, false, {1}},
+        {true, true, false, {1, 3, 4}},
+        {false, true, true, {1, 2, 3, 4, 5, 6, 7}},
+        {false, false, true, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        ledger->filtro().mostrarAtrasados = c.atrasados;
+        ledger->filtro().ocultarEfetivados = c.ocultar;
+        ledger->filtro().mostrarTudo = c.tudo;
+        ASSERT_TRUE(ledger->btnAplicarClick());
+        EXPECT_EQ(loadedCodes(), c.rows) << c.atrasados << c.ocultar << c.tudo;
+    }
+    // Rows come ordered by date.
+    RecordSet& rs = dm->IbLancamentos;
+    for (int i = 1; i < rs.recordCount(); ++i)
+        EXPECT_LE(rs.valueAt(i - 1, rs["DATA"]).toDate(), rs.valueAt(i, rs["DATA"]).toDate());
+}
+
+TEST_F(FilterRows, MonthStepsReloadAndKeepTheFilters)
+{
+    start(3, 2009);
+    ledger->filtro().ocultarEfetivados = true;
+    ledger->btnMenosMesClick();
+    EXPECT_EQ(ledger->mes().label(), "02/2009");
+    EXPECT_EQ(loadedCodes(), QSet<int>());  // entry 5 is settled
+    ledger->btnMaisMesClick();
+    ledger->btnMaisMesClick();
+    EXPECT_EQ(ledger->mes().label(), "04/2009");
+    EXPECT_TRUE(ledger->filtro().ocultarEfetivados);
+    EXPECT_EQ(loadedCodes(), QSet<int>());  // entry 7's flag is empty
+    EXPECT_TRUE(ledger->condicao().contains("'04/01/2009' and '04/30/2009'"));
+}
+
+TEST_F(FilterRows, PendingChangeIsPostedBeforeTheReload)
+{
+    start(3, 2009);
+    RecordSet& rs = dm->IbLancamentos;
+    ASSERT_TRUE(rs.locate("CODIGO", 1));
+    ASSERT_TRUE(rs.edit());
+    rs["HISTORICO"].setValue(QStringLiteral("Aluguel março"));
+    ledger->btnMaisMesClick();
+    EXPECT_EQ(ledger->mes().label(), "04/2009");
+    EXPECT_EQ(db.scalar("select HISTORICO from TITULOS where CODIGO=1").toString(),
+              QStringLiteral("Aluguel março"));
+
+    // A row that cannot be posted (no counterparty) keeps the user on it: no month step.
+    rs.append();
+    rs["FORNECEDOR"].clear();
+    ledger->btnMaisMesClick();
+    EXPECT_EQ(ledger->mes().label(), "04/2009");
+    EXPECT_TRUE(rs.editing());
+    EXPECT_FALSE(prompter.notices.isEmpty());
+}
