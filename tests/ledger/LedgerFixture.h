@@ -16,7 +16,8 @@ protected:
     {
         db.exec({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Imobiliária Sol')",
                  "insert into FORNECEDOR (CODIGO, NOME) values (2, 'Empresa XPTO')",
-                 "insert into TIPO (CODIGO, DESCRICAO) values ('X', 'Outros')"});
+                 "insert into TIPO (CODIGO, DESCRICAO) values ('X', 'Outros')",
+                 "set generator GEN_FORNECEDOR_ID to 2"});
     }
     void start(int month = 3, int year = 2009)
     {

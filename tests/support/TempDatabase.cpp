@@ -48,7 +48,17 @@ QVariant TempDatabase::scalar(const QString& query) const
     QSqlQuery q(db.connection());
     if (!q.exec(query))
         throw DatabaseError(query + QStringLiteral(": ") + q.lastError().text());
-    return q.next() ? q.value(0) : QVariant();
+    if (!q.next())
+        return QVariant();
+    QVariant v = q.value(0);
+    // Fixed-length texts come back padded by the driver.
+    if (v.typeId() == QMetaType::QString) {
+        QString t = v.toString();
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        v = t;
+    }
+    return v;
 }
 
 QString testServerPrefix()

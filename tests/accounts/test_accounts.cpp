@@ -1,0 +1,170 @@
+#include "../ledger/LedgerFixture.h"
+
+#include "accounts/Accounts.h"
+#include "storage/DatabaseError.h"
+
+#include <gtest/gtest.h>
+
+class AccountsTest : public LedgerFixture {
+protected:
+    void open(int month = 3, int year = 2009)
+    {
+        start(month, year);
+        accounts = std::make_unique<Accounts>(*dm, *ledger);
+        dm->ibconfig.open();
+        dm->ibBanco.open();
+        dm->ibBancoLCK.open();
+        dm->ibBancoLancamento.open();
+    }
+    QSet<int> statementCodes()
+    {
+        QSet<int> codes;
+        RecordSet& st = dm->ibBancoLancamento;
+        for (int i = 0; i < st.recordCount(); ++i)
+            codes.insert(st.valueAt(i, st["VALOR_PAGO"]).toInt() +
+                         st.valueAt(i, st["VALOR_RECEBIDO"]).toInt());
+        return codes;
+    }
+    QVariant row(const QString& where, const char* column)
+    {
+        return db.scalar(QStringLiteral("select %1 from TITULOS where %2")
+                             .arg(QString::fromLatin1(column), where));
+    }
+    std::unique_ptr<Accounts> accounts;
+};
+
+TEST_F(AccountsTest, StatementFollowsTheLedgerConditionOfTheMomentTheAccountChanged)
+{
+    // Amounts double as identities here.
+    db.exec({"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+             "values (1, 1, 'P', '2009-03-05', 11, 1)",
+             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_RECEBIDO, "
+             "VALOR_INTEGRALIZADO, EFETIVADO, BANCO) values (2, 1, 'R', '2009-03-06', 22, 22, 'S', 1)",
+             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+             "values (3, 1, 'P', '2009-04-05', 33, 1)",
+             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+             "values (4, 1, 'P', '2009-03-07', 44, 2)"});
+    open(3, 2009);
+    EXPECT_EQ(dm->ibBancoLancamento.sql(),
+              QStringList({"select * from TITULOS ", ledger->condicao() + " and ",
+                           "  BANCO =:\"CD_BANCO\" "}));
+    EXPECT_EQ(statementCodes(), QSet<int>({11, 22}));
+
+    // A month step leaves the statement on March until another account is selected.
+    ledger->btnMaisMesClick();
+    dm->ibBancoLancamento.close();
+    dm->ibBancoLancamento.open();
+    EXPECT_EQ(statementCodes(), QSet<int>({11, 22}));
+    dm->ibBanco.next();
+    EXPECT_EQ(statementCodes(), QSet<int>());
+    dm->ibBanco.first();
+    EXPECT_EQ(statementCodes(), QSet<int>({33}));
+
+    // "Mostrar Tudo": every entry of the account.
+    ledger->filtro().mostrarTudo = true;
+    ledger->btnAplicarClick();
+    dm->ibBanco.next();
+    dm->ibBanco.first();
+    EXPECT_EQ(dm->ibBancoLancamento.sql().at(1), " where ");
+    EXPECT_EQ(statementCodes(), QSet<int>({11, 22, 33}));
+}
+
+TEST_F(AccountsTest, NewAccountGetsCodeFiveAndIsOfferedAtOnce)
+{
+    open();
+    RecordSet& banco = dm->ibBanco;
+    banco.append();
+    EXPECT_EQ(banco["CD_BANCO"].asInteger(), 5);
+    EXPECT_TRUE(dm->ibBancoLancamento.isEmpty());
+    banco["BANCO"].setValue(QStringLiteral("Banco do Povo"));
+    ASSERT_TRUE(banco.post());
+    EXPECT_EQ(db.scalar("select BANCO from BANCO where CD_BANCO=5").toString(), "Banco do Povo");
+    EXPECT_EQ(dm->ibBancoLCK.lookup("CD_BANCO", 5, "BANCO").toString(), "Banco do Povo");
+    // ... and a transfer into it is accepted at once.
+    EXPECT_TRUE(accounts->transferir(1, 5, QDate(2009, 3, 10), 50));
+}
+
+TEST_F(AccountsTest, TransferWritesTwoSettledEntries)
+{
+    open();
+    ASSERT_TRUE(accounts->transferir(1, 2, QDate(2009, 3, 10), 100));
+    const QString out = "TIPO='P'";
+    const QString in = "TIPO='R'";
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 2);
+    EXPECT_DOUBLE_EQ(row(out, "VALOR_PAGO").toDouble(), 100);
+    EXPECT_TRUE(row(out, "VALOR_RECEBIDO").isNull());
+    EXPECT_EQ(row(out, "HISTORICO").toString(), "- TRANSF Dest:BANCO - Coloque seu Banco Aqui");
+    EXPECT_EQ(row(out, "BANCO").toInt(), 1);
+    EXPECT_DOUBLE_EQ(row(in, "VALOR_RECEBIDO").toDouble(), 100);
+    EXPECT_TRUE(row(in, "VALOR_PAGO").isNull());
+    EXPECT_EQ(row(in, "HISTORICO").toString(), "+ TRANSF Origem:CAIXA - DINHEIRO");
+    EXPECT_EQ(row(in, "BANCO").toInt(), 2);
+    for (const QString& w : {out, in}) {
+        EXPECT_EQ(row(w, "DATA").toDate(), QDate(2009, 3, 10));
+        EXPECT_EQ(row(w, "FORNECEDOR").toInt(), 9999);
+        EXPECT_EQ(row(w, "EFETIVADO").toString(), "S");
+        EXPECT_DOUBLE_EQ(row(w, "VALOR_INTEGRALIZADO").toDouble(), 100);
+    }
+    // The balance already counts them; the cash box statement shows the payment.
+    EXPECT_EQ(ledger->saldo().last(), " =       R$ 0,00 -> Efetivado:       R$ 0,00");
+    EXPECT_EQ(dm->ibBancoLancamento.recordCount(), 1);
+}
+
+TEST_F(AccountsTest, RefusedTransfersWriteNothing)
+{
+    open();
+    EXPECT_FALSE(accounts->transferir(2, 2, QDate(2009, 3, 10), 100));
+    EXPECT_EQ(prompter.notices.last(), "Atenção o banco de origem deve ser diferente do de destino!");
+    EXPECT_FALSE(accounts->transferir(0, QVariant(), QDate(2009, 3, 10), 100));
+    EXPECT_FALSE(accounts->transferir(1, 77, QDate(2009, 3, 10), 100));
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+
+    // The receipt entry fails in the database: the payment is taken back too.
+    dm->IbLancamentos.beforePost = [inner = dm->IbLancamentos.beforePost](RecordSet& rs) {
+        inner(rs);
+        if (rs["TIPO"].asString() == "R")
+            throw DatabaseError("falha simulada");
+    };
+    EXPECT_THROW(accounts->transferir(1, 2, QDate(2009, 3, 10), 100), DatabaseError);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+    EXPECT_EQ(dm->IbLancamentos.recordCount(), 0);
+    EXPECT_FALSE(dm->IbLancamentos.editing());
+}
+
+TEST_F(AccountsTest, FeesOnTheCurrentAccount)
+{
+    open();
+    ASSERT_TRUE(dm->ibBanco.locate("CD_BANCO", 2));
+    ASSERT_TRUE(accounts->lancarTarifa(0, QDate(2009, 3, 5), 12.5));
+    EXPECT_EQ(row("HISTORICO='TARIFAS PAGAS'", "TIPO").toString(), "P");
+    EXPECT_DOUBLE_EQ(row("HISTORICO='TARIFAS PAGAS'", "VALOR_PAGO").toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(row("HISTORICO='TARIFAS PAGAS'", "VALOR_INTEGRALIZADO").toDouble(), 12.5);
+    EXPECT_EQ(row("HISTORICO='TARIFAS PAGAS'", "EFETIVADO").toString(), "S");
+    EXPECT_EQ(row("HISTORICO='TARIFAS PAGAS'", "FORNECEDOR").toInt(), 9999);
+    EXPECT_EQ(row("HISTORICO='TARIFAS PAGAS'", "BANCO").toInt(), 2);
+    EXPECT_EQ(dm->ibBancoLancamento.recordCount(), 1);
+
+    ASSERT_TRUE(accounts->lancarTarifa(1, QDate(2009, 3, 6), 3.2));
+    EXPECT_DOUBLE_EQ(row("HISTORICO='TARIFAS RECEBIDAS'", "VALOR_RECEBIDO").toDouble(), 3.2);
+    EXPECT_EQ(row("HISTORICO='TARIFAS RECEBIDAS'", "TIPO").toString(), "R");
+
+    ASSERT_TRUE(accounts->lancarTarifa(0, QDate::currentDate(), 0));
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where VALOR_PAGO = 0").toInt(), 1);
+
+    while (!dm->ibBanco.isEmpty())
+        ASSERT_TRUE(dm->ibBanco.remove());
+    EXPECT_FALSE(accounts->lancarTarifa(0, QDate::currentDate(), 5));
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 3);
+}
+
+TEST_F(AccountsTest, CounterpartiesAreCommittedAfterAPost)
+{
+    open();
+    RecordSet& f = dm->ibFornecedor;
+    f.append();
+    f["NOME"].setValue(QStringLiteral("Padaria Pão Quente"));
+    ASSERT_TRUE(f.post());
+    EXPECT_EQ(db.scalar("select count(*) from FORNECEDOR where NOME='Padaria Pão Quente'").toInt(),
+              1);
+    EXPECT_TRUE(f.locate("CODIGO", 9999));
+}
