@@ -1,0 +1,174 @@
+// The monthly ledger over 100,000 entries: a month step (ledger reload and balance summary)
+// against the bare execution and fetch of the same two statements; the post of one entry
+// (rules, commit, balance); a bulk settlement of 1,000 open entries; and the reload of every
+// entry with "Mostrar Tudo" against the bare fetch of the same statement.
+#include "BenchDatabase.h"
+
+#include "ledger/Ledger.h"
+#include "shell/ProgramFolder.h"
+#include "shell/Prompter.h"
+#include "storage/DataModule.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+DataModule* dm = nullptr;
+Ledger* ledger = nullptr;
+
+void setUp()
+{
+    if (dm)
+        return;
+    folder = new QTemporaryDir;
+    BenchDatabase::scratchCopy(folder->path());
+    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    dm = new DataModule;
+    dm->openDatabase(QString());
+    ledger = new Ledger(*dm);
+    dm->ibFornecedor.open();
+    dm->ibLancFixo.open();
+    const QDate month = BenchDatabase::today().addMonths(-1);
+    ledger->selecionarMes(SelectedMonth(month.month(), month.year()));
+    ledger->btnAplicarClick();
+    ledger->cxTabSheet14Show();
+}
+
+qint64 fetchAll(const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q(dm->IBDatabase.connection());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    q.exec();
+    const int columns = q.record().count();
+    qint64 n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    return n;
+}
+
+void BM_MonthStep_Bare(benchmark::State& state)
+{
+    setUp();
+    const SelectedMonth m = ledger->mes();
+    const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
+    // The balance statement with its ten date parameters bound positionally.
+    QString saldo = dm->ibsaldo.selectText();
+    saldo.replace(QStringLiteral(":data1"), QStringLiteral("?"));
+    saldo.replace(QStringLiteral(":data2"), QStringLiteral("?"));
+    QVariantList binds;
+    for (int i = 0; i < saldo.count(QLatin1Char('?')) / 2; ++i)
+        binds << m.first() << m.last();
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = fetchAll(ledgerSql) + fetchAll(saldo, binds);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_MonthStep_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_MonthStep_Ledger(benchmark::State& state)
+{
+    setUp();
+    bool forward = true;
+    for (auto _ : state) {
+        forward ? ledger->btnMaisMesClick() : ledger->btnMenosMesClick();
+        forward = !forward;
+    }
+    state.counters["rows"] = dm->IbLancamentos.recordCount();
+}
+BENCHMARK(BM_MonthStep_Ledger)->Unit(benchmark::kMillisecond);
+
+void BM_PostOneEntry(benchmark::State& state)
+{
+    setUp();
+    RecordSet& rs = dm->IbLancamentos;
+    for (auto _ : state) {
+        rs.append();
+        rs["FORNECEDOR"].setValue(9999);
+        rs["DATA"].setValue(ledger->mes().first().addDays(3));
+        rs["VALOR_PAGO"].setValue(12.5);
+        rs["HISTORICO"].setValue(QStringLiteral("lançamento de medida"));
+        rs.post();
+    }
+}
+BENCHMARK(BM_PostOneEntry)->Unit(benchmark::kMillisecond);
+
+void BM_BulkSettlement1000(benchmark::State& state)
+{
+    setUp();
+    RecordSet& rs = dm->IbLancamentos;
+    struct Yes : Prompter {
+        void notice(const QString&) override {}
+        bool message(const QString&, int) override { return true; }
+        void error(const QString&) override {}
+    } yes;
+    Prompter::install(&yes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            QSqlQuery q(dm->IBDatabase.connection());
+            q.exec(QStringLiteral("update TITULOS set EFETIVADO='N', VALOR_INTEGRALIZADO=null "
+                                  "where CODIGO <= 1000"));
+            dm->IBTransaction1.commitRetaining();
+        }
+        rs.close();
+        rs.sql() = QStringList{QStringLiteral("select * from TITULOS where CODIGO <= 1000 "
+                                              "order by data")};
+        rs.open();
+        state.ResumeTiming();
+        ledger->cxLabel1Click();
+    }
+    // Time per settled entry: the reported time divided by 1,000.
+    state.SetItemsProcessed(state.iterations() * 1000);
+    Prompter::install(nullptr);
+    ledger->btnAplicarClick();
+}
+BENCHMARK(BM_BulkSettlement1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ShowEverything_Bare(benchmark::State& state)
+{
+    setUp();
+    const QString sql = ledgerStatement(QString()).join('\n');
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = fetchAll(sql);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ShowEverything_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_ShowEverything_Ledger(benchmark::State& state)
+{
+    setUp();
+    ledger->filtro().mostrarTudo = true;
+    for (auto _ : state)
+        ledger->btnAplicarClick();
+    state.counters["rows"] = dm->IbLancamentos.recordCount();
+    ledger->filtro().mostrarTudo = false;
+    ledger->btnAplicarClick();
+}
+BENCHMARK(BM_ShowEverything_Ledger)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Database::prepareEngineEnvironment();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete ledger;
+    delete dm;
+    delete folder;
+    return 0;
+}
