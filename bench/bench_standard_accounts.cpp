@@ -1,0 +1,219 @@
+// Standard entries and accounts over 100,000 entries:
+// - replicating 1,000 standard entries into a month, against a bare query loop doing the same
+//   inserts, counter updates and commits;
+// - changing the current account (statement rebuild and reopen), against the bare execution and
+//   fetch of the same statement, for a month and for every date ("Mostrar Tudo").
+#include "BenchDatabase.h"
+
+#include "accounts/Accounts.h"
+#include "ledger/Ledger.h"
+#include "shell/ProgramFolder.h"
+#include "shell/Prompter.h"
+#include "standard/StandardEntries.h"
+#include "storage/DataModule.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kStandard = 1000;
+
+QTemporaryDir* folder = nullptr;
+DataModule* dm = nullptr;
+Ledger* ledger = nullptr;
+StandardEntries* standard = nullptr;
+Accounts* accounts = nullptr;
+
+struct Yes : Prompter {
+    void notice(const QString&) override {}
+    bool message(const QString&, int) override { return true; }
+    void error(const QString&) override {}
+} yes;
+
+void exec(const QString& sql)
+{
+    QSqlQuery q(dm->IBDatabase.connection());
+    q.exec(sql);
+}
+
+void setUp()
+{
+    if (dm)
+        return;
+    folder = new QTemporaryDir;
+    BenchDatabase::scratchCopy(folder->path());
+    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    dm = new DataModule;
+    dm->openDatabase(QString());
+    // Exactly 1,000 standard entries, a third of them with an instalment plan.
+    exec(QStringLiteral("delete from TITULOS_FIXOS"));
+    for (int i = 1; i <= kStandard; ++i)
+        exec(QStringLiteral("insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, "
+                            "VALOR_PAGO, HISTORICO, PARCELAS, PARCELA_ATUAL, BANCO) values "
+                            "(%1, 9999, '%2', '2024-01-%3', %4, 'Conta padrão %1', %5, 0, %6)")
+                 .arg(i)
+                 .arg(i % 4 == 0 ? QStringLiteral("R") : QStringLiteral("P"))
+                 .arg(1 + i % 28)
+                 .arg(10 + i % 500)
+                 .arg(i % 3 == 0 ? QStringLiteral("100000") : QStringLiteral("null"))
+                 .arg(1 + i % 5));
+    dm->IBTransaction1.ensureStarted();
+    dm->IBTransaction1.commitRetaining();
+    ledger = new Ledger(*dm);
+    standard = new StandardEntries(*dm, *ledger);
+    accounts = new Accounts(*dm, *ledger);
+    dm->ibFornecedor.open();
+    dm->ibLancFixo.open();
+    const QDate month = BenchDatabase::today().addMonths(-1);
+    ledger->selecionarMes(SelectedMonth(month.month(), month.year()));
+    ledger->btnAplicarClick();
+    dm->ibBanco.open();
+    dm->ibBancoLCK.open();
+    dm->ibBancoLancamento.open();
+    Prompter::install(&yes);
+}
+
+void BM_Replicate1000_Bare(benchmark::State& state)
+{
+    setUp();
+    const SelectedMonth m = ledger->mes();
+    for (auto _ : state) {
+        QSqlQuery read(dm->IBDatabase.connection());
+        read.setForwardOnly(true);
+        read.exec(QStringLiteral("select * from TITULOS_FIXOS"));
+        struct S { int code, day, parcelas, atual, banco; QString tipo, historico; double valor; };
+        std::vector<S> list;
+        while (read.next())
+            list.push_back({read.value("CODIGO").toInt(), read.value("DATA").toDate().day(),
+                            read.value("PARCELAS").toInt(), read.value("PARCELA_ATUAL").toInt(),
+                            read.value("BANCO").toInt(), read.value("TIPO").toString().trimmed(),
+                            read.value("HISTORICO").toString(), read.value("VALOR_PAGO").toDouble()});
+        read.finish();
+        Transaction& tr = dm->IBTransaction1;
+        tr.ensureStarted();
+        for (const S& s : list) {
+            QSqlQuery gen(dm->IBDatabase.connection());
+            gen.exec(QStringLiteral("SELECT GEN_ID(GEN_TITULOS_ID, 1) FROM RDB$DATABASE"));
+            gen.next();
+            const int code = gen.value(0).toInt();
+            QString parcela;
+            if (s.parcelas > 0 && s.atual < s.parcelas) {
+                QSqlQuery up(dm->IBDatabase.connection());
+                up.prepare(QStringLiteral("update TITULOS_FIXOS set PARCELA_ATUAL = ? where CODIGO = ?"));
+                up.addBindValue(s.atual + 1);
+                up.addBindValue(s.code);
+                up.exec();
+                tr.commitRetaining();
+                parcela = QStringLiteral(" Parc.: %1 de %2").arg(s.atual + 1).arg(s.parcelas);
+            }
+            QSqlQuery ins(dm->IBDatabase.connection());
+            ins.prepare(QStringLiteral(
+                "insert into TITULOS (BANCO, CODIGO, DATA, EFETIVADO, FORNECEDOR, HISTORICO, "
+                "PAGO_PARCIAL, TIPO, VALOR_INTEGRALIZADO, VALOR_PAGO, VALOR_RECEBIDO) values "
+                "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            ins.addBindValue(s.banco);
+            ins.addBindValue(code);
+            ins.addBindValue(QDate(m.year(), m.month(), std::min(s.day, m.last().day())));
+            ins.addBindValue(QStringLiteral("N"));
+            ins.addBindValue(9999);
+            ins.addBindValue(s.historico + QStringLiteral(" Ref ") + m.monthText() + "/" +
+                             m.yearText() + parcela);
+            ins.addBindValue(QVariant(QMetaType::fromType<double>()));
+            ins.addBindValue(s.tipo);
+            ins.addBindValue(QVariant(QMetaType::fromType<double>()));
+            ins.addBindValue(s.tipo == "R" ? QVariant(QMetaType::fromType<double>()) : QVariant(s.valor));
+            ins.addBindValue(s.tipo == "R" ? QVariant(s.valor) : QVariant(QMetaType::fromType<double>()));
+            ins.exec();
+            tr.commitRetaining();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kStandard);
+}
+BENCHMARK(BM_Replicate1000_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Replicate1000_Program(benchmark::State& state)
+{
+    setUp();
+    int produced = 0;
+    for (auto _ : state)
+        produced = standard->BitBtn3Click();
+    state.counters["produced"] = produced;
+    state.SetItemsProcessed(state.iterations() * kStandard);
+}
+BENCHMARK(BM_Replicate1000_Program)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+qint64 fetchStatement(int account)
+{
+    QString sql = Accounts::statementSql(ledger->condicao()).join('\n');
+    sql.replace(QStringLiteral(":\"CD_BANCO\""), QStringLiteral("?"));
+    QSqlQuery q(dm->IBDatabase.connection());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    q.addBindValue(account);
+    q.exec();
+    const int columns = q.record().count();
+    qint64 n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    return n;
+}
+
+void showEverything(bool on)
+{
+    ledger->filtro().mostrarTudo = on;
+    ledger->btnAplicarClick();
+}
+
+void BM_AccountChange_Bare(benchmark::State& state)
+{
+    setUp();
+    showEverything(state.range(0) == 1);
+    int account = 1;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = fetchStatement(account);
+        account = account % 5 + 1;
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_AccountChange_Bare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_AccountChange_Program(benchmark::State& state)
+{
+    setUp();
+    showEverything(state.range(0) == 1);
+    RecordSet& banco = dm->ibBanco;
+    for (auto _ : state) {
+        if (banco.recNo() + 1 >= banco.recordCount())
+            banco.first();
+        else
+            banco.next();
+    }
+    state.counters["rows"] = dm->ibBancoLancamento.recordCount();
+}
+BENCHMARK(BM_AccountChange_Program)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Database::prepareEngineEnvironment();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Prompter::install(nullptr);
+    delete accounts;
+    delete standard;
+    delete ledger;
+    delete dm;
+    delete folder;
+    return 0;
+}
