@@ -155,21 +155,32 @@ bool Accounts::lancarTarifa(int movimento, const QDate& data, double valor)
     const QVariant conta = banco[QStringLiteral("CD_BANCO")].value();
     RecordSet& lanc = dm_.IbLancamentos;
     lanc.append();
-    if (movimento == 0) {
-        lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("P"));
-        lanc[QStringLiteral("VALOR_PAGO")].setValue(valor);
-        lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS PAGAS"));
-    } else {
-        lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("R"));
-        lanc[QStringLiteral("VALOR_RECEBIDO")].setValue(valor);
-        lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS RECEBIDAS"));
+    try {
+        if (movimento == 0) {
+            lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("P"));
+            lanc[QStringLiteral("VALOR_PAGO")].setValue(valor);
+            lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS PAGAS"));
+        } else {
+            lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("R"));
+            lanc[QStringLiteral("VALOR_RECEBIDO")].setValue(valor);
+            lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS RECEBIDAS"));
+        }
+        lanc[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
+        lanc[QStringLiteral("DATA")].setValue(data);
+        lanc[QStringLiteral("FORNECEDOR")].setValue(kMovBancos);
+        lanc[QStringLiteral("BANCO")].setValue(conta);
+        if (!lanc.post()) {
+            if (lanc.editing())
+                lanc.cancel();
+            return false;
+        }
+    } catch (...) {
+        // A fee that could not be written leaves nothing pending: pressing "Ok" again must not
+        // write it twice.
+        if (lanc.editing())
+            lanc.cancel();
+        throw;
     }
-    lanc[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
-    lanc[QStringLiteral("DATA")].setValue(data);
-    lanc[QStringLiteral("FORNECEDOR")].setValue(kMovBancos);
-    lanc[QStringLiteral("BANCO")].setValue(conta);
-    if (!lanc.post())
-        return false;
     reopenStatement();
     return true;
 }

@@ -6,17 +6,73 @@
 
 #include <QFileInfo>
 
+namespace {
+
+using T = Field::Type;
+
+Field& data(RecordSet& rs, const char* name, T type, int size = 0, const QString& label = {})
+{
+    Field& f = rs.addDataField(QString::fromLatin1(name), type, size);
+    f.setDisplayLabel(label);
+    return f;
+}
+
+Field& lookup(RecordSet& rs, const char* name, int size, const QString& label, const char* keyField,
+              RecordSet& lookupSet, const char* lookupKey, const char* lookupResult, bool cached)
+{
+    Field& f = rs.addField(QString::fromLatin1(name), Field::Kind::Lookup, T::Text, size);
+    f.setDisplayLabel(label);
+    f.setLookup(QString::fromLatin1(keyField), &lookupSet, QString::fromLatin1(lookupKey),
+                QString::fromLatin1(lookupResult), cached);
+    return f;
+}
+
+Field& calculated(RecordSet& rs, const char* name, T type, int size = 0, const QString& label = {})
+{
+    Field& f = rs.addField(QString::fromLatin1(name), Field::Kind::Calculated, type, size);
+    f.setDisplayLabel(label);
+    return f;
+}
+
+}  // namespace
+
 DataModule::DataModule()
     : IBDatabase(QStringLiteral("IBDatabase")),
       IBTransaction1(IBDatabase.transaction()),
-      ibSQLExec(IBDatabase, QStringLiteral("ibSQLExec"))
+      IbLancamentos(IBDatabase, QStringLiteral("IbLancamentos")),
+      ibLancFixo(IBDatabase, QStringLiteral("ibLancFixo")),
+      ibTipos(IBDatabase, QStringLiteral("ibTipos")),
+      ibFornecedor(IBDatabase, QStringLiteral("ibFornecedor")),
+      ibBanco(IBDatabase, QStringLiteral("ibBanco")),
+      ibBancoLCK(IBDatabase, QStringLiteral("ibBancoLCK")),
+      ibBancoLancamento(IBDatabase, QStringLiteral("ibBancoLancamento")),
+      ibconfig(IBDatabase, QStringLiteral("ibconfig")),
+      ibsaldo(IBDatabase, QStringLiteral("ibsaldo")),
+      IBpgarGrafico(IBDatabase, QStringLiteral("IBpgarGrafico")),
+      ibcompara(IBDatabase, QStringLiteral("ibcompara")),
+      ibSQLExec(IBDatabase, QStringLiteral("ibSQLExec")),
+      statusConnection(QStringLiteral("IBStatusConnection"))
 {
+    defineTipos();
+    defineFornecedor();
+    defineBanco();
+    defineLancamentos();
+    defineLancFixo();
+    defineBancoLancamento();
+    defineConfig();
+    defineSaldo();
+    defineCompara();
+    // The chart totals take their columns (NOME, VALOR) from the statement built for each chart.
 }
 
 DataModule::~DataModule()
 {
-    ibSQLExec.close();
-    IBDatabase.close();
+    // The pages and rules that attached handlers may be gone already; closing notifies no one.
+    for (RecordSet* rs : {&IbLancamentos, &ibLancFixo, &ibTipos, &ibFornecedor, &ibBanco,
+                          &ibBancoLCK, &ibBancoLancamento, &ibconfig, &ibsaldo, &IBpgarGrafico,
+                          &ibcompara, &ibSQLExec})
+        rs->clearEventHandlers();
+    closeDatabase();
 }
 
 QString DataModule::localDatabasePath()
@@ -26,7 +82,7 @@ QString DataModule::localDatabasePath()
 
 void DataModule::openDatabase(const QString& edtServidor)
 {
-    IBDatabase.close();
+    closeDatabase();
     const bool local = edtServidor.trimmed().isEmpty();
     const QString name = local ? localDatabasePath() : edtServidor;
     // A fresh install has no database yet: the first start makes the delivered one.
@@ -38,4 +94,289 @@ void DataModule::openDatabase(const QString& edtServidor)
 void DataModule::runBootstrap()
 {
     Bootstrap(IBDatabase, ibSQLExec).run();
+}
+
+void DataModule::closeDatabase()
+{
+    closeRecordSets();
+    closeStatusConnection();
+    IBDatabase.close();
+}
+
+void DataModule::openRecordSets()
+{
+    ibFornecedor.open();
+    ibLancFixo.open();
+    IbLancamentos.open();
+    ibconfig.open();
+    ibBanco.open();
+    ibBancoLCK.open();
+    ibBancoLancamento.open();
+}
+
+void DataModule::closeRecordSets()
+{
+    for (RecordSet* rs : {&ibBancoLancamento, &IbLancamentos, &ibLancFixo, &ibsaldo, &IBpgarGrafico,
+                          &ibcompara, &ibconfig, &ibBanco, &ibBancoLCK, &ibFornecedor, &ibTipos,
+                          &ibSQLExec})
+        rs->close();
+}
+
+Database& DataModule::openStatusConnection()
+{
+    if (!statusConnection.isOpen() || statusConnection.databaseName() != IBDatabase.databaseName())
+        statusConnection.open(IBDatabase.databaseName());
+    return statusConnection;
+}
+
+void DataModule::closeStatusConnection()
+{
+    statusConnection.close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record set definitions
+
+void DataModule::defineLancamentos()
+{
+    RecordSet& rs = IbLancamentos;
+    // Rebuilt by the month filters before every opening.
+    rs.setSql(QStringLiteral("select * from TITULOS order by DATA"));
+    rs.setInsertSql(QStringLiteral(
+        "insert into TITULOS (BANCO, CODIGO, DATA, EFETIVADO, FORNECEDOR, HISTORICO, PAGO_PARCIAL, "
+        "TIPO, VALOR_INTEGRALIZADO, VALOR_PAGO, VALOR_RECEBIDO) values (:BANCO, :CODIGO, :DATA, "
+        ":EFETIVADO, :FORNECEDOR, :HISTORICO, :PAGO_PARCIAL, :TIPO, :VALOR_INTEGRALIZADO, "
+        ":VALOR_PAGO, :VALOR_RECEBIDO)"));
+    rs.setModifySql(QStringLiteral(
+        "update TITULOS set BANCO = :BANCO, CODIGO = :CODIGO, DATA = :DATA, EFETIVADO = "
+        ":EFETIVADO, FORNECEDOR = :FORNECEDOR, HISTORICO = :HISTORICO, PAGO_PARCIAL = "
+        ":PAGO_PARCIAL, TIPO = :TIPO, VALOR_INTEGRALIZADO = :VALOR_INTEGRALIZADO, VALOR_PAGO = "
+        ":VALOR_PAGO, VALOR_RECEBIDO = :VALOR_RECEBIDO where CODIGO = :OLD_CODIGO"));
+    rs.setDeleteSql(QStringLiteral("delete from TITULOS where CODIGO = :OLD_CODIGO"));
+    rs.setRefreshSql(QStringLiteral(
+        "Select CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, VALOR_RECEBIDO, VALOR_INTEGRALIZADO, "
+        "HISTORICO, EFETIVADO, PAGO_PARCIAL, BANCO from TITULOS where CODIGO = :CODIGO"));
+    rs.setGenerator(QStringLiteral("CODIGO"), QStringLiteral("GEN_TITULOS_ID"));
+
+    data(rs, "CODIGO", T::Integer, 0, QStringLiteral("Cód")).setRequired();
+    data(rs, "FORNECEDOR", T::Integer, 0, QStringLiteral("Fornecedor/Cliente")).setRequired();
+    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Fornecedor/Cliente"), "FORNECEDOR",
+           ibFornecedor, "CODIGO", "NOME", true);
+    data(rs, "TIPO", T::FixedText, 1, QStringLiteral("Tipo"));
+    lookup(rs, "LCK_TIPO", 0, QStringLiteral("Descrição Tipo"), "TIPO", ibTipos, "CODIGO",
+           "DESCRICAO", true);
+    data(rs, "DATA", T::Date, 0, QStringLiteral("Data"));
+    data(rs, "VALOR_PAGO", T::Float, 0, QStringLiteral("Pago")).setCurrency();
+    data(rs, "VALOR_RECEBIDO", T::Float, 0, QStringLiteral("Recebido")).setCurrency();
+    data(rs, "VALOR_INTEGRALIZADO", T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
+    data(rs, "HISTORICO", T::Text, 150, QStringLiteral("Histórico"));
+    data(rs, "EFETIVADO", T::FixedText, 1, QStringLiteral("Pago"));
+    data(rs, "PAGO_PARCIAL", T::Float, 0, QStringLiteral("Pago Parcial"));
+    calculated(rs, "MES", T::Text, 2);
+    calculated(rs, "ANO", T::Text, 4);
+    data(rs, "BANCO", T::Integer);
+    lookup(rs, "LCK_BANCO", 32, QStringLiteral("Bancos"), "BANCO", ibBancoLCK, "CD_BANCO", "BANCO",
+           true);
+}
+
+void DataModule::defineLancFixo()
+{
+    RecordSet& rs = ibLancFixo;
+    rs.setSql(QStringLiteral("select * from TITULOS_FIXOS"));
+    rs.setInsertSql(QStringLiteral(
+        "insert into TITULOS_FIXOS (BANCO, CODIGO, DATA, EFETIVADO, FORNECEDOR, HISTORICO, "
+        "PAGO_PARCIAL, PARCELA_ATUAL, PARCELAS, TIPO, VALOR_PAGO, VALOR_RECEBIDO) values (:BANCO, "
+        ":CODIGO, :DATA, :EFETIVADO, :FORNECEDOR, :HISTORICO, :PAGO_PARCIAL, :PARCELA_ATUAL, "
+        ":PARCELAS, :TIPO, :VALOR_PAGO, :VALOR_RECEBIDO)"));
+    rs.setModifySql(QStringLiteral(
+        "update TITULOS_FIXOS set BANCO = :BANCO, CODIGO = :CODIGO, DATA = :DATA, EFETIVADO = "
+        ":EFETIVADO, FORNECEDOR = :FORNECEDOR, HISTORICO = :HISTORICO, PAGO_PARCIAL = "
+        ":PAGO_PARCIAL, PARCELA_ATUAL = :PARCELA_ATUAL, PARCELAS = :PARCELAS, TIPO = :TIPO, "
+        "VALOR_PAGO = :VALOR_PAGO, VALOR_RECEBIDO = :VALOR_RECEBIDO where CODIGO = :OLD_CODIGO"));
+    rs.setDeleteSql(QStringLiteral("delete from TITULOS_FIXOS where CODIGO = :OLD_CODIGO"));
+    rs.setRefreshSql(QStringLiteral(
+        "Select CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, VALOR_RECEBIDO, HISTORICO, EFETIVADO, "
+        "PAGO_PARCIAL, PARCELAS, PARCELA_ATUAL, BANCO from TITULOS_FIXOS where CODIGO = :CODIGO"));
+    rs.setGenerator(QStringLiteral("CODIGO"), QStringLiteral("GEN_TITULOS_FIXOS_ID"));
+
+    data(rs, "CODIGO", T::Integer, 0, QStringLiteral("Código")).setRequired();
+    data(rs, "FORNECEDOR", T::Integer, 0, QStringLiteral("Fornecedor")).setRequired();
+    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Nome Fornecedor"), "FORNECEDOR",
+           ibFornecedor, "CODIGO", "NOME", false);
+    data(rs, "TIPO", T::FixedText, 1, QStringLiteral("Tipo"));
+    data(rs, "DATA", T::Date, 0, QStringLiteral("Data"));
+    data(rs, "VALOR_PAGO", T::Float, 0, QStringLiteral("Valor")).setCurrency();
+    data(rs, "VALOR_RECEBIDO", T::Float, 0, QStringLiteral("Valor Recebido")).setCurrency();
+    data(rs, "HISTORICO", T::Text, 150, QStringLiteral("Histórico"));
+    data(rs, "EFETIVADO", T::FixedText, 1, QStringLiteral("Efetivado"));
+    data(rs, "PAGO_PARCIAL", T::Float, 0, QStringLiteral("Parcial"));
+    lookup(rs, "LCK_TIPO", 0, QStringLiteral("Descrição Tipo"), "TIPO", ibTipos, "CODIGO",
+           "DESCRICAO", false);
+    data(rs, "PARCELAS", T::Integer);
+    data(rs, "PARCELA_ATUAL", T::Integer);
+    calculated(rs, "calc_parcelatotal", T::Float, 0, QStringLiteral("Falta Ainda...."))
+        .setCurrency();
+    data(rs, "BANCO", T::Integer);
+    lookup(rs, "LCK_BANCO", 32, QString(), "BANCO", ibBancoLCK, "CD_BANCO", "BANCO", true);
+}
+
+void DataModule::defineTipos()
+{
+    RecordSet& rs = ibTipos;
+    rs.setSql(QStringLiteral("select * from TIPO"));
+    data(rs, "CODIGO", T::FixedText, 1, QStringLiteral("Código")).setRequired();
+    data(rs, "DESCRICAO", T::Text, 33, QStringLiteral("Descrição"));
+    data(rs, "TESTE", T::Integer).setVisible(false);
+}
+
+void DataModule::defineFornecedor()
+{
+    RecordSet& rs = ibFornecedor;
+    rs.setSql(QStringLiteral("select * from FORNECEDOR order by NOME"));
+    rs.setInsertSql(QStringLiteral(
+        "insert into FORNECEDOR (CNPJ_CPF, CODIGO, EMAIL, NOME, TAXA_JUROS, TELEFONE) values "
+        "(:CNPJ_CPF, :CODIGO, :EMAIL, :NOME, :TAXA_JUROS, :TELEFONE)"));
+    rs.setModifySql(QStringLiteral(
+        "update FORNECEDOR set CNPJ_CPF = :CNPJ_CPF, CODIGO = :CODIGO, EMAIL = :EMAIL, NOME = "
+        ":NOME, TAXA_JUROS = :TAXA_JUROS, TELEFONE = :TELEFONE where CODIGO = :OLD_CODIGO"));
+    rs.setDeleteSql(QStringLiteral("delete from FORNECEDOR where CODIGO = :OLD_CODIGO"));
+    rs.setRefreshSql(QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, TAXA_JUROS, CNPJ_CPF "
+                                    "from FORNECEDOR where CODIGO = :CODIGO"));
+    rs.setGenerator(QStringLiteral("CODIGO"), QStringLiteral("GEN_FORNECEDOR_ID"));
+
+    data(rs, "CODIGO", T::Integer).setRequired();
+    data(rs, "NOME", T::Text, 32);
+    data(rs, "TELEFONE", T::Text, 25, QStringLiteral("Telefone"));
+    data(rs, "EMAIL", T::Text, 100, QStringLiteral("e-mail"));
+    data(rs, "TAXA_JUROS", T::Float);
+    data(rs, "CNPJ_CPF", T::Text, 35, QStringLiteral("CNPJ ou CPF ( Controle IR)"));
+}
+
+void DataModule::defineBanco()
+{
+    RecordSet& rs = ibBanco;
+    rs.setSql(QStringLiteral("select * from banco order by CD_banco"));
+    rs.setInsertSql(QStringLiteral(
+        "insert into banco (AGENCIA, BANCO, CAIXA, CD_BANCO, DATAABERTURA, LIMITE, NUMEROCONTA, "
+        "SALDOINICIAL) values (:AGENCIA, :BANCO, :CAIXA, :CD_BANCO, :DATAABERTURA, :LIMITE, "
+        ":NUMEROCONTA, :SALDOINICIAL)"));
+    rs.setModifySql(QStringLiteral(
+        "update banco set AGENCIA = :AGENCIA, BANCO = :BANCO, CAIXA = :CAIXA, CD_BANCO = "
+        ":CD_BANCO, DATAABERTURA = :DATAABERTURA, LIMITE = :LIMITE, NUMEROCONTA = :NUMEROCONTA, "
+        "SALDOINICIAL = :SALDOINICIAL where CD_BANCO = :OLD_CD_BANCO"));
+    rs.setDeleteSql(QStringLiteral("delete from banco where CD_BANCO = :OLD_CD_BANCO"));
+    rs.setRefreshSql(QStringLiteral(
+        "Select CD_BANCO, BANCO, AGENCIA, NUMEROCONTA, LIMITE, DATAABERTURA, SALDOINICIAL, CAIXA "
+        "from banco where CD_BANCO = :CD_BANCO"));
+    rs.setGenerator(QStringLiteral("CD_BANCO"), QStringLiteral("GEN_BANCO_ID"));
+
+    data(rs, "CD_BANCO", T::Integer, 0, QStringLiteral("Cód Banco")).setRequired();
+    data(rs, "BANCO", T::Text, 32, QStringLiteral("Banco"));
+    data(rs, "AGENCIA", T::Text, 5, QStringLiteral("Agência"));
+    data(rs, "NUMEROCONTA", T::Text, 8, QStringLiteral("Numero da Conta"));
+    data(rs, "LIMITE", T::Float, 0, QStringLiteral("Limite")).setCurrency();
+    data(rs, "DATAABERTURA", T::Date, 0, QStringLiteral("Data Abertura"));
+    data(rs, "SALDOINICIAL", T::Float, 0, QStringLiteral("Saldo Inicial")).setCurrency();
+    data(rs, "CAIXA", T::Text, 1, QStringLiteral("Caixa"));
+
+    // The account list of the lookups and the transfer pickers: the same table, read only.
+    ibBancoLCK.setSql(QStringLiteral("select * from banco order by CD_banco"));
+    data(ibBancoLCK, "CD_BANCO", T::Integer).setRequired();
+    data(ibBancoLCK, "BANCO", T::Text, 32);
+}
+
+void DataModule::defineBancoLancamento()
+{
+    RecordSet& rs = ibBancoLancamento;
+    // Rebuilt by the account page whenever the account changes; CD_BANCO comes from ibBanco.
+    rs.setSql(QStringLiteral("select * from TITULOS where BANCO = :\"CD_BANCO\""));
+    rs.setMasterSource(&ibBanco);
+
+    data(rs, "FORNECEDOR", T::Integer, 0, QStringLiteral("Fornecedor/Cliente")).setRequired();
+    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Fornecedor/Cliente"), "FORNECEDOR",
+           ibFornecedor, "CODIGO", "NOME", false);
+    data(rs, "TIPO", T::FixedText, 1, QStringLiteral("Tipo"));
+    lookup(rs, "LCK_TIPO", 0, QStringLiteral("Descrição Tipo"), "TIPO", ibTipos, "CODIGO",
+           "DESCRICAO", false);
+    data(rs, "DATA", T::Date, 0, QStringLiteral("Data"));
+    data(rs, "VALOR_PAGO", T::Float, 0, QStringLiteral("Saida")).setCurrency();
+    data(rs, "VALOR_RECEBIDO", T::Float, 0, QStringLiteral("Entrada")).setCurrency();
+    data(rs, "VALOR_INTEGRALIZADO", T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
+    data(rs, "HISTORICO", T::Text, 150, QStringLiteral("Histórico"));
+    data(rs, "EFETIVADO", T::FixedText, 1, QStringLiteral("Pago"));
+    data(rs, "PAGO_PARCIAL", T::Float, 0, QStringLiteral("Pago Parcial"));
+    data(rs, "BANCO", T::Integer);
+}
+
+void DataModule::defineConfig()
+{
+    RecordSet& rs = ibconfig;
+    rs.setSql(QStringLiteral("select * from USUARIO"));
+    rs.setInsertSql(QStringLiteral(
+        "insert into USUARIO (ATIVAR_CONTROLE_USUARIO, CODIGO, EMAIL, NOME, SENHA, SETOR, "
+        "TELEFONE) values (:ATIVAR_CONTROLE_USUARIO, :CODIGO, :EMAIL, :NOME, :SENHA, :SETOR, "
+        ":TELEFONE)"));
+    rs.setModifySql(QStringLiteral(
+        "update USUARIO set ATIVAR_CONTROLE_USUARIO = :ATIVAR_CONTROLE_USUARIO, CODIGO = :CODIGO, "
+        "EMAIL = :EMAIL, NOME = :NOME, SENHA = :SENHA, SETOR = :SETOR, TELEFONE = :TELEFONE where "
+        "CODIGO = :OLD_CODIGO"));
+    rs.setDeleteSql(QStringLiteral("delete from USUARIO where CODIGO = :OLD_CODIGO"));
+    rs.setRefreshSql(QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, SETOR, SENHA, "
+                                    "ATIVAR_CONTROLE_USUARIO from USUARIO where CODIGO = :CODIGO"));
+
+    data(rs, "CODIGO", T::SmallInt, 0, QStringLiteral("Código")).setRequired();
+    data(rs, "NOME", T::Text, 35, QStringLiteral("Nome")).setRequired();
+    data(rs, "TELEFONE", T::Text, 40, QStringLiteral("Telefone"));
+    data(rs, "EMAIL", T::Text, 100, QStringLiteral("e-mail"));
+    data(rs, "SENHA", T::Text, 10).setRequired();
+    data(rs, "ATIVAR_CONTROLE_USUARIO", T::Integer).setRequired();
+}
+
+void DataModule::defineSaldo()
+{
+    RecordSet& rs = ibsaldo;
+    // The month's totals by entry type; :data1 and :data2 bound the period.
+    rs.setSql(QStringLiteral(
+        "select  titulos.tipo AS TIPO,tipo.descricao as descricao, sum(titulos.valor_pago) as "
+        "Valor, sum(titulos.valor_integralizado) as Integralizado, sum(titulos.valor_pago)- "
+        "sum(titulos.valor_integralizado)as Saldo from titulos inner join fornecedor on "
+        "(titulos.fornecedor = fornecedor.codigo) inner join tipo on (titulos.tipo = tipo.codigo) "
+        "where valor_pago is not null and valor_pago > 0 and titulos.data between :data1 and "
+        ":data2 AND titulos.tipo ='P' group by titulos.tipo,tipo.descricao union select "
+        "titulos.tipo,tipo.descricao, sum( titulos.valor_recebido), "
+        "sum(titulos.valor_integralizado), sum( titulos.valor_recebido)- "
+        "sum(titulos.valor_integralizado) from titulos inner join fornecedor on "
+        "(titulos.fornecedor = fornecedor.codigo) inner join tipo on (titulos.tipo = tipo.codigo) "
+        "where valor_recebido is not null and valor_recebido > 0 and titulos.data between :data1 and :data2 AND "
+        "titulos.tipo ='R' group by titulos.tipo,tipo.descricao union select "
+        "titulos.tipo||'R','Recebido '||tipo.descricao, sum( titulos.valor_recebido), "
+        "sum(titulos.valor_integralizado), sum( titulos.valor_recebido)- "
+        "sum(titulos.valor_integralizado) from titulos inner join fornecedor on "
+        "(titulos.fornecedor = fornecedor.codigo) inner join tipo on (titulos.tipo = tipo.codigo) "
+        "where valor_recebido is not null and valor_recebido > 0 and titulos.data between :data1 and :data2 AND "
+        "titulos.tipo NOT IN ('R','P') group by titulos.tipo,tipo.descricao union select "
+        "titulos.tipo||'P','Pago '||tipo.descricao, sum( titulos.valor_pago), "
+        "sum(titulos.valor_integralizado), sum( titulos.valor_pago)- "
+        "sum(titulos.valor_integralizado) from titulos inner join fornecedor on "
+        "(titulos.fornecedor = fornecedor.codigo) inner join tipo on (titulos.tipo = tipo.codigo) "
+        "where valor_pago > 0 "
+        "and titulos.data between :data1 and :data2 AND titulos.tipo NOT IN ('R','P') and "
+        "valor_pago is not null group by titulos.tipo,tipo.descricao"));
+
+    data(rs, "TIPO", T::FixedText, 2, QStringLiteral("Tipo"));
+    data(rs, "DESCRICAO", T::Text, 42, QStringLiteral("Descrição"));
+    data(rs, "VALOR", T::Float, 0, QStringLiteral("Valor")).setCurrency();
+    data(rs, "INTEGRALIZADO", T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
+    data(rs, "SALDO", T::Float, 0, QStringLiteral("Saldo")).setCurrency();
+}
+
+void DataModule::defineCompara()
+{
+    RecordSet& rs = ibcompara;
+    // Built by the chart and pivot statements before every opening.
+    data(rs, "ANO", T::SmallInt).setDisplayFormat(QStringLiteral("0000"));
+    data(rs, "MES", T::SmallInt).setDisplayFormat(QStringLiteral("00"));
+    data(rs, "CONTA", T::Text, 33, QStringLiteral("Tipo"));
+    data(rs, "NOME", T::Text, 32, QStringLiteral("Fornecedor"));
+    data(rs, "SOMA", T::Float);
 }

@@ -5,23 +5,66 @@
 #include <QString>
 
 // The data side of the main window: the connection `IBDatabase`, its shared transaction and the
-// record sets every page works with.
+// record sets every page works with, each with its statements, generator, field objects, lookups
+// and master link. Event handlers are attached by the pages and rules that own them.
 class DataModule {
 public:
     DataModule();
     ~DataModule();
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
 
     // The local database file beside the program.
     static QString localDatabasePath();
 
     // Opens the database named by the server field, or the local file when the field is blank.
     // A missing local file is created as delivered first. Throws DatabaseError on any failure;
-    // an existing file is never overwritten.
+    // an existing file is never overwritten. Record sets still open are closed first.
     void openDatabase(const QString& edtServidor);
     // Brings the schema up to date. Throws DatabaseError when the database refuses a statement.
     void runBootstrap();
+    // Closes every record set and the status connection, then the connection itself, which
+    // commits what is pending.
+    void closeDatabase();
+
+    // Opens the record sets the pages show, in the order of the initialisation: counterparties,
+    // standard entries, ledger (opening the entry types and the account list through their
+    // lookups), user profile, accounts, account list and the current account's statement.
+    void openRecordSets();
+    // Closes all twelve record sets, statements before their masters.
+    void closeRecordSets();
+
+    // The status summary reads through a transaction of its own: a second connection on the same
+    // database, opened on demand and closed with the main one.
+    Database& openStatusConnection();
+    void closeStatusConnection();
 
     Database IBDatabase;
     Transaction& IBTransaction1;
+
+    RecordSet IbLancamentos;
+    RecordSet ibLancFixo;
+    RecordSet ibTipos;
+    RecordSet ibFornecedor;
+    RecordSet ibBanco;
+    RecordSet ibBancoLCK;
+    RecordSet ibBancoLancamento;
+    RecordSet ibconfig;
+    RecordSet ibsaldo;
+    RecordSet IBpgarGrafico;
+    RecordSet ibcompara;
     RecordSet ibSQLExec;
+
+    Database statusConnection;
+
+private:
+    void defineLancamentos();
+    void defineLancFixo();
+    void defineTipos();
+    void defineFornecedor();
+    void defineBanco();
+    void defineBancoLancamento();
+    void defineConfig();
+    void defineSaldo();
+    void defineCompara();
 };

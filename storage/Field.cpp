@@ -32,6 +32,11 @@ QVariant Field::value() const
     return owner_.fieldValue(*this);
 }
 
+QVariant Field::oldValue() const
+{
+    return owner_.oldFieldValue(*this);
+}
+
 bool Field::isNull() const
 {
     const QVariant v = value();
@@ -134,8 +139,9 @@ QVariant Field::normalise(const QVariant& raw) const
                 return QVariant();
             const int i = s.toInt(&ok);
             if (!ok)
-                throw DatabaseError(QStringLiteral("'%1' não é um valor inteiro válido para o campo '%2'.")
-                                        .arg(s, displayLabel()));
+                throw DatabaseError(
+                    QStringLiteral("'%1' não é um valor inteiro válido para o campo '%2'.")
+                        .arg(s, displayLabel()));
             return i;
         }
         if (raw.typeId() == QMetaType::Double)
@@ -150,8 +156,9 @@ QVariant Field::normalise(const QVariant& raw) const
                 return QVariant();
             double d = 0;
             if (!Format::parseNumber(s, &d))
-                throw DatabaseError(QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'.")
-                                        .arg(s, displayLabel()));
+                throw DatabaseError(
+                    QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'.")
+                        .arg(s, displayLabel()));
             return d;
         }
         return raw.toDouble();
@@ -168,8 +175,8 @@ QVariant Field::normalise(const QVariant& raw) const
         if (!d.isValid())
             d = QDate::fromString(s, Qt::ISODate);
         if (!d.isValid())
-            throw DatabaseError(
-                QStringLiteral("'%1' não é uma data válida para o campo '%2'.").arg(s, displayLabel()));
+            throw DatabaseError(QStringLiteral("'%1' não é uma data válida para o campo '%2'.")
+                                    .arg(s, displayLabel()));
         return d;
     }
     case Type::FixedText: {

@@ -58,6 +58,9 @@ public:
 
     // Value in the current row (or the row being calculated).
     QVariant value() const;
+    // The value as read from the database: while the row is being edited, the value before the
+    // edit; null in a new row; otherwise the current value.
+    QVariant oldValue() const;
     bool isNull() const;
     QString asString() const;
     double asFloat() const;

@@ -111,6 +111,28 @@ Field::Type typeOf(const QSqlField& f)
     }
 }
 
+// Brackets a change of the whole row set for bound views: they hear of it before the rows go
+// and again once the new rows are in place, also when the change fails half-way.
+class ResetNotice {
+public:
+    explicit ResetNotice(RecordSet& rs) : rs_(rs), on_(!rs.controlsDisabled())
+    {
+        if (on_)
+            emit rs_.aboutToReset();
+    }
+    ~ResetNotice()
+    {
+        if (on_)
+            emit rs_.resetDone();
+    }
+    ResetNotice(const ResetNotice&) = delete;
+    ResetNotice& operator=(const ResetNotice&) = delete;
+
+private:
+    RecordSet& rs_;
+    bool on_;
+};
+
 }  // namespace
 
 RecordSet::RecordSet(Database& db, const QString& name, QObject* parent)
@@ -127,6 +149,18 @@ RecordSet::~RecordSet()
     }
     for (RecordSet* d : details_)
         d->master_ = nullptr;
+}
+
+void RecordSet::clearEventHandlers()
+{
+    for (Handler* h : {&beforePost, &afterPost, &beforeInsert, &afterInsert, &beforeEdit,
+                       &afterEdit, &beforeDelete, &afterDelete, &afterScroll, &afterOpen,
+                       &beforeClose, &afterCancel, &onCalcFields})
+        *h = nullptr;
+    for (const auto& f : fields_) {
+        f->onValidate = nullptr;
+        f->onChange = nullptr;
+    }
 }
 
 void RecordSet::setGenerator(const QString& keyField, const QString& generator)
@@ -148,9 +182,10 @@ QVariant RecordSet::param(const QString& name) const
 Field& RecordSet::addField(const QString& name, Field::Kind kind, Field::Type type, int size)
 {
     if (active())
-        throw DatabaseError(QStringLiteral("%1: campos não podem ser criados com o conjunto aberto.")
-                                .arg(name_));
+        throw DatabaseError(
+            QStringLiteral("%1: campos não podem ser criados com o conjunto aberto.").arg(name_));
     fields_.push_back(std::make_unique<Field>(*this, name, kind, type, size));
+    ++fieldsVersion_;
     Field* f = fields_.back().get();
     if (kind == Field::Kind::Data) {
         f->slot_ = int(dataFields_.size());
@@ -196,6 +231,8 @@ void RecordSet::open()
         return;
     if (!db_.isOpen())
         throw DatabaseError(QStringLiteral("%1: o banco de dados não está aberto.").arg(name_));
+    if (master_)
+        pullMasterParams();
 
     QStringList names;
     const QString statement = positional(selectText(), &names);
@@ -205,53 +242,76 @@ void RecordSet::open()
         throw DatabaseError(errorText(q.lastError()));
     for (const QString& p : names) {
         const QString key = p.toUpper();
-        q.addBindValue(params_.contains(key) ? params_.value(key) : QVariant(QMetaType::fromType<QString>()));
+        q.addBindValue(params_.contains(key) ? params_.value(key)
+                                             : QVariant(QMetaType::fromType<QString>()));
     }
     if (!q.exec())
         throw DatabaseError(errorText(q.lastError()));
 
-    const QSqlRecord rec = q.record();
-    if (fields_.empty()) {
-        createDefaultFields(rec);
-        defaultFields_ = true;
-    }
-    std::vector<int> columns(dataFields_.size(), -1);
-    for (size_t i = 0; i < dataFields_.size(); ++i) {
-        columns[i] = rec.indexOf(dataFields_[i]->name());
-        if (columns[i] < 0) {
-            for (int c = 0; c < rec.count(); ++c)
-                if (rec.fieldName(c).compare(dataFields_[i]->name(), Qt::CaseInsensitive) == 0)
-                    columns[i] = c;
+    {
+        ResetNotice notice(*this);
+        try {
+            const QSqlRecord rec = q.record();
+            if (fields_.empty()) {
+                createDefaultFields(rec);
+                defaultFields_ = true;
+            }
+            std::vector<int> columns(dataFields_.size(), -1);
+            for (size_t i = 0; i < dataFields_.size(); ++i) {
+                columns[i] = rec.indexOf(dataFields_[i]->name());
+                if (columns[i] < 0) {
+                    for (int c = 0; c < rec.count(); ++c)
+                        if (rec.fieldName(c).compare(dataFields_[i]->name(), Qt::CaseInsensitive) ==
+                            0)
+                            columns[i] = c;
+                }
+                if (columns[i] < 0)
+                    throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado.")
+                                            .arg(name_, dataFields_[i]->name()));
+            }
+
+            rows_.clear();
+            const size_t width = dataFields_.size();
+            while (q.next()) {
+                Row row(width);
+                for (size_t i = 0; i < width; ++i)
+                    row[i] = dataFields_[i]->normalise(q.value(columns[i]));
+                rows_.push_back(std::move(row));
+            }
+            if (q.lastError().isValid())
+                throw DatabaseError(errorText(q.lastError()));
+            q.finish();
+            buildLookupCaches();
+        } catch (...) {
+            rows_.clear();
+            lookupCaches_.clear();
+            dropDefaultFields();
+            throw;
         }
-        if (columns[i] < 0)
-            throw DatabaseError(
-                QStringLiteral("%1: campo '%2' não encontrado.").arg(name_, dataFields_[i]->name()));
-    }
 
-    rows_.clear();
-    const size_t width = dataFields_.size();
-    while (q.next()) {
-        Row row(width);
-        for (size_t i = 0; i < width; ++i)
-            row[i] = dataFields_[i]->normalise(q.value(columns[i]));
-        rows_.push_back(std::move(row));
+        calcValues_.assign(size_t(calcCount_), QVariant());
+        invalidateRowCaches();
+        current_ = rows_.empty() ? -1 : 0;
+        bof_ = true;
+        eof_ = rows_.empty();
+        state_ = State::Browse;
     }
-    if (q.lastError().isValid())
-        throw DatabaseError(errorText(q.lastError()));
-    q.finish();
-
-    calcValues_.assign(size_t(calcCount_), QVariant());
-    invalidateRowCaches();
-    current_ = rows_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = rows_.empty();
-    state_ = State::Browse;
-    buildLookupCaches();
-    emitReset();
     emit stateChanged();
     if (afterOpen)
         afterOpen(*this);
     scrolled();
+}
+
+void RecordSet::dropDefaultFields()
+{
+    // Fields made from the statement's columns belong to that statement only.
+    if (!defaultFields_)
+        return;
+    fields_.clear();
+    dataFields_.clear();
+    calcCount_ = 0;
+    defaultFields_ = false;
+    ++fieldsVersion_;
 }
 
 void RecordSet::buildLookupCaches()
@@ -285,21 +345,17 @@ void RecordSet::close()
         cancel();
     if (beforeClose)
         beforeClose(*this);
-    rows_.clear();
-    rows_.shrink_to_fit();
-    lookupCaches_.clear();
-    invalidateRowCaches();
-    current_ = -1;
-    bof_ = eof_ = true;
-    state_ = State::Inactive;
-    // Fields made from the statement's columns belong to that statement only.
-    if (defaultFields_) {
-        fields_.clear();
-        dataFields_.clear();
-        calcCount_ = 0;
-        defaultFields_ = false;
+    {
+        ResetNotice notice(*this);
+        rows_.clear();
+        rows_.shrink_to_fit();
+        lookupCaches_.clear();
+        invalidateRowCaches();
+        current_ = -1;
+        bof_ = eof_ = true;
+        state_ = State::Inactive;
+        dropDefaultFields();
     }
-    emitReset();
     emit stateChanged();
     for (RecordSet* d : details_)
         d->masterScrolled();
@@ -309,15 +365,15 @@ void RecordSet::reopen()
 {
     QVariant key;
     Field* keyField = dataFields_.empty() ? nullptr : dataFields_.front();
+    const int before = current_;
     if (keyField && current_ >= 0)
         key = valueAt(current_, *keyField);
     close();
     open();
     if (keyField && !key.isNull()) {
-        const int before = current_;
+        // Back to the same row by its key; where it is gone, to the same place.
         disableControls();
-        const bool found = locate(keyField->name(), key);
-        if (!found)
+        if (!locate(keyField->name(), key))
             moveTo(before);
         enableControls();
     }
@@ -439,22 +495,35 @@ void RecordSet::setMasterSource(RecordSet* master)
         master_->details_.push_back(this);
 }
 
+QStringList RecordSet::selectParams() const
+{
+    QStringList names;
+    positional(selectText(), &names);
+    return names;
+}
+
+void RecordSet::pullMasterParams()
+{
+    if (!master_)
+        return;
+    // Each parameter of the select named like a field of the master takes that field's value in
+    // the master's current row (null while the master has none).
+    for (const QString& p : selectParams()) {
+        const Field* f = master_->findField(p);
+        if (!f || f->kind() != Field::Kind::Data)
+            continue;
+        params_.insert(p.toUpper(), master_->active() && master_->current_ >= 0
+                                        ? master_->valueAt(master_->current_, *f)
+                                        : QVariant());
+    }
+}
+
 void RecordSet::masterScrolled()
 {
     if (!master_)
         return;
-    const bool wasActive = active();
-    for (const auto& f : master_->fields_) {
-        if (f->kind() != Field::Kind::Data)
-            continue;
-        const QString key = f->name().toUpper();
-        if (params_.contains(key) || selectText().contains(QLatin1Char(':') + f->name(), Qt::CaseInsensitive) ||
-            selectText().contains(QStringLiteral(":\"") + f->name() + QLatin1Char('"'), Qt::CaseInsensitive)) {
-            params_.insert(key, master_->current_ >= 0 ? master_->valueAt(master_->current_, *f)
-                                                        : QVariant());
-        }
-    }
-    if (wasActive) {
+    pullMasterParams();
+    if (active()) {
         close();
         open();
     }
@@ -465,7 +534,8 @@ void RecordSet::masterScrolled()
 
 void RecordSet::disableControls()
 {
-    ++disabled_;
+    if (disabled_++ == 0)
+        emit displaySwitched(false);
 }
 
 void RecordSet::enableControls()
@@ -474,6 +544,7 @@ void RecordSet::enableControls()
         return;
     if (--disabled_ > 0)
         return;
+    emit displaySwitched(true);
     emitReset();
     emit currentRowChanged(current_);
     emit stateChanged();
@@ -510,6 +581,17 @@ QVariant RecordSet::valueAt(int row, const Field& f) const
     }
     }
     return QVariant();
+}
+
+QVariant RecordSet::oldFieldValue(const Field& f) const
+{
+    if (f.kind() != Field::Kind::Data || calculating_)
+        return fieldValue(f);
+    if (state_ == State::Insert)
+        return QVariant();
+    if (state_ == State::Edit && size_t(f.slot_) < oldRow_.size())
+        return oldRow_[size_t(f.slot_)];
+    return fieldValue(f);
 }
 
 QString RecordSet::displayTextAt(int row, const Field& f) const
@@ -596,8 +678,8 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
 {
     if (f.kind() == Field::Kind::Calculated) {
         if (!calculating_)
-            throw DatabaseError(
-                QStringLiteral("%1: o campo calculado '%2' não pode ser alterado.").arg(name_, f.name()));
+            throw DatabaseError(QStringLiteral("%1: o campo calculado '%2' não pode ser alterado.")
+                                    .arg(name_, f.name()));
         calcValues_[size_t(f.slot_)] = value;
         return;
     }
@@ -607,6 +689,10 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         Field* key = findField(f.keyFieldName());
         if (!ls || !key)
             return;
+        if (value.isNull() || value.toString().isEmpty()) {
+            key->clear();
+            return;
+        }
         Field& lk = ls->fieldByName(f.lookupKeyName());
         Field& lr = ls->fieldByName(f.lookupResultName());
         for (int i = 0; i < ls->recordCount(); ++i)
@@ -681,10 +767,14 @@ void RecordSet::beginNewRow(int at)
             if (key && key->isNull()) {
                 db_.transaction().ensureStarted();
                 QSqlQuery q(db_.connection());
-                if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator_)) ||
+                if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE")
+                                .arg(generator_)) ||
                     !q.next())
                     throw DatabaseError(errorText(q.lastError()));
                 rows_[size_t(at)][size_t(key->slot_)] = key->normalise(q.value(0));
+                invalidateRowCaches();
+                if (disabled_ == 0)
+                    emit rowChanged(at);
             }
         }
         if (afterInsert)

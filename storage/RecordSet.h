@@ -58,6 +58,9 @@ public:
     }
     const std::vector<std::unique_ptr<Field>>& fields() const { return fields_; }
     int fieldCount() const { return int(fields_.size()); }
+    // Changes whenever field objects are made or dropped (fields made from a statement's columns
+    // live from one opening to the next closing), so holders of Field pointers know to look again.
+    int fieldsVersion() const { return fieldsVersion_; }
     Field* findField(const QString& name) const;
     // Throws DatabaseError when there is no such field.
     Field& fieldByName(const QString& name) const;
@@ -128,6 +131,8 @@ public:
     // Handlers may throw Abort to stop the operation silently.
     Handler beforePost, afterPost, beforeInsert, afterInsert, beforeEdit, afterEdit, beforeDelete,
         afterDelete, afterScroll, afterOpen, beforeClose, afterCancel, onCalcFields;
+    // Drops every event handler of the record set and its fields (their owners are going away).
+    void clearEventHandlers();
 
 signals:
     void aboutToReset();
@@ -139,6 +144,9 @@ signals:
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();
+    // The display was switched off (false) or on again (true); switching on is followed by one
+    // reset.
+    void displaySwitched(bool on);
 
 private:
     friend class Field;
@@ -146,6 +154,7 @@ private:
 
     int activeRow() const { return calculating_ ? calcRow_ : current_; }
     QVariant fieldValue(const Field& f) const { return valueAt(activeRow(), f); }
+    QVariant oldFieldValue(const Field& f) const;
     void setFieldValue(Field& f, const QVariant& value);
     QVariant calculatedAt(int row, const Field& f) const;
     QVariant lookupValue(const Field& f, const QVariant& key) const;
@@ -162,6 +171,9 @@ private:
     QVariant boundValue(const QString& param, const Row* values, const Row* oldValues) const;
     bool checkRequired();
     void emitReset();
+    void dropDefaultFields();
+    void pullMasterParams();
+    QStringList selectParams() const;
 
     Database& db_;
     QString name_;
@@ -173,6 +185,7 @@ private:
     std::vector<Field*> dataFields_;
     int calcCount_ = 0;
     bool defaultFields_ = false;
+    int fieldsVersion_ = 0;
 
     std::vector<Row> rows_;
     int current_ = -1;

@@ -168,3 +168,15 @@ TEST_F(AccountsTest, CounterpartiesAreCommittedAfterAPost)
               1);
     EXPECT_TRUE(f.locate("CODIGO", 9999));
 }
+
+TEST_F(AccountsTest, AFeeTheDatabaseRefusesLeavesNothingPending)
+{
+    open();
+    dm->IbLancamentos.beforePost = [inner = dm->IbLancamentos.beforePost](RecordSet& rs) {
+        inner(rs);
+        throw DatabaseError("falha simulada");
+    };
+    EXPECT_THROW(accounts->lancarTarifa(0, QDate(2009, 3, 5), 7), DatabaseError);
+    EXPECT_FALSE(dm->IbLancamentos.editing());
+    EXPECT_EQ(dm->IbLancamentos.recordCount(), 0);
+}

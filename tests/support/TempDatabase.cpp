@@ -52,7 +52,7 @@ QVariant TempDatabase::scalar(const QString& query) const
         return QVariant();
     QVariant v = q.value(0);
     // Fixed-length texts come back padded by the driver.
-    if (v.typeId() == QMetaType::QString) {
+    if (!v.isNull() && v.typeId() == QMetaType::QString) {
         QString t = v.toString();
         while (t.endsWith(QLatin1Char(' ')))
             t.chop(1);

@@ -1,0 +1,169 @@
+#include "accounts/ui/FeeDialog.h"
+
+#include "accounts/Accounts.h"
+#include "accounts/ui/DialogControls.h"
+#include "shell/Prompter.h"
+#include "storage/DatabaseError.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(6);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items.at(i), this);
+        group_->addButton(b, i);
+        column->addWidget(b);
+        if (i > 0)
+            setTabOrder(item(i - 1), b);
+    }
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            followChoice();
+    });
+    setItemIndex(items.isEmpty() ? -1 : 0);
+}
+
+int RadioGroup::itemIndex() const
+{
+    return group_->checkedId();
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (QRadioButton* b = item(index))
+        b->setChecked(true);
+    followChoice();
+}
+
+int RadioGroup::count() const
+{
+    return int(group_->buttons().size());
+}
+
+QRadioButton* RadioGroup::item(int index) const
+{
+    return qobject_cast<QRadioButton*>(group_->button(index));
+}
+
+void RadioGroup::followChoice()
+{
+    // Only the chosen item is a tab stop; the others are reached with the arrow keys or a click.
+    const int chosen = qMax(itemIndex(), 0);
+    for (int i = 0; i < count(); ++i)
+        item(i)->setFocusPolicy(i == chosen ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+TfrmTarifa::TfrmTarifa(Accounts& accounts, QWidget* parent) : QDialog(parent), accounts_(accounts)
+{
+    setObjectName(QStringLiteral("frmTarifa"));
+    setWindowTitle(QStringLiteral("Tarifas ou Juros Recebidos"));
+    setModal(true);
+
+    rgMovimento = new RadioGroup(QStringLiteral("Movimento"),
+                                 {QStringLiteral("-  Tarifas pagas ao Banco"),
+                                  QStringLiteral("+  Tarifas recebidas do banco")},
+                                 this);
+    rgMovimento->setObjectName(QStringLiteral("rgMovimento"));
+
+    Label1 = new QLabel(QStringLiteral("Data"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    cxDateNavigator1 = new DateNavigator(this);
+    cxDateNavigator1->setObjectName(QStringLiteral("cxDateNavigator1"));
+    Label1->setBuddy(cxDateNavigator1);
+
+    Label2 = new QLabel(QStringLiteral("Valor"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    cxCurrencyEdit1 = new CurrencyEdit(this);
+    cxCurrencyEdit1->setObjectName(QStringLiteral("cxCurrencyEdit1"));
+    Label2->setBuddy(cxCurrencyEdit1);
+
+    BitBtn1 = okButton(this, QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = cancelButton(this, QStringLiteral("BitBtn2"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 12);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(rgMovimento);
+    column->addSpacing(14);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(Label1, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(cxDateNavigator1, 0, 1);
+    grid->addWidget(Label2, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(cxCurrencyEdit1, 1, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    column->addSpacing(14);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    column->addLayout(buttons);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, rgMovimento->item(0));
+    setTabOrder(rgMovimento->item(0), rgMovimento->item(1));
+    setTabOrder(rgMovimento->item(1), cxDateNavigator1);
+    setTabOrder(cxDateNavigator1, cxCurrencyEdit1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmTarifa::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfrmTarifa::BitBtn2Click);
+
+    BitBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+bool TfrmTarifa::executar(Accounts& accounts, QWidget* parent)
+{
+    auto* dialog = new TfrmTarifa(accounts, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog->exec() == QDialog::Accepted;  // the dialog is gone by now
+}
+
+void TfrmTarifa::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;  // restored by the window system, not opened
+    centerOnScreen(this);
+    BitBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmTarifa::BitBtn1Click()
+{
+    double valor = 0;
+    if (!cxCurrencyEdit1->readValue(&valor)) {
+        Prompter::instance().notice(
+            QStringLiteral("Valor inválido: digite o valor como em 1.234,50."));
+        cxCurrencyEdit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    try {
+        if (accounts_.lancarTarifa(rgMovimento->itemIndex(), cxDateNavigator1->selectedDate(),
+                                   valor))
+            accept();
+    } catch (const DatabaseError& e) {
+        Prompter::instance().error(e.text());
+    } catch (const Abort&) {
+        // The rule that stopped it has already told the user why.
+    }
+}
+
+void TfrmTarifa::BitBtn2Click()
+{
+    reject();
+}

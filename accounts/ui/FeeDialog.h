@@ -1,0 +1,61 @@
+#pragma once
+#include <QDialog>
+#include <QGroupBox>
+
+class Accounts;
+class CurrencyEdit;
+class DateNavigator;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// A captioned group of mutually exclusive choices, known by the index of the chosen item. The
+// group is one stop of the tab order: the focus enters it on the chosen item and the arrow keys
+// move between the items.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+    int count() const;
+    QRadioButton* item(int index) const;
+
+private:
+    void followChoice();
+
+    QButtonGroup* group_;
+};
+
+// "Tarifas ou Juros Recebidos": a bank charge paid from the account that is current on the
+// "Banco" page, or interest received into it. "Ok" writes the settled entry and closes,
+// "Cancelar" closes writing nothing; a refused entry leaves the dialog open.
+class TfrmTarifa : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmTarifa(Accounts& accounts, QWidget* parent = nullptr);
+
+    // Creates the dialog, shows it modally and releases it once closed; answers whether a fee
+    // was written.
+    static bool executar(Accounts& accounts, QWidget* parent = nullptr);
+
+    RadioGroup* rgMovimento;  // 0 "-  Tarifas pagas ao Banco", 1 "+  Tarifas recebidas do banco"
+    QLabel* Label1;
+    DateNavigator* cxDateNavigator1;
+    QLabel* Label2;
+    CurrencyEdit* cxCurrencyEdit1;
+    QPushButton* BitBtn1;  // "Ok"
+    QPushButton* BitBtn2;  // "Cancelar"
+
+public slots:
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Accounts& accounts_;
+};

@@ -1,0 +1,137 @@
+#include "accounts/ui/TransferDialog.h"
+
+#include "accounts/Accounts.h"
+#include "accounts/ui/AccountChooser.h"
+#include "accounts/ui/DialogControls.h"
+#include "shell/Prompter.h"
+#include "storage/DataModule.h"
+#include "storage/DatabaseError.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+Tfrmtransferenci::Tfrmtransferenci(DataModule& dm, Accounts& accounts, QWidget* parent)
+    : QDialog(parent), accounts_(accounts)
+{
+    setObjectName(QStringLiteral("frmtransferenci"));
+    setWindowTitle(QStringLiteral("Transferência"));
+    setModal(true);
+
+    auto label = [this](const QString& name, const QString& caption) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(name);
+        return l;
+    };
+    auto chooser = [this, &dm](const QString& name) {
+        auto* c = new AccountChooser(this);
+        c->setObjectName(name);
+        c->setRecordSet(&dm.ibBancoLCK, QStringLiteral("CD_BANCO"), QStringLiteral("BANCO"));
+        return c;
+    };
+
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Banco de Origem do Dinheiro"));
+    cxLookupComboBox1 = chooser(QStringLiteral("cxLookupComboBox1"));
+    cxLookupComboBox1->setValue(0);
+    Label1->setBuddy(cxLookupComboBox1);
+
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Banco de Destino do Dinheiro"));
+    cxLookupComboBox2 = chooser(QStringLiteral("cxLookupComboBox2"));
+    Label2->setBuddy(cxLookupComboBox2);
+
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Data"));
+    cxDateNavigator1 = new DateNavigator(this);
+    cxDateNavigator1->setObjectName(QStringLiteral("cxDateNavigator1"));
+    Label3->setBuddy(cxDateNavigator1);
+
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Valor"));
+    cxCurrencyEdit1 = new CurrencyEdit(this);
+    cxCurrencyEdit1->setObjectName(QStringLiteral("cxCurrencyEdit1"));
+    Label4->setBuddy(cxCurrencyEdit1);
+
+    BitBtn1 = okButton(this, QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = cancelButton(this, QStringLiteral("BitBtn2"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 12);
+    column->setSpacing(4);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(Label1);
+    column->addWidget(cxLookupComboBox1);
+    column->addSpacing(8);
+    column->addWidget(Label2);
+    column->addWidget(cxLookupComboBox2);
+    column->addSpacing(12);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(Label3, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(cxDateNavigator1, 0, 1);
+    grid->addWidget(Label4, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(cxCurrencyEdit1, 1, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    column->addSpacing(12);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    column->addLayout(buttons);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, cxDateNavigator1);
+    setTabOrder(cxDateNavigator1, cxCurrencyEdit1);
+    setTabOrder(cxCurrencyEdit1, cxLookupComboBox1);
+    setTabOrder(cxLookupComboBox1, cxLookupComboBox2);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Tfrmtransferenci::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tfrmtransferenci::BitBtn2Click);
+
+    BitBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+bool Tfrmtransferenci::executar(DataModule& dm, Accounts& accounts, QWidget* parent)
+{
+    Tfrmtransferenci dialog(dm, accounts, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void Tfrmtransferenci::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;  // restored by the window system, not opened
+    centerOnScreen(this);
+    BitBtn1->setFocus(Qt::OtherFocusReason);
+}
+
+void Tfrmtransferenci::BitBtn1Click()
+{
+    double valor = 0;
+    if (!cxCurrencyEdit1->readValue(&valor)) {
+        Prompter::instance().notice(
+            QStringLiteral("Valor inválido: digite o valor como em 1.234,50."));
+        cxCurrencyEdit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    try {
+        if (accounts_.transferir(cxLookupComboBox1->value(), cxLookupComboBox2->value(),
+                                 cxDateNavigator1->selectedDate(), valor))
+            accept();
+    } catch (const DatabaseError& e) {
+        Prompter::instance().error(e.text());
+    } catch (const Abort&) {
+        // The rule that stopped it has already told the user why.
+    }
+}
+
+void Tfrmtransferenci::BitBtn2Click()
+{
+    reject();
+}
