@@ -231,8 +231,10 @@ void RecordSet::open()
         return;
     if (!db_.isOpen())
         throw DatabaseError(QStringLiteral("%1: o banco de dados não está aberto.").arg(name_));
-    if (master_)
+    if (master_) {
         pullMasterParams();
+        openedAtMasterSerial_ = master_->scrollSerial_;
+    }
 
     QStringList names;
     const QString statement = positional(selectText(), &names);
@@ -357,6 +359,7 @@ void RecordSet::close()
         dropDefaultFields();
     }
     emit stateChanged();
+    ++scrollSerial_;
     for (RecordSet* d : details_)
         d->masterScrolled();
 }
@@ -470,15 +473,18 @@ bool RecordSet::locate(const QString& fieldName, const QVariant& value)
 void RecordSet::scrolled()
 {
     calcValid_ = false;
-    if (disabled_ == 0) {
+    ++scrollSerial_;
+    if (disabled_ == 0)
         emit currentRowChanged(current_);
-        for (RecordSet* d : details_)
-            d->masterScrolled();
-    } else {
+    else
         pendingMasterRefresh_ = true;
-    }
+    // The handler runs before the details follow: a handler that rebuilds and reopens a detail
+    // (the bank statement) spares it a second read for the same master row.
     if (afterScroll)
         afterScroll(*this);
+    if (disabled_ == 0)
+        for (RecordSet* d : details_)
+            d->masterScrolled();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -522,6 +528,8 @@ void RecordSet::masterScrolled()
 {
     if (!master_)
         return;
+    if (active() && openedAtMasterSerial_ == master_->scrollSerial_)
+        return;  // already read for the master's current row
     pullMasterParams();
     if (active()) {
         close();
@@ -550,6 +558,7 @@ void RecordSet::enableControls()
     emit stateChanged();
     if (pendingMasterRefresh_) {
         pendingMasterRefresh_ = false;
+        ++scrollSerial_;
         for (RecordSet* d : details_)
             d->masterScrolled();
     }

@@ -204,6 +204,8 @@ private:
     mutable QHash<QString, QHash<QString, int>> indexes_;  // key field -> key -> row
 
     int disabled_ = 0;
+    quint64 scrollSerial_ = 0;          // counts this record set's moves
+    quint64 openedAtMasterSerial_ = 0;  // the master's move this detail was last read for
     bool pendingMasterRefresh_ = false;
     RecordSet* master_ = nullptr;
     std::vector<RecordSet*> details_;
