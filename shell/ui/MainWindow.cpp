@@ -1,6 +1,11 @@
 #include "shell/ui/MainWindow.h"
 
+#include "accounts/Accounts.h"
+#include "ledger/Ledger.h"
+#include "ledger/ui/LedgerPage.h"
 #include "shell/CloseRule.h"
+#include "shell/ui/RecordNavigator.h"
+#include "standard/StandardEntries.h"
 #include "shell/IniFile.h"
 #include "shell/Prompter.h"
 #include "shell/SingleInstance.h"
@@ -98,6 +103,7 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(QWidget* parent)
     setCentralWidget(central);
     buildMenus();
     buildTray();
+    buildSubsystems();
 
     marker_ = std::make_unique<WindowMarker>(objectName());
 
@@ -105,10 +111,30 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(QWidget* parent)
             [this](QSessionManager&) { WMEndSession(); });
 }
 
+void TfrmPrincipalTesourim::buildSubsystems()
+{
+    DataModule& d = *dados_;
+    ledger_ = std::make_unique<Ledger>(d);
+    standard_ = std::make_unique<StandardEntries>(d, *ledger_);
+    accounts_ = std::make_unique<Accounts>(d, *ledger_);
+    ledgerPage_ = new LedgerPage(*this, *ledger_);
+
+    initialisation.selectCurrentMonth = [this] { ledger_->iniciarMes(); };
+    initialisation.applyLedgerFilter = [this] { ledger_->btnAplicarClick(); };
+    initialisation.fillBalanceSummary = [this] { ledger_->cxTabSheet14Show(); };
+    initialisation.translateNavigators = [this] {
+        for (RecordNavigator* n : findChildren<RecordNavigator*>())
+            TraduzirNavegador(n);
+    };
+}
+
 TfrmPrincipalTesourim::~TfrmPrincipalTesourim()
 {
     if (TrayIcon1)
         TrayIcon1->hide();
+    // The pages and their grids go before the record sets they show.
+    delete ledgerPage_;
+    delete takeCentralWidget();
 }
 
 void TfrmPrincipalTesourim::buildHeader()

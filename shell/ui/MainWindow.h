@@ -17,7 +17,11 @@ class QRadioButton;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolButton;
+class Accounts;
+class Ledger;
+class LedgerPage;
 class LinkLabel;
+class StandardEntries;
 class WindowMarker;
 
 // 1 lets a close request end the program; 0 turns it into hiding the main window.
@@ -40,6 +44,10 @@ public:
     bool initialisationStopped() const { return stopped_; }
 
     DataModule& dados() { return *dados_; }
+    Ledger& ledger() { return *ledger_; }
+    StandardEntries& standardEntries() { return *standard_; }
+    Accounts& accounts() { return *accounts_; }
+    LedgerPage* ledgerPage() const { return ledgerPage_; }
 
     // Steps of the initialisation that belong to the pages; each page sets its own.
     struct Initialisation {
@@ -139,7 +147,13 @@ private:
     void buildTray();
     void endProgram();
 
+    void buildSubsystems();
+
     std::unique_ptr<DataModule> dados_;
+    std::unique_ptr<Ledger> ledger_;
+    std::unique_ptr<StandardEntries> standard_;
+    std::unique_ptr<Accounts> accounts_;
+    LedgerPage* ledgerPage_ = nullptr;
     std::unique_ptr<WindowMarker> marker_;
     bool stopped_ = false;
     int trayOverride_ = -1;

@@ -1,0 +1,291 @@
+#include "ledger/ui/LedgerPage.h"
+
+#include "ledger/Ledger.h"
+#include "shell/Guarded.h"
+#include "shell/ui/DataControls.h"
+#include "shell/ui/DataGrid.h"
+#include "shell/ui/LinkLabel.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/RecordNavigator.h"
+#include "storage/DataModule.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+const int kPanelWide = 174;
+const int kPanelNarrow = 22;
+
+QLabel* blueLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 200));
+    l->setPalette(p);
+    return l;
+}
+}  // namespace
+
+LedgerPage::LedgerPage(TfrmPrincipalTesourim& w, Ledger& ledger)
+    : QObject(&w), w_(w), ledger_(ledger)
+{
+    QWidget* page = w_.cxTabSheet9;
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+
+    DBNavigator1 = new RecordNavigator(page);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setRecordSet(&w_.dados().IbLancamentos);
+    DBNavigator1->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
+                                     RecordNavigator::Edit, RecordNavigator::Post,
+                                     RecordNavigator::Cancel});
+    DBNavigator1->setFlat(true);
+    layout->addWidget(DBNavigator1);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Movimentos Financeiros"), page);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 4);
+    title->setFont(tf);
+    cxLabel3 = new LinkLabel(QStringLiteral("Imprimir"), page);
+    cxLabel3->setObjectName(QStringLiteral("cxLabel3"));
+    cxLabel3->setToolTip(
+        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
+    titleRow->addWidget(title);
+    titleRow->addSpacing(20);
+    titleRow->addWidget(cxLabel3);
+    titleRow->addStretch(1);
+    titleRow->setContentsMargins(6, 2, 6, 2);
+    layout->addLayout(titleRow);
+
+    splitter = new QSplitter(Qt::Vertical, page);
+    auto* upper = new QSplitter(Qt::Horizontal, splitter);
+    cxGrid = new DataGrid(upper);
+    cxGrid->setObjectName(QStringLiteral("cxGrid"));
+    pnlEdita = new QWidget(upper);
+    pnlEdita->setObjectName(QStringLiteral("pnlEdita"));
+    upper->addWidget(cxGrid);
+    upper->addWidget(pnlEdita);
+    upper->setStretchFactor(0, 1);
+    upper->setCollapsible(1, false);
+
+    memSaldo = new QPlainTextEdit(splitter);
+    memSaldo->setObjectName(QStringLiteral("memSaldo"));
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setFixedPitch(true);
+    if (!QFontInfo(mono).fixedPitch())
+        mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    memSaldo->setFont(mono);
+    memSaldo->setFrameShape(QFrame::NoFrame);
+    memSaldo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memSaldo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memSaldo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memSaldo->setMinimumHeight(60);
+    splitter->addWidget(upper);
+    splitter->addWidget(memSaldo);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({400, 117});
+    layout->addWidget(splitter, 1);
+
+    buildGrid();
+    buildEditor();
+    connectHeader();
+
+    connect(&ledger_, &Ledger::reloaded, this, &LedgerPage::afterReload);
+    connect(&ledger_, &Ledger::balanceChanged, this, &LedgerPage::showBalance);
+    connect(&ledger_, &Ledger::monthChanged, this, &LedgerPage::showMonth);
+    showMonth();
+}
+
+void LedgerPage::buildGrid()
+{
+    DataGrid& g = *cxGrid;
+    g.setRecordSet(&w_.dados().IbLancamentos);
+    const QList<DataGrid::ImageItem> tipos = {
+        {QStringLiteral("Receber"), QStringLiteral("R"), QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
+        {QStringLiteral("Pagar"), QStringLiteral("P"), QIcon(QStringLiteral(":/icons/tipo_pagar.svg"))},
+        {QStringLiteral("Emprestimo"), QStringLiteral("E"),
+         QIcon(QStringLiteral(":/icons/tipo_emprestimo.svg"))},
+    };
+    g.addColumn(QStringLiteral("TIPO"), QString()).setImageCombo(tipos, false);
+    g.addColumn(QStringLiteral("LCK_TIPO"), QStringLiteral("Tipo"));
+    g.addColumn(QStringLiteral("EFETIVADO"), QStringLiteral("Efet"))
+        .setCheckBox(QStringLiteral("S"), QStringLiteral("N"))
+        .setColorHook([](int, int, QColor& background, QColor&) { background = Qt::black; });
+    g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Fornecedor/Cliente"));
+    g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
+    g.addColumn(QStringLiteral("VALOR_PAGO"), QStringLiteral("A Pagar"))
+        .setColorHook([](int, int, QColor& background, QColor& text) {
+            background = QToolTip::palette().color(QPalette::ToolTipBase);
+            text = Qt::black;
+        });
+    g.addColumn(QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("A Receber"))
+        .setColorHook([](int, int, QColor& background, QColor& text) {
+            background = QColor(166, 202, 240);
+            text = Qt::black;
+        });
+    g.addColumn(QStringLiteral("VALOR_INTEGRALIZADO"), QStringLiteral("Liquidado"))
+        .setColorHook([](int, int, QColor& background, QColor& text) {
+            background = QColor(255, 234, 204);
+            text = Qt::black;
+        });
+    g.addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
+    g.addColumn(QStringLiteral("LCK_BANCO"), QStringLiteral("Banco"));
+    g.setGroupColumn(QStringLiteral("LCK_TIPO"));
+    g.setSummaries(DataGrid::Placement::GroupRow,
+                   {QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("VALOR_INTEGRALIZADO"),
+                    QStringLiteral("VALOR_PAGO")});
+    g.setSummaries(DataGrid::Placement::GroupFooter,
+                   {QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_RECEBIDO"),
+                    QStringLiteral("VALOR_INTEGRALIZADO")});
+    g.setGroupFootersVisible(true);
+    g.setFooterVisible(false);
+    g.setGroupByAreaVisible(false);
+    g.setRowHeight(22);
+    g.setRowIndicatorVisible(true);
+}
+
+void LedgerPage::buildEditor()
+{
+    DataModule& d = w_.dados();
+    RecordSet& rs = d.IbLancamentos;
+    pnlEdita->setAutoFillBackground(true);
+    QPalette p = pnlEdita->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    pnlEdita->setPalette(p);
+    pnlEdita->setFixedWidth(kPanelWide);
+    auto* v = new QVBoxLayout(pnlEdita);
+    v->setContentsMargins(0, 2, 0, 2);
+    cxButton3 = new QPushButton(QStringLiteral("-->"), pnlEdita);
+    cxButton3->setObjectName(QStringLiteral("cxButton3"));
+    cxButton3->setFixedWidth(kPanelNarrow);
+    QFont small = cxButton3->font();
+    small.setPointSize(std::max(6, small.pointSize() - 2));
+    cxButton3->setFont(small);
+    connect(cxButton3, &QPushButton::clicked, this, &LedgerPage::cxButton3Click);
+    v->addWidget(cxButton3, 0, Qt::AlignLeft);
+
+    auto* fields = new QWidget(pnlEdita);
+    fields->setObjectName(QStringLiteral("pnlEditaCampos"));
+    auto* f = new QVBoxLayout(fields);
+    f->setContentsMargins(0, 0, 0, 0);
+    tipoEdit = new DbLookupCombo(rs, QStringLiteral("LCK_TIPO"), fields);
+    fornecedorEdit = new DbLookupCombo(rs, QStringLiteral("LCK_FORNECEDOR"), fields);
+    dataEdit = new DbEdit(rs, QStringLiteral("DATA"), fields);
+    pagoEdit = new DbEdit(rs, QStringLiteral("VALOR_PAGO"), fields);
+    recebidoEdit = new DbEdit(rs, QStringLiteral("VALOR_RECEBIDO"), fields);
+    liquidadoEdit = new DbEdit(rs, QStringLiteral("VALOR_INTEGRALIZADO"), fields);
+    historicoEdit = new DbMemo(rs, QStringLiteral("HISTORICO"), fields);
+    const std::pair<QString, QWidget*> rows[] = {
+        {QStringLiteral("Tipo"), tipoEdit},
+        {QStringLiteral("Fornecedor"), fornecedorEdit},
+        {QStringLiteral("Data a Pagar ou Receber"), dataEdit},
+        {QStringLiteral("Valor a Pagar"), pagoEdit},
+        {QStringLiteral("Valor a Receber"), recebidoEdit},
+        {QStringLiteral("Liquidado ( Já pago ou Recebido)"), liquidadoEdit},
+        {QStringLiteral("Histórico ( Tira dúvidas)"), historicoEdit},
+    };
+    for (const auto& [caption, control] : rows) {
+        auto* label = blueLabel(caption, fields);
+        label->setWordWrap(true);
+        f->addWidget(label);
+        f->addWidget(control);
+    }
+    for (DbEdit* e : {pagoEdit, recebidoEdit, liquidadoEdit})
+        e->setAlignment(Qt::AlignRight);
+    f->setStretchFactor(historicoEdit, 1);
+    v->addWidget(fields, 1);
+}
+
+void LedgerPage::cxButton3Click()
+{
+    QWidget* fields = pnlEdita->findChild<QWidget*>(QStringLiteral("pnlEditaCampos"));
+    if (cxButton3->text() == QLatin1String("<--")) {
+        pnlEdita->setFixedWidth(kPanelWide);
+        cxButton3->setText(QStringLiteral("-->"));
+        fields->show();
+    } else {
+        // The narrow panel shows only the button.
+        pnlEdita->setFixedWidth(kPanelNarrow);
+        cxButton3->setText(QStringLiteral("<--"));
+        fields->hide();
+    }
+}
+
+void LedgerPage::CheckBox1Click()
+{
+    cxGrid->setGroupByAreaVisible(w_.CheckBox1->isChecked());
+}
+
+void LedgerPage::afterReload()
+{
+    cxGrid->expandAll();
+    cxGrid->bestFit();
+}
+
+void LedgerPage::connectHeader()
+{
+    auto filterChanged = [this] {
+        LedgerFilter& f = ledger_.filtro();
+        f.mostrarAtrasados = w_.cbPendentes->isChecked();
+        f.ocultarEfetivados = w_.ckEfetivados->isChecked();
+        f.mostrarTudo = w_.cbTudo->isChecked();
+        f.tipoContas = w_.rgpagarPagar->isChecked()     ? LedgerFilter::Pagar
+                       : w_.rgpagarReceber->isChecked() ? LedgerFilter::Receber
+                                                        : LedgerFilter::Todos;
+    };
+    connect(w_.cbPendentes, &QCheckBox::clicked, this, [this, filterChanged] {
+        filterChanged();
+        guarded([this] { ledger_.cbPendentesClick(); });
+    });
+    connect(w_.ckEfetivados, &QCheckBox::clicked, this, [this, filterChanged] {
+        filterChanged();
+        guarded([this] { ledger_.cbPendentesClick(); });
+    });
+    connect(w_.cbTudo, &QCheckBox::clicked, this, [this, filterChanged] {
+        filterChanged();
+        guarded([this] { ledger_.cbTudoClick(); });
+    });
+    for (QRadioButton* r : {w_.rgpagarTodos, w_.rgpagarPagar, w_.rgpagarReceber})
+        connect(r, &QRadioButton::clicked, this, [this, filterChanged] {
+            filterChanged();
+            guarded([this] { ledger_.rgpagarClick(); });
+        });
+    connect(w_.btnAplicar, &QPushButton::clicked, this,
+            [this] { guarded([this] { ledger_.btnAplicarClick(); }); });
+    connect(w_.cxButton1, &QToolButton::clicked, this,
+            [this] { guarded([this] { ledger_.btnMenosMesClick(); }); });
+    connect(w_.cxButton2, &QToolButton::clicked, this,
+            [this] { guarded([this] { ledger_.btnMaisMesClick(); }); });
+    connect(w_.CheckBox1, &QCheckBox::clicked, this, &LedgerPage::CheckBox1Click);
+    connect(w_.cxLabel1, &LinkLabel::clicked, this,
+            [this] { guarded([this] { ledger_.cxLabel1Click(); }); });
+}
+
+void LedgerPage::showMonth()
+{
+    const SelectedMonth& m = ledger_.mes();
+    w_.dtINI->setDate(m.first());
+    w_.dtfim->setDate(m.last());
+    w_.lblMES->setText(m.label());
+}
+
+void LedgerPage::showBalance()
+{
+    memSaldo->setPlainText(ledger_.saldo().join(QLatin1Char('\n')));
+}

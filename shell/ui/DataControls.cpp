@@ -1,0 +1,163 @@
+#include "shell/ui/DataControls.h"
+
+#include "shell/Prompter.h"
+#include "storage/DatabaseError.h"
+#include "storage/RecordSet.h"
+
+namespace {
+// Follows the current row and the row's changes.
+template <typename Control>
+void follow(RecordSet& rs, Control* c)
+{
+    QObject::connect(&rs, &RecordSet::currentRowChanged, c, [c] { c->refresh(); });
+    QObject::connect(&rs, &RecordSet::rowChanged, c, [c] { c->refresh(); });
+    QObject::connect(&rs, &RecordSet::resetDone, c, [c] { c->refresh(); });
+    QObject::connect(&rs, &RecordSet::stateChanged, c, [c] { c->refresh(); });
+}
+
+// Writes a typed value; a refusal is told to the user and the control shows the field again.
+bool write(RecordSet& rs, Field& f, const QVariant& value)
+{
+    try {
+        if (!rs.active())
+            return false;
+        if (!rs.editing() && !rs.edit())
+            return false;
+        f.setValue(value);
+        return true;
+    } catch (const Abort&) {
+    } catch (const DatabaseError& e) {
+        Prompter::instance().error(e.text());
+    }
+    return false;
+}
+}  // namespace
+
+DbEdit::DbEdit(RecordSet& rs, const QString& field, QWidget* parent)
+    : QLineEdit(parent), rs_(rs), field_(field)
+{
+    follow(rs_, this);
+    connect(this, &QLineEdit::returnPressed, this, &DbEdit::commitText);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!rs_.editing() && rs_.active())
+            rs_.edit();
+    });
+    refresh();
+}
+
+void DbEdit::refresh()
+{
+    if (hasFocus() && isModified())
+        return;
+    Field* f = rs_.findField(field_);
+    showing_ = true;
+    setText(f && rs_.active() && rs_.recNo() >= 0 ? f->displayText() : QString());
+    setModified(false);
+    showing_ = false;
+}
+
+void DbEdit::commitText()
+{
+    if (!isModified())
+        return;
+    Field* f = rs_.findField(field_);
+    if (!f)
+        return;
+    setModified(false);
+    const QString t = text();
+    write(rs_, *f, t.trimmed().isEmpty() ? QVariant() : QVariant(t));
+    refresh();
+}
+
+void DbEdit::focusOutEvent(QFocusEvent* e)
+{
+    commitText();
+    QLineEdit::focusOutEvent(e);
+}
+
+DbMemo::DbMemo(RecordSet& rs, const QString& field, QWidget* parent)
+    : QPlainTextEdit(parent), rs_(rs), field_(field)
+{
+    follow(rs_, this);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showing_)
+            dirty_ = true;
+    });
+    refresh();
+}
+
+void DbMemo::refresh()
+{
+    if (hasFocus() && dirty_)
+        return;
+    Field* f = rs_.findField(field_);
+    showing_ = true;
+    setPlainText(f && rs_.active() && rs_.recNo() >= 0 ? f->asString() : QString());
+    showing_ = false;
+    dirty_ = false;
+}
+
+void DbMemo::focusOutEvent(QFocusEvent* e)
+{
+    if (dirty_) {
+        dirty_ = false;
+        if (Field* f = rs_.findField(field_))
+            write(rs_, *f, toPlainText());
+        refresh();
+    }
+    QPlainTextEdit::focusOutEvent(e);
+}
+
+DbLookupCombo::DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent)
+    : QComboBox(parent), rs_(rs), field_(lookupField)
+{
+    follow(rs_, this);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (showing_)
+            return;
+        Field* f = rs_.findField(field_);
+        if (f)
+            write(rs_, *f, itemText(index));
+        refresh();
+    });
+    reloadList();
+    refresh();
+}
+
+void DbLookupCombo::reloadList()
+{
+    Field* f = rs_.findField(field_);
+    showing_ = true;
+    const QString current = currentText();
+    clear();
+    if (f && f->lookupSet() && f->lookupSet()->active()) {
+        RecordSet& ls = *f->lookupSet();
+        Field& r = ls[f->lookupResultName()];
+        for (int i = 0; i < ls.recordCount(); ++i)
+            addItem(ls.valueAt(i, r).toString());
+    }
+    setCurrentIndex(findText(current));
+    showing_ = false;
+}
+
+void DbLookupCombo::showPopup()
+{
+    // The list is the lookup record set as it is now: a counterparty added a moment ago is there.
+    reloadList();
+    refresh();
+    QComboBox::showPopup();
+}
+
+void DbLookupCombo::refresh()
+{
+    Field* f = rs_.findField(field_);
+    showing_ = true;
+    const QString value = f && rs_.active() && rs_.recNo() >= 0 ? f->asString() : QString();
+    int i = findText(value);
+    if (i < 0 && !value.isEmpty()) {
+        reloadList();
+        i = findText(value);
+    }
+    setCurrentIndex(i);
+    showing_ = false;
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+class RecordSet;
+class Field;
+
+// Edit controls bound to a field of a record set's current row: they show the value as the row
+// moves and, as soon as the user types, put the record set into edit and write the value.
+class DbEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    DbEdit(RecordSet& rs, const QString& field, QWidget* parent = nullptr);
+    void refresh();
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void commitText();
+    RecordSet& rs_;
+    QString field_;
+    bool showing_ = false;
+};
+
+class DbMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    DbMemo(RecordSet& rs, const QString& field, QWidget* parent = nullptr);
+    void refresh();
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    RecordSet& rs_;
+    QString field_;
+    bool showing_ = false;
+    bool dirty_ = false;
+};
+
+// A drop-down over a lookup field: lists the lookup record set's result column as it is now and,
+// on a choice, sets the key field.
+class DbLookupCombo : public QComboBox {
+    Q_OBJECT
+public:
+    DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent = nullptr);
+    void refresh();
+    void reloadList();
+
+protected:
+    void showPopup() override;
+
+private:
+    RecordSet& rs_;
+    QString field_;
+    bool showing_ = false;
+};
