@@ -1,11 +1,14 @@
 #include "shell/ui/MainWindow.h"
 
 #include "accounts/Accounts.h"
+#include "accounts/ui/BankPage.h"
+#include "accounts/ui/CounterpartyPage.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
 #include "shell/CloseRule.h"
 #include "shell/ui/RecordNavigator.h"
 #include "standard/StandardEntries.h"
+#include "standard/ui/StandardPage.h"
 #include "shell/IniFile.h"
 #include "shell/Prompter.h"
 #include "shell/SingleInstance.h"
@@ -118,6 +121,9 @@ void TfrmPrincipalTesourim::buildSubsystems()
     standard_ = std::make_unique<StandardEntries>(d, *ledger_);
     accounts_ = std::make_unique<Accounts>(d, *ledger_);
     ledgerPage_ = new LedgerPage(*this, *ledger_);
+    standardPage_ = new StandardPage(*this, *ledger_, *standard_);
+    bankPage_ = new BankPage(*this, *accounts_);
+    counterpartyPage_ = new CounterpartyPage(*this);
 
     initialisation.selectCurrentMonth = [this] { ledger_->iniciarMes(); };
     initialisation.applyLedgerFilter = [this] { ledger_->btnAplicarClick(); };
@@ -126,6 +132,7 @@ void TfrmPrincipalTesourim::buildSubsystems()
         for (RecordNavigator* n : findChildren<RecordNavigator*>())
             TraduzirNavegador(n);
     };
+    initialisation.fitStandardGrid = [this] { standardPage_->fitColumns(); };
 }
 
 TfrmPrincipalTesourim::~TfrmPrincipalTesourim()
@@ -134,6 +141,9 @@ TfrmPrincipalTesourim::~TfrmPrincipalTesourim()
         TrayIcon1->hide();
     // The pages and their grids go before the record sets they show.
     delete ledgerPage_;
+    delete standardPage_;
+    delete bankPage_;
+    delete counterpartyPage_;
     delete takeCentralWidget();
 }
 
@@ -329,6 +339,17 @@ void TfrmPrincipalTesourim::buildMenus()
     arquivo->addSeparator();
     Sair1 = arquivo->addAction(QStringLiteral("Sair"));
     connect(Sair1, &QAction::triggered, this, &TfrmPrincipalTesourim::Sair1Click);
+    // Without a notification area the tray menu cannot be reached: its way out of the program
+    // is offered here instead.
+    FinalisarSeparador1 = arquivo->addSeparator();
+    FinalisarMenu1 = arquivo->addAction(QStringLiteral("Finalisar Sistema Tesourim"));
+    connect(FinalisarMenu1, &QAction::triggered, this,
+            &TfrmPrincipalTesourim::FinalisarSistema1Click);
+    connect(arquivo, &QMenu::aboutToShow, this, [this] {
+        const bool withoutTray = !hasNotificationArea();
+        FinalisarSeparador1->setVisible(withoutTray);
+        FinalisarMenu1->setVisible(withoutTray);
+    });
 
     QMenu* thema = menuBar()->addMenu(QStringLiteral("Thema"));
     Gelo1 = thema->addAction(QStringLiteral("Gelo"));

@@ -18,10 +18,13 @@ class QSystemTrayIcon;
 class QTabWidget;
 class QToolButton;
 class Accounts;
+class BankPage;
+class CounterpartyPage;
 class Ledger;
 class LedgerPage;
 class LinkLabel;
 class StandardEntries;
+class StandardPage;
 class WindowMarker;
 
 // 1 lets a close request end the program; 0 turns it into hiding the main window.
@@ -48,6 +51,9 @@ public:
     StandardEntries& standardEntries() { return *standard_; }
     Accounts& accounts() { return *accounts_; }
     LedgerPage* ledgerPage() const { return ledgerPage_; }
+    StandardPage* standardPage() const { return standardPage_; }
+    BankPage* bankPage() const { return bankPage_; }
+    CounterpartyPage* counterpartyPage() const { return counterpartyPage_; }
 
     // Steps of the initialisation that belong to the pages; each page sets its own.
     struct Initialisation {
@@ -115,6 +121,8 @@ public:
     QAction* FazerBackup1;
     QAction* RestaurarBackup1;
     QAction* Sair1;
+    QAction* FinalisarSeparador1;
+    QAction* FinalisarMenu1;  // only on desktops without a notification area
     QAction* Gelo1;
     QAction* Fogo1;
     QAction* Tecnologico1;
@@ -154,6 +162,9 @@ private:
     std::unique_ptr<StandardEntries> standard_;
     std::unique_ptr<Accounts> accounts_;
     LedgerPage* ledgerPage_ = nullptr;
+    StandardPage* standardPage_ = nullptr;
+    BankPage* bankPage_ = nullptr;
+    CounterpartyPage* counterpartyPage_ = nullptr;
     std::unique_ptr<WindowMarker> marker_;
     bool stopped_ = false;
     int trayOverride_ = -1;

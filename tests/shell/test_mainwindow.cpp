@@ -138,6 +138,20 @@ TEST_F(MainWindowTest, FinalisarEndsTheProgramVisibleOrHidden)
     }
 }
 
+TEST_F(MainWindowTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
+{
+    for (bool tray : {true, false}) {
+        TfrmPrincipalTesourim w;
+        w.setNotificationAreaOverride(tray ? 1 : 0);
+        QMenu* arquivo = w.menuBar()->actions().front()->menu();
+        emit arquivo->aboutToShow();
+        EXPECT_EQ(w.FinalisarMenu1->isVisible(), !tray);
+        QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
+        w.FinalisarMenu1->trigger();
+        EXPECT_EQ(ends.count(), 1);
+    }
+}
+
 TEST_F(MainWindowTest, TrayClickShowsTheLoginWhileTheGateIsOn)
 {
     TfrmPrincipalTesourim w;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The program on a fresh program folder: its main window opens, a second copy is refused, and it
+# ends through its own menu ("Arquivo", "Finalisar Sistema Tesourim" on a desktop without a
+# notification area), committing and leaving its database behind.
+source "$(dirname "$0")/common.sh"
+start_display
+mkdir -p "$WORK/prog"
+cp "$EXE" "$WORK/prog/tesourim"
+
+"$WORK/prog/tesourim" &
+main=$!
+PIDS+=($main)
+win=$(wait_window '^Tesourim Premium 1\.5$' "$main")
+
+"$WORK/prog/tesourim" &
+second=$!
+PIDS+=($second)
+wait_window '^Tesourim$' "$second" >/dev/null
+sleep 0.5
+box=$(wait_window '^Tesourim$' "$second")
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 1 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$second" 2>/dev/null && fail "the second copy did not end"
+kill -0 "$main" 2>/dev/null || fail "the first copy ended"
+
+# "Arquivo" sits at the left of the menu bar; its last item ends the program.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+eval "$(xdotool getwindowgeometry --shell "$win")"
+xdotool mousemove --window "$win" 25 10 click 1
+sleep 0.7
+xdotool key Up Return
+for _ in $(seq 1 100); do kill -0 "$main" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$main" 2>/dev/null && fail "the program did not end through its menu"
+set +e
+wait "$main"
+rc=$?
+set -e
+[ "$rc" = 0 ] || fail "the program ended with status $rc"
+[ -s "$WORK/prog/DIVIDAS.GDB" ] || fail "no database was left behind"
+echo "smoke: ok"
