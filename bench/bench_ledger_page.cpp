@@ -1,0 +1,128 @@
+// The ledger page as the user has it, over 100,000 entries: a month step (ledger reload, balance
+// summary, grid regrouped with its sums, groups expanded, columns fitted) and the reload of every
+// entry with "Mostrar Tudo", each against the bare execution and fetch of the same statements.
+#include "BenchDatabase.h"
+
+#include "ledger/Ledger.h"
+#include "shell/ProgramFolder.h"
+#include "shell/Prompter.h"
+#include "shell/ui/MainWindow.h"
+#include "storage/DataModule.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+TfrmPrincipalTesourim* window = nullptr;
+
+void setUp()
+{
+    if (window)
+        return;
+    folder = new QTemporaryDir;
+    BenchDatabase::scratchCopy(folder->path());
+    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    window = new TfrmPrincipalTesourim;
+    window->FormCreate();
+    window->resize(1400, 900);
+    window->show();
+    const QDate month = BenchDatabase::today().addMonths(-1);
+    window->ledger().selecionarMes(SelectedMonth(month.month(), month.year()));
+    window->ledger().btnAplicarClick();
+    QApplication::processEvents();
+}
+
+qint64 fetchAll(const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q(window->dados().IBDatabase.connection());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    q.exec();
+    const int columns = q.record().count();
+    qint64 n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    return n;
+}
+
+void BM_PageMonthStep_Bare(benchmark::State& state)
+{
+    setUp();
+    const SelectedMonth m = window->ledger().mes();
+    const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
+    QString saldo = window->dados().ibsaldo.selectText();
+    saldo.replace(QStringLiteral(":data1"), QStringLiteral("?"));
+    saldo.replace(QStringLiteral(":data2"), QStringLiteral("?"));
+    QVariantList binds;
+    for (int i = 0; i < saldo.count(QLatin1Char('?')) / 2; ++i)
+        binds << m.first() << m.last();
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = fetchAll(ledgerSql) + fetchAll(saldo, binds);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_PageMonthStep_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_PageMonthStep_Program(benchmark::State& state)
+{
+    setUp();
+    bool forward = true;
+    for (auto _ : state) {
+        forward ? window->ledger().btnMaisMesClick() : window->ledger().btnMenosMesClick();
+        forward = !forward;
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = window->dados().IbLancamentos.recordCount();
+}
+BENCHMARK(BM_PageMonthStep_Program)->Unit(benchmark::kMillisecond);
+
+void BM_PageShowEverything_Bare(benchmark::State& state)
+{
+    setUp();
+    const QString sql = ledgerStatement(QString()).join('\n');
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = fetchAll(sql);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_PageShowEverything_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_PageShowEverything_Program(benchmark::State& state)
+{
+    setUp();
+    window->ledger().filtro().mostrarTudo = true;
+    for (auto _ : state) {
+        window->ledger().btnAplicarClick();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = window->dados().IbLancamentos.recordCount();
+    window->ledger().filtro().mostrarTudo = false;
+    window->ledger().btnAplicarClick();
+}
+BENCHMARK(BM_PageShowEverything_Program)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Database::prepareEngineEnvironment();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete window;
+    delete folder;
+    return 0;
+}
