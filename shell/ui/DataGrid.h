@@ -1,0 +1,276 @@
+#pragma once
+#include "shell/GroupingModel.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractItemModel;
+class QHeaderView;
+class QMenu;
+class QTreeView;
+class RecordSet;
+class RecordSetModel;
+
+namespace datagrid {
+class GridView;
+class GridDelegate;
+class GridHeader;
+class GroupByArea;
+class RowIndicator;
+class GridFooter;
+}  // namespace datagrid
+
+// The grid every page lists its rows in: a table of fixed columns over a record set (or any flat
+// model), edited in place or read-only, optionally grouped by one column with sums in the group
+// rows, in always-visible group footers and in a footer under the view.
+//
+// A page declares its columns in order, then the grouping and the sums, by field name:
+//
+//     grid->setRecordSet(&dm.IbLancamentos);
+//     grid->addColumn("TIPO", QString()).setImageCombo(tipos, false);
+//     grid->addColumn("LCK_TIPO", "Tipo");
+//     grid->addColumn("EFETIVADO", "Efet").setCheckBox("S", "N").setColorHook(...);
+//     grid->addColumn("VALOR_PAGO", "A Pagar");
+//     grid->setGroupColumn("LCK_TIPO");
+//     grid->setSummaries(GroupingModel::Placement::GroupRow, {"VALOR_PAGO"});
+//
+// The grid follows the record set's current row and moves it when the user picks a row; while
+// the record set's display is off it stands still and catches up at the one reset that follows.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    // Called for every data cell of a column before it is drawn; may change the cell's background
+    // and text colours. The row is the record set's (source) row, the column the model column.
+    using CellColorHook =
+        std::function<void(int sourceRow, int column, QColor& background, QColor& text)>;
+    using Placement = GroupingModel::Placement;
+
+    // One picture of an image combo column: the value stored, the picture and its description.
+    struct ImageItem {
+        QString description;
+        QVariant value;
+        QIcon icon;
+    };
+
+    // One column: the field it shows and how the cells are shown and edited.
+    class Column {
+    public:
+        const QString& field() const { return field_; }
+        // The column of the grid's model, -1 while the record set has no such field.
+        int modelColumn() const { return modelColumn_; }
+        QString caption() const;
+        Column& setCaption(const QString& caption);
+        Column& setWidth(int pixels);
+        // A check box ticked exactly when the value equals `checked`; clicking it (or the space
+        // bar) writes `checked` or `unchecked` through the model.
+        Column& setCheckBox(const QVariant& checked, const QVariant& unchecked);
+        // A picture per value, with or without its description; edited with a drop-down list.
+        Column& setImageCombo(const QList<ImageItem>& items, bool showDescription);
+        Column& setColorHook(CellColorHook hook);
+        // Fixed colours for every cell of the column (an invalid colour leaves the grid's own).
+        Column& setColors(const QColor& background, const QColor& text);
+        Column& setHidden(bool hidden);
+        bool isHidden() const;
+
+    private:
+        friend class DataGrid;
+        friend class datagrid::GridDelegate;
+        enum class Editor { Text, CheckBox, ImageCombo };
+        Column(DataGrid* grid, const QString& field) : grid_(grid), field_(field) {}
+        const ImageItem* imageFor(const QVariant& value) const;
+        bool isChecked(const QVariant& value) const;
+
+        DataGrid* grid_;
+        QString field_;
+        std::optional<QString> caption_;
+        int width_ = 0;
+        bool hidden_ = false;
+        Editor editor_ = Editor::Text;
+        QVariant checked_, unchecked_;
+        QList<ImageItem> images_;
+        bool showDescription_ = true;
+        CellColorHook hook_;
+        QColor background_, text_;
+        bool widthPending_ = false;
+        int modelColumn_ = -1;
+    };
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // --- data -------------------------------------------------------------------------------
+    // Binds the grid to a record set; the columns are those added with addColumn.
+    void setRecordSet(RecordSet* recordSet);
+    RecordSet* recordSet() const;
+    // Binds the grid to any flat model instead; columns are the model's, configured through
+    // column(int).
+    void setSourceModel(QAbstractItemModel* model);
+    QAbstractItemModel* sourceModel() const { return source_; }
+    RecordSetModel* recordSetModel() const { return rsModel_; }
+    GroupingModel* groupingModel() const { return grouping_; }
+
+    // --- columns ----------------------------------------------------------------------------
+    // Adds a column at the end; without a caption it shows the field's display label.
+    Column& addColumn(const QString& field);
+    Column& addColumn(const QString& field, const QString& caption);
+    // The declared column of a field, or of a model column (made on demand for a plain model).
+    Column* column(const QString& field) const;
+    Column& column(int modelColumn);
+    int columnCount() const { return int(columns_.size()); }
+    Column* columnAt(int i) const;
+    // The declared column shown in a model column, or null.
+    Column* columnOfModel(int modelColumn) const;
+
+    // --- editing ----------------------------------------------------------------------------
+    // A read-only grid refuses editing, inserting and deleting.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return readOnly_; }
+
+    // --- grouping and sums ------------------------------------------------------------------
+    // Groups by a field ("" for no grouping); groups come sorted ascending by value.
+    void setGroupColumn(const QString& field);
+    QString groupField() const { return groupField_; }
+    void setSummaries(Placement where, const QStringList& fields);
+    QStringList summaries(Placement where) const;
+    void setGroupFootersVisible(bool on);
+    bool groupFootersVisible() const;
+    void setFooterVisible(bool on);
+    bool isFooterVisible() const { return footerVisible_; }
+    // The text the footer shows under a model column (empty when the column is not summed).
+    QString footerText(int modelColumn) const;
+    void setGroupByAreaVisible(bool on);
+    bool isGroupByAreaVisible() const { return groupAreaVisible_; }
+    void expandAll();
+    void collapseAll();
+
+    // --- look -------------------------------------------------------------------------------
+    void setRowHeight(int pixels);
+    int rowHeight() const { return rowHeight_; }
+    void setRowIndicatorVisible(bool on);
+    bool isRowIndicatorVisible() const { return indicatorVisible_; }
+    void setHeaderVisible(bool on);
+    // Whole rows are selected and no cell shows the focus (read-only lists).
+    void setRowSelectOnly(bool on);
+    bool rowSelectOnly() const { return rowSelectOnly_; }
+    // The selection is shown only while the grid has the focus.
+    void setHideSelectionWithoutFocus(bool on);
+    bool hidesSelectionWithoutFocus() const { return hideSelection_; }
+    // Typing looks for the next row whose cell in the current column starts with the typed text.
+    void setIncrementalSearch(bool on);
+    bool incrementalSearch() const { return incrementalSearch_; }
+    QString incrementalSearchText() const { return searchText_; }
+    void setGridLines(const QColor& color);
+    QColor gridLineColor() const { return gridColor_; }
+    // A band under every row, `width` pixels high.
+    void setRowSeparator(int width, const QColor& color);
+    void setBackgroundColor(const QColor& color);
+    // A read-only grid without title row, row indicator, group-by area and footer: a small
+    // summary table with chosen widths and colours. Its columns can still be resized by dragging
+    // the lines between them.
+    void setPlain(bool on);
+    bool isPlain() const { return plain_; }
+
+    // Fits every visible column to its caption and its widest formatted value, measured on a
+    // bounded sample of rows.
+    void bestFit();
+    int bestFitWidth(int modelColumn) const;
+
+    // --- current row ------------------------------------------------------------------------
+    // The source row of the grid's current data row, -1 when none (or a group row).
+    int currentSourceRow() const;
+    QModelIndex indexOfSourceRow(int sourceRow, int modelColumn = 0) const;
+    // Runs the incremental search as typing `text` would.
+    bool searchFor(const QString& text);
+
+    // --- parts, for pages and tests ---------------------------------------------------------
+    QTreeView* view() const;
+    QHeaderView* header() const;
+    QWidget* groupByArea() const;
+    QWidget* footer() const;
+    QWidget* rowIndicator() const;
+    // The header's pop-up menu for a column: grouping, column hiding, best fit. Caller owns it.
+    QMenu* createHeaderMenu(int modelColumn);
+    // What a column header carries while it is dragged to the group-by area, and what the
+    // group-by area's box carries while it is dragged back to the header.
+    static const char* const kColumnMimeType;
+    static const char* const kGroupMimeType;
+
+signals:
+    // The grouping changed (by the user or the program); the field is empty when ungrouped.
+    void groupingChanged(const QString& field);
+
+private:
+    friend class datagrid::GridView;
+    friend class datagrid::GridDelegate;
+    friend class datagrid::GridHeader;
+    friend class datagrid::GroupByArea;
+    friend class datagrid::RowIndicator;
+    friend class datagrid::GridFooter;
+
+    void bindSource(QAbstractItemModel* model);
+    void applyColumns();
+    void resolveColumns();
+    void applyColumnLook(Column& c);
+    QList<int> modelColumnsOf(const QStringList& fields) const;
+    QString fieldOfModelColumn(int modelColumn) const;
+    QString captionOf(int modelColumn) const;
+    void applyMode();
+    void followRecordSet(int row);
+    void viewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void rememberExpansion();
+    void restoreExpansion();
+    void focusChanged(QWidget* old, QWidget* now);
+    bool hasFocusInside() const;
+    void refreshSideParts();
+    bool handleKey(class QKeyEvent* event);
+    bool insertRow();
+    bool deleteRow();
+    void groupByModelColumn(int modelColumn);
+    void showHeaderMenu(const QPoint& pos);
+    int firstVisibleColumn() const;
+
+    std::vector<std::unique_ptr<Column>> columns_;
+    std::vector<std::unique_ptr<Column>> modelColumns_;  // made on demand for a plain model
+    QPointer<QAbstractItemModel> source_;
+    RecordSetModel* rsModel_ = nullptr;
+    std::unique_ptr<RecordSetModel> ownedModel_;
+    GroupingModel* grouping_;
+    datagrid::GridView* view_;
+    datagrid::GridDelegate* delegate_;
+    datagrid::GridHeader* header_;
+    datagrid::GroupByArea* groupArea_;
+    datagrid::RowIndicator* indicator_;
+    datagrid::GridFooter* footer_;
+
+    QString groupField_;
+    QStringList sums_[3];
+    bool readOnly_ = false;
+    bool footerVisible_ = false;
+    bool groupAreaVisible_ = false;
+    bool indicatorVisible_ = true;
+    bool headerVisible_ = true;
+    bool rowSelectOnly_ = false;
+    bool hideSelection_ = false;
+    bool incrementalSearch_ = false;
+    bool plain_ = false;
+    int rowHeight_ = 22;
+    QColor gridColor_;
+    int separatorWidth_ = 0;
+    QColor separatorColor_;
+    bool syncing_ = false;
+    bool searching_ = false;
+    QString searchText_;
+    // Expanded groups, by value, kept across resets of the model.
+    bool allExpanded_ = false;
+    QSet<QString> expanded_;
+};

@@ -1,0 +1,262 @@
+#include "shell/ui/RecordNavigator.h"
+
+#include "shell/Prompter.h"
+#include "storage/DatabaseError.h"
+#include "storage/RecordSet.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace {
+
+const QColor kGlyphInk(0x1F, 0x3A, 0x93);
+
+// The buttons' pictures, drawn here: arrows for the moves, plus and minus for insert and
+// delete, a pencil, a tick, a cross and a circular arrow.
+QIcon glyph(RecordNavigator::Button which)
+{
+    using B = RecordNavigator::Button;
+    const int s = 32;
+    QPixmap pm(s, s);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(s / 16.0, s / 16.0);
+    QPen pen(kGlyphInk, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    auto triangle = [&](double tipX, bool left) {
+        QPainterPath path;
+        const double back = left ? tipX + 6 : tipX - 6;
+        path.moveTo(tipX, 8);
+        path.lineTo(back, 3);
+        path.lineTo(back, 13);
+        path.closeSubpath();
+        p.fillPath(path, kGlyphInk);
+    };
+    switch (which) {
+    case B::First:
+        p.drawLine(QPointF(4, 3), QPointF(4, 13));
+        triangle(5.5, true);
+        break;
+    case B::Prior:
+        triangle(5, true);
+        break;
+    case B::Next:
+        triangle(11, false);
+        break;
+    case B::Last:
+        p.drawLine(QPointF(12, 3), QPointF(12, 13));
+        triangle(10.5, false);
+        break;
+    case B::Insert:
+        p.drawLine(QPointF(8, 3), QPointF(8, 13));
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        break;
+    case B::Delete:
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        break;
+    case B::Edit:
+        p.drawLine(QPointF(4, 12), QPointF(12, 4));
+        p.drawLine(QPointF(3, 13), QPointF(5, 13));
+        p.drawLine(QPointF(10.5, 3.5), QPointF(12.5, 5.5));
+        break;
+    case B::Post:
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+        break;
+    case B::Cancel:
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case B::Refresh: {
+        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+        QPainterPath head;
+        head.moveTo(8, 1.2);
+        head.lineTo(11, 3);
+        head.lineTo(8, 4.8);
+        head.closeSubpath();
+        p.fillPath(head, kGlyphInk);
+        break;
+    }
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+}  // namespace
+
+RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(1);
+    for (int i = 0; i < kButtonCount; ++i) {
+        const Button which = Button(i);
+        auto* b = new QToolButton(this);
+        b->setIcon(glyph(which));
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // Taking the focus on a click makes an open grid editor hand over its text first.
+        b->setFocusPolicy(Qt::ClickFocus);
+        connect(b, &QToolButton::clicked, this, [this, which] { press(which); });
+        layout->addWidget(b);
+        buttons_[size_t(i)] = b;
+    }
+    updateButtons();
+}
+
+RecordNavigator::~RecordNavigator() = default;
+
+void RecordNavigator::setRecordSet(RecordSet* recordSet)
+{
+    for (const auto& c : std::as_const(connections_))
+        disconnect(c);
+    connections_.clear();
+    rs_ = recordSet;
+    if (rs_) {
+        RecordSet* rs = rs_;
+        auto update = [this] { updateButtons(); };
+        connections_ << connect(rs, &RecordSet::stateChanged, this, update)
+                     << connect(rs, &RecordSet::currentRowChanged, this, update)
+                     << connect(rs, &RecordSet::resetDone, this, update)
+                     << connect(rs, &RecordSet::rowInserted, this, update)
+                     << connect(rs, &RecordSet::rowRemoved, this, update)
+                     << connect(rs, &QObject::destroyed, this, update);
+    }
+    updateButtons();
+}
+
+void RecordNavigator::setVisibleButtons(const QList<Button>& visible)
+{
+    for (int i = 0; i < kButtonCount; ++i)
+        buttons_[size_t(i)]->setVisible(visible.contains(Button(i)));
+}
+
+QList<RecordNavigator::Button> RecordNavigator::visibleButtons() const
+{
+    QList<Button> out;
+    for (int i = 0; i < kButtonCount; ++i)
+        if (!buttons_[size_t(i)]->isHidden())
+            out << Button(i);
+    return out;
+}
+
+void RecordNavigator::setFlat(bool on)
+{
+    for (QToolButton* b : buttons_)
+        b->setAutoRaise(on);
+}
+
+// While the record set's display is off it sends nothing, so the buttons keep the state they
+// had; switching it on again brings them up to date.
+void RecordNavigator::updateButtons()
+{
+    RecordSet* rs = rs_;
+    const bool active = rs && rs->active();
+    const bool editing = active && rs->editing();
+    const bool canModify = active && rs->editable();
+    const int row = active ? rs->recNo() : -1;
+    const int count = active ? rs->recordCount() : 0;
+    const bool up = active && row > 0;
+    const bool down = active && row >= 0 && row < count - 1;
+    const bool enabled[kButtonCount] = {
+        up,
+        up,
+        down,
+        down,
+        canModify,
+        canModify && count > 0 && !rs->deleteSql().isEmpty(),
+        canModify && !editing,
+        canModify && editing,
+        canModify && editing,
+        active && !editing,
+    };
+    for (int i = 0; i < kButtonCount; ++i)
+        buttons_[size_t(i)]->setEnabled(enabled[i]);
+}
+
+bool RecordNavigator::press(Button which)
+{
+    RecordSet* rs = rs_;
+    if (!rs || !buttons_[size_t(which)]->isEnabled())
+        return false;
+    bool done = true;
+    try {
+        switch (which) {
+        case First:
+            done = rs->first();
+            break;
+        case Prior:
+            done = rs->prior();
+            break;
+        case Next:
+            done = rs->next();
+            break;
+        case Last:
+            done = rs->last();
+            break;
+        case Insert:
+            rs->insert();
+            break;
+        case Delete:
+            if (confirmDelete_ &&
+                !Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
+                return false;
+            done = rs->remove();
+            break;
+        case Edit:
+            done = rs->edit();
+            break;
+        case Post:
+            done = rs->post();
+            break;
+        case Cancel:
+            rs->cancel();
+            break;
+        case Refresh:
+            rs->reopen();
+            break;
+        }
+    } catch (const Abort&) {
+        done = false;
+    } catch (const DatabaseError& e) {
+        Prompter::instance().error(e.text());
+        done = false;
+    }
+    updateButtons();
+    emit buttonPressed(which);
+    return done;
+}
+
+void TraduzirNavegador(RecordNavigator* navigator)
+{
+    static const char* const captions[RecordNavigator::kButtonCount] = {
+        "Inicio", "Anterior", "Próximo", "Último",   "Novo",
+        "Apagar", "Alterar",  "Gravar",  "Cancelar", "Atualizar",
+    };
+    QFont font = navigator->font();
+    font.setBold(true);
+    font.setUnderline(true);
+    navigator->setFont(font);
+    QPalette pal = navigator->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Button, Qt::white);
+    pal.setColor(QPalette::ButtonText, Qt::blue);
+    pal.setColor(QPalette::WindowText, Qt::blue);
+    navigator->setPalette(pal);
+    navigator->setAutoFillBackground(true);
+    for (int i = 0; i < RecordNavigator::kButtonCount; ++i) {
+        QToolButton* b = navigator->button(RecordNavigator::Button(i));
+        const QString caption = QString::fromUtf8(captions[i]);
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setToolTip(caption);
+        b->setFont(font);
+        b->setPalette(pal);
+    }
+    navigator->update();
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+
+class QToolButton;
+class RecordSet;
+
+// The record navigator of a page: a row of buttons that move through a record set and begin,
+// delete, post and cancel its changes. Buttons are enabled by the record set's state (no moving
+// back from the first row, no post without a pending change, nothing at all while it is closed).
+// A delete asks "Apagar registro?" first and deletes only on confirmation.
+class RecordNavigator : public QWidget {
+    Q_OBJECT
+public:
+    // The ten buttons, in the order they are shown.
+    enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+    static constexpr int kButtonCount = 10;
+
+    explicit RecordNavigator(QWidget* parent = nullptr);
+    ~RecordNavigator() override;
+
+    void setRecordSet(RecordSet* recordSet);
+    RecordSet* recordSet() const { return rs_; }
+
+    // Only these buttons are shown; the pages show insert, delete, edit, post and cancel.
+    void setVisibleButtons(const QList<Button>& buttons);
+    QList<Button> visibleButtons() const;
+    QToolButton* button(Button which) const { return buttons_[size_t(which)]; }
+    // Flat buttons show their frame only under the mouse.
+    void setFlat(bool on);
+    void setConfirmDelete(bool on) { confirmDelete_ = on; }
+
+    // Does what pressing the button does. Answers false when the record set refused (a post
+    // stopped by a rule, a delete not confirmed) or the button is disabled.
+    bool press(Button which);
+
+signals:
+    // A button's action has run.
+    void buttonPressed(RecordNavigator::Button which);
+
+private:
+    void updateButtons();
+
+    QPointer<RecordSet> rs_;
+    std::array<QToolButton*, kButtonCount> buttons_{};
+    QList<QMetaObject::Connection> connections_;
+    bool confirmDelete_ = true;
+};
+
+// Sets the Portuguese caption and hint of every button of a navigator, places each picture above
+// its caption, and gives the navigator its look: white background, bold underlined blue font.
+void TraduzirNavegador(RecordNavigator* navigator);

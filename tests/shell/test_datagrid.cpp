@@ -1,0 +1,507 @@
+// The grid over the real ledger record set: columns and captions, in-place check boxes, the
+// read-only refusals, the colour hook, grouping by dragging, best fit on a sample, following the
+// record set, incremental search, the footer and the plain summary grid.
+#include "LedgerFixture.h"
+
+#include "shell/ui/DataGrid.h"
+#include "storage/DatabaseError.h"
+#include "storage/RecordSetModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace {
+
+QIcon square(const QColor& color)
+{
+    QPixmap pm(16, 16);
+    pm.fill(color);
+    return QIcon(pm);
+}
+
+QList<DataGrid::ImageItem> typePictures()
+{
+    return {{QStringLiteral("Receber"), QStringLiteral("R"), square(Qt::green)},
+            {QStringLiteral("Pagar"), QStringLiteral("P"), square(Qt::red)},
+            {QStringLiteral("Emprestimo"), QStringLiteral("E"), square(Qt::yellow)}};
+}
+
+QList<int> visibleSections(const QHeaderView* h)
+{
+    QList<int> out;
+    for (int v = 0; v < h->count(); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v)))
+            out << h->logicalIndex(v);
+    return out;
+}
+
+QAction* findAction(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text)
+            return a;
+        if (a->menu())
+            if (QAction* inner = findAction(a->menu(), text))
+                return inner;
+    }
+    return nullptr;
+}
+
+class DataGridTest : public LedgerFixture {
+protected:
+    // The ledger page's grid: the type picture, the type, the settled check box, amounts.
+    void ledgerGrid(bool grouped)
+    {
+        grid.setRecordSet(&rs());
+        grid.addColumn("TIPO", QString()).setImageCombo(typePictures(), false);
+        grid.addColumn("LCK_TIPO", "Tipo");
+        grid.addColumn("EFETIVADO", "Efet").setCheckBox("S", "N");
+        grid.addColumn("LCK_FORNECEDOR", "Fornecedor/Cliente");
+        grid.addColumn("DATA", "Data");
+        grid.addColumn("VALOR_PAGO", "A Pagar");
+        grid.addColumn("VALOR_RECEBIDO", "A Receber");
+        grid.addColumn("VALOR_INTEGRALIZADO", "Liquidado");
+        grid.addColumn("HISTORICO", "Histórico");
+        if (grouped) {
+            grid.setGroupColumn("LCK_TIPO");
+            grid.setSummaries(DataGrid::Placement::GroupRow,
+                              {"VALOR_RECEBIDO", "VALOR_INTEGRALIZADO", "VALOR_PAGO"});
+            grid.setSummaries(DataGrid::Placement::GroupFooter,
+                              {"VALOR_PAGO", "VALOR_RECEBIDO", "VALOR_INTEGRALIZADO"});
+            grid.setGroupFootersVisible(true);
+        }
+        show();
+        if (grouped)
+            grid.expandAll();
+        grid.bestFit();
+    }
+    void show(QWidget* w = nullptr)
+    {
+        if (!w)
+            w = &grid;
+        w->resize(1100, 520);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    QModelIndex cell(int sourceRow, int column) const
+    {
+        return grid.indexOfSourceRow(sourceRow, column);
+    }
+    QPoint centre(int sourceRow, int column) const
+    {
+        return grid.view()->visualRect(cell(sourceRow, column)).center();
+    }
+    void click(int sourceRow, int column)
+    {
+        QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {}, centre(sourceRow, column));
+    }
+    QString dbText(const char* query) { return db.scalar(QString::fromLatin1(query)).toString(); }
+
+    DataGrid grid;
+};
+
+}  // namespace
+
+TEST_F(DataGridTest, ColumnsComeInOrderWithCaptionsOrFieldLabelsAndCanBeHidden)
+{
+    open();
+    grid.setRecordSet(&rs());
+    grid.addColumn("TIPO", QString());
+    grid.addColumn("VALOR_PAGO", "A Pagar");  // the field's own label is "Pago"
+    grid.addColumn("DATA");
+    grid.addColumn("HISTORICO");
+    show();
+    QAbstractItemModel* m = grid.view()->model();
+    QStringList captions;
+    for (int c = 0; c < m->columnCount(); ++c)
+        captions << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, (QStringList{"", "A Pagar", "Data", "Histórico"}));
+    EXPECT_EQ(m->index(0, 1).data().toString(), "R$ 1.234,50");
+    EXPECT_EQ(m->index(0, 2).data().toString(), "05/03/2024");
+
+    // Quick customisation from the header's menu; the last visible column cannot go.
+    std::unique_ptr<QMenu> menu(grid.createHeaderMenu(3));
+    QAction* historico = findAction(menu.get(), "Histórico");
+    ASSERT_TRUE(historico && historico->isCheckable() && historico->isChecked());
+    historico->toggle();
+    EXPECT_EQ(visibleSections(grid.header()), (QList<int>{0, 1, 2}));
+    for (const char* caption : {"A Pagar", "Data"}) {
+        menu.reset(grid.createHeaderMenu(0));
+        findAction(menu.get(), caption)->toggle();
+    }
+    menu.reset(grid.createHeaderMenu(0));
+    QAction* last = menu->actions().last()->menu()->actions().first();
+    last->toggle();
+    EXPECT_EQ(visibleSections(grid.header()), (QList<int>{0}));
+    EXPECT_TRUE(grid.column("HISTORICO")->isHidden());
+}
+
+TEST_F(DataGridTest, CheckBoxWritesItsTwoValuesThroughTheRecordSet)
+{
+    open();
+    ledgerGrid(true);
+    // Code 1 ("Aluguel", open) is record-set row 0, shown in the "Pagar" group.
+    click(0, cEfet);
+    EXPECT_EQ(rs().recNo(), 0);
+    EXPECT_EQ(rs().state(), RecordSet::State::Edit);
+    EXPECT_EQ(rs()["EFETIVADO"].asString(), "S");
+    EXPECT_EQ(dbText("select EFETIVADO from TITULOS where CODIGO = 1"), "N");
+
+    click(2, cHistorico);  // leaving the row posts it
+    EXPECT_EQ(rs().recNo(), 2);
+    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+    commit();
+    EXPECT_EQ(dbText("select EFETIVADO from TITULOS where CODIGO = 1"), "S");
+
+    // Clicking a ticked box clears it; the space bar does the same on the current cell.
+    click(1, cEfet);
+    EXPECT_EQ(rs()["EFETIVADO"].asString(), "N");
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(rs()["EFETIVADO"].asString(), "S");
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    ASSERT_TRUE(rs().post());
+    commit();
+    EXPECT_EQ(dbText("select EFETIVADO from TITULOS where CODIGO = 2"), "N");
+}
+
+TEST_F(DataGridTest, ReadOnlyGridRefusesEditingInsertingAndDeleting)
+{
+    open();
+    ledgerGrid(false);
+    struct Case {
+        const char* name;
+        bool readOnly;
+        bool answer;  // to "Apagar registro?"
+        bool asked;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"read-only", true, true, false, false},
+        {"editable, delete refused", false, false, true, false},
+        {"editable, delete confirmed", false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid.setReadOnly(c.readOnly);
+        prompter.messages.clear();
+        prompter.answers = {c.answer};
+        click(0, cHistorico);
+        const int before = rs().recordCount();
+        QTest::keyClick(grid.view(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(prompter.messages, c.asked ? QStringList{"Apagar registro?"} : QStringList());
+        EXPECT_EQ(rs().recordCount(), before - (c.deleted ? 1 : 0));
+    }
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 5);
+
+    grid.setReadOnly(true);
+    click(0, cHistorico);
+    const QString efetivado = rs()["EFETIVADO"].asString();
+    QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, centre(0, cHistorico));
+    EXPECT_EQ(grid.view()->findChild<QLineEdit*>(), nullptr);
+    click(0, cEfet);
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    QTest::keyClick(grid.view(), Qt::Key_Insert);
+    QTest::keyClicks(grid.view(), "x");
+    EXPECT_FALSE(grid.view()->model()->setData(cell(0, cHistorico), "Mudou"));
+    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+    EXPECT_EQ(rs()["EFETIVADO"].asString(), efetivado);
+    EXPECT_EQ(rs().recordCount(), 5);
+}
+
+TEST_F(DataGridTest, ColourHookIsCalledForEachCellOfItsColumnWithTheSourceRow)
+{
+    open();
+    std::set<int> rows, columns;
+    const Field& pago = rs().fieldByName("VALOR_PAGO");
+    ledgerGrid(true);
+    grid.column("VALOR_PAGO")->setColorHook([&](int row, int column, QColor& bg, QColor& text) {
+        rows.insert(row);
+        columns.insert(column);
+        bg = rs().valueAt(row, pago).toDouble() > 100 ? QColor(255, 0, 0) : QColor(0, 0, 255);
+        text = Qt::white;
+    });
+    grid.view()->selectionModel()->clearSelection();
+    rows.clear();
+    const QImage shot = grid.view()->viewport()->grab().toImage();
+    EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(columns, std::set<int>{cPago});
+    for (int r = 0; r < 6; ++r) {
+        const QRect rect = grid.view()->visualRect(cell(r, cPago));
+        const QColor seen = shot.pixelColor(rect.left() + 3, rect.top() + 3);
+        EXPECT_EQ(seen,
+                  rs().valueAt(r, pago).toDouble() > 100 ? QColor(255, 0, 0) : QColor(0, 0, 255))
+            << "row " << r;
+    }
+    // The other columns keep the grid's own colours.
+    const QRect other = grid.view()->visualRect(cell(0, cRecebido));
+    EXPECT_EQ(shot.pixelColor(other.left() + 3, other.top() + 3),
+              grid.view()->palette().color(QPalette::Base));
+}
+
+TEST_F(DataGridTest, GroupFootersStayVisibleWhenTheirGroupIsCollapsed)
+{
+    open();
+    ledgerGrid(true);
+    grid.collapseAll();
+    GroupingModel* m = grid.groupingModel();
+    ASSERT_EQ(m->rowCount(), 6);
+    for (int top = 0; top < 6; ++top)
+        EXPECT_TRUE(grid.view()->visualRect(m->index(top, cPago)).isValid()) << top;
+    EXPECT_FALSE(grid.view()->visualRect(cell(0, cPago)).isValid());
+    EXPECT_EQ(m->index(3, cPago).data().toString(), "R$ 1.369,50");
+    EXPECT_TRUE(m->index(2, 0).data().toString().startsWith("Tipo: Pagar"));
+}
+
+TEST_F(DataGridTest, DroppingAColumnOnTheGroupByAreaGroupsByItAndDroppingItBackUngroups)
+{
+    open();
+    ledgerGrid(false);
+    grid.setGroupByAreaVisible(true);
+    QSignalSpy changed(&grid, &DataGrid::groupingChanged);
+    auto drop = [](QWidget* target, const char* type, const QByteArray& payload) {
+        QMimeData mime;
+        mime.setData(QString::fromLatin1(type), payload);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+    };
+
+    drop(grid.groupByArea(), DataGrid::kColumnMimeType, QByteArray::number(int(cLckTipo)));
+    EXPECT_EQ(grid.groupField(), "LCK_TIPO");
+    EXPECT_EQ(grid.groupingModel()->groupCount(), 3);
+    EXPECT_EQ(changed.size(), 1);
+
+    drop(grid.header()->viewport(), DataGrid::kGroupMimeType, "LCK_TIPO");
+    EXPECT_EQ(grid.groupField(), "");
+    EXPECT_FALSE(grid.groupingModel()->grouped());
+
+    // The header's own menu groups too.
+    std::unique_ptr<QMenu> menu(grid.createHeaderMenu(cFornecedor));
+    findAction(menu.get(), "Agrupar por esta coluna")->trigger();
+    EXPECT_EQ(grid.groupField(), "LCK_FORNECEDOR");
+    EXPECT_EQ(grid.groupingModel()->groupCount(), 2);
+    EXPECT_EQ(changed.size(), 3);
+}
+
+TEST_F(DataGridTest, BestFitFitsTheWidestValueOfAShortList)
+{
+    open();
+    ledgerGrid(false);
+    const QFontMetrics fm(grid.view()->font());
+    EXPECT_GE(grid.header()->sectionSize(cHistorico), fm.horizontalAdvance("Empréstimo Bruno"));
+    EXPECT_GE(grid.header()->sectionSize(cPago), fm.horizontalAdvance("R$ 1.234,50"));
+    EXPECT_GE(grid.header()->sectionSize(cFornecedor), fm.horizontalAdvance("Fornecedor/Cliente"));
+    EXPECT_LT(grid.header()->sectionSize(cEfet), 60);
+}
+
+TEST_F(DataGridTest, BestFitOfALongListReadsABoundedSample)
+{
+    // 3000 more entries in April, the first with a long history.
+    open(ledgerRows() << "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, "
+                         "HISTORICO, EFETIVADO, BANCO) values (99, 1, 'P', '2024-01-01', 1, "
+                         "'Uma compra de história bem comprida, para medir', 'N', 1)"
+                      << "execute block as declare i integer = 0; begin while (i < 3000) do "
+                         "begin insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, "
+                         "HISTORICO, EFETIVADO, BANCO) values (100 + :i, 1, 'P', "
+                         "dateadd(mod(:i, 28) day to date '2024-04-01'), 10 + mod(:i, 90), "
+                         "'Compra ' || :i, 'N', 1); i = i + 1; end end");
+    ASSERT_EQ(rs().recordCount(), 3007);
+    RecordSetModel source(rs(), ledgerFields());
+    CountingModel counter;
+    counter.setSourceModel(&source);
+    grid.setSourceModel(&counter);
+    show();
+
+    counter.calls = 0;
+    grid.bestFit();
+    const long everyCell = long(rs().recordCount()) * ledgerFields().size();
+    EXPECT_GT(counter.calls, 0);
+    EXPECT_LT(counter.calls, everyCell / 4);
+    EXPECT_GE(grid.header()->sectionSize(cHistorico),
+              QFontMetrics(grid.view()->font())
+                  .horizontalAdvance("Uma compra de história bem comprida, para medir"));
+}
+
+TEST_F(DataGridTest, FollowsTheRecordSetExceptWhileItsDisplayIsOff)
+{
+    open();
+    ledgerGrid(true);
+    grid.collapseAll();
+    ASSERT_TRUE(rs().moveTo(5));
+    EXPECT_EQ(grid.currentSourceRow(), 5);
+    EXPECT_TRUE(grid.view()->isExpanded(cell(5, 0).parent()));  // its group opened
+
+    click(1, cHistorico);
+    EXPECT_EQ(rs().recNo(), 1);
+
+    rs().disableControls();
+    ASSERT_TRUE(rs().moveTo(4));
+    EXPECT_EQ(grid.currentSourceRow(), 1);
+    rs().enableControls();
+    EXPECT_EQ(grid.currentSourceRow(), 4);
+
+    // A move the record set refuses (a rule stops the post of the row being edited) sends the
+    // grid back to the record set's row.
+    rs().beforePost = [this](RecordSet&) {
+        prompter.notice(QStringLiteral("Recusado"));
+        throw Abort();
+    };
+    ASSERT_TRUE(rs().edit());
+    rs()["HISTORICO"].setValue(QStringLiteral("Mudou"));
+    click(2, cHistorico);
+    QTest::qWait(20);
+    EXPECT_EQ(prompter.notices, QStringList{"Recusado"});
+    EXPECT_EQ(rs().state(), RecordSet::State::Edit);
+    EXPECT_EQ(rs().recNo(), 4);
+    EXPECT_EQ(grid.currentSourceRow(), 4);
+}
+
+TEST_F(DataGridTest, EditingACellChangesTheRecordSetAndTheFooterSums)
+{
+    open();
+    ledgerGrid(false);
+    grid.setFooterVisible(true);
+    grid.setSummaries(DataGrid::Placement::Footer, {"VALOR_PAGO", "VALOR_INTEGRALIZADO"});
+    EXPECT_EQ(grid.footerText(cPago), "R$ 1.869,50");
+    EXPECT_EQ(grid.footerText(cRecebido), "");
+
+    click(2, cPago);
+    QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, centre(2, cPago));
+    auto* editor = grid.view()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "89,9");
+    editor->setText("100,5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor hands its text over once it is done
+    EXPECT_EQ(rs()["VALOR_PAGO"].asFloat(), 100.5);
+    EXPECT_EQ(grid.footerText(cPago), "R$ 1.880,10");
+
+    click(0, cHistorico);
+    commit();
+    EXPECT_EQ(db.scalar("select VALOR_PAGO from TITULOS where CODIGO = 3").toDouble(), 100.5);
+}
+
+TEST_F(DataGridTest, TypingFindsTheNextRowStartingWithTheText)
+{
+    open();
+    ledgerGrid(false);
+    grid.setReadOnly(true);
+    grid.setRowSelectOnly(true);
+    grid.setIncrementalSearch(true);
+    click(0, cHistorico);
+    struct Step {
+        const char* keys;
+        int row;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"co", 2, "co"},   // "Conta de luz"
+        {"n", 2, "con"},   // still matches: stays
+        {"s", 5, "cons"},  // "Consultoria"
+        {"x", 5, "cons"},  // nothing starts so: ignored
+        {"\b", 5, "con"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        if (QByteArray(s.keys) == "\b")
+            QTest::keyClick(grid.view(), Qt::Key_Backspace);
+        else
+            QTest::keyClicks(grid.view(), s.keys);
+        EXPECT_EQ(rs().recNo(), s.row);
+        EXPECT_EQ(grid.incrementalSearchText(), s.text);
+    }
+    // Grouped, a match in a closed group opens it.
+    grid.setGroupColumn("LCK_TIPO");
+    grid.collapseAll();
+    const QModelIndex firstGroup = grid.groupingModel()->groupIndex(0).siblingAtColumn(cHistorico);
+    QTest::mouseClick(grid.view()->viewport(), Qt::LeftButton, {},
+                      grid.view()->visualRect(firstGroup).center());
+    QTest::keyClicks(grid.view(), "pad");
+    EXPECT_EQ(rs().recNo(), 4);
+    EXPECT_TRUE(grid.view()->isExpanded(cell(4, 0).parent()));
+}
+
+TEST_F(DataGridTest, SelectionIsShownOnlyWhileTheGridHasTheFocus)
+{
+    open();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    auto* g = new DataGrid(&window);
+    layout->addWidget(g);
+    g->setRecordSet(&rs());
+    g->addColumn("HISTORICO");
+    g->setHideSelectionWithoutFocus(true);
+    show(&window);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(rs().moveTo(3));
+
+    g->view()->setFocus();
+    EXPECT_EQ(g->view()->selectionModel()->selectedRows().size(), 1);
+    other->setFocus();
+    EXPECT_TRUE(g->view()->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(g->currentSourceRow(), 3);
+    g->view()->setFocus();
+    ASSERT_EQ(g->view()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(g->groupingModel()->sourceRow(g->view()->selectionModel()->selectedRows()[0]), 3);
+}
+
+TEST_F(DataGridTest, DraggingARowEdgeInTheIndicatorResizesEveryRow)
+{
+    open();
+    ledgerGrid(false);
+    EXPECT_EQ(grid.view()->visualRect(cell(0, 0)).height(), 22);
+    QWidget* indicator = grid.rowIndicator();
+    const QRect first = grid.view()->visualRect(cell(0, 0));
+    const int edge =
+        grid.view()->viewport()->mapTo(&grid, first.bottomLeft()).y() - indicator->pos().y() + 1;
+    QTest::mousePress(indicator, Qt::LeftButton, {}, QPoint(5, edge));
+    QTest::mouseMove(indicator, QPoint(5, edge + 8));
+    QTest::mouseRelease(indicator, Qt::LeftButton, {}, QPoint(5, edge + 8));
+    EXPECT_EQ(grid.rowHeight(), 30);
+    EXPECT_EQ(grid.view()->visualRect(cell(3, 0)).height(), 30);
+}
+
+// The status summary's grid: a label column and a sum column, no title row or indicator.
+TEST_F(DataGridTest, PlainGridShowsChosenWidthsAndColoursAndRefusesEdits)
+{
+    open();
+    grid.setRecordSet(&rs());
+    grid.addColumn("HISTORICO").setWidth(300).setColors(QColor(0, 0, 128), Qt::white);
+    grid.addColumn("VALOR_PAGO").setWidth(150);
+    grid.setPlain(true);
+    grid.setBackgroundColor(Qt::gray);
+    show();
+    EXPECT_FALSE(grid.header()->isVisible());
+    EXPECT_FALSE(grid.rowIndicator()->isVisible());
+    EXPECT_EQ(grid.header()->sectionSize(0), 300);
+    EXPECT_EQ(grid.header()->sectionSize(1), 150);
+    const QImage shot = grid.view()->viewport()->grab().toImage();
+    const QRect label = grid.view()->visualRect(cell(0, 0));
+    EXPECT_EQ(shot.pixelColor(label.left() + 2, label.top() + 2), QColor(0, 0, 128));
+
+    QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, label.center());
+    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+
+    // The line between the columns can still be dragged.
+    QTest::mousePress(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(300, 5));
+    QTest::mouseMove(grid.view()->viewport(), QPoint(340, 5));
+    QTest::mouseRelease(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(340, 5));
+    EXPECT_EQ(grid.header()->sectionSize(0), 340);
+}
