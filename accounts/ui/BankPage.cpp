@@ -1,0 +1,191 @@
+#include "accounts/ui/BankPage.h"
+
+#include "accounts/Accounts.h"
+#include "accounts/ui/FeeDialog.h"
+#include "accounts/ui/TransferDialog.h"
+#include "shell/Guarded.h"
+#include "shell/ui/DataGrid.h"
+#include "shell/ui/LinkLabel.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/RecordNavigator.h"
+#include "storage/DataModule.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// Enough for the header, a few accounts and the footer space on a small screen.
+const int kAccountsMinHeight = 110;
+
+QLabel* boldLabel(const QString& text, int larger, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + larger);
+    l->setFont(f);
+    return l;
+}
+
+// A row of its own for a link, aligned with the page's texts.
+void addLinkRow(QVBoxLayout* layout, LinkLabel* link)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(6, 1, 6, 1);
+    row->addWidget(link);
+    row->addStretch(1);
+    layout->addLayout(row);
+}
+}  // namespace
+
+BankPage::BankPage(TfrmPrincipalTesourim& w, Accounts& accounts)
+    : QObject(&w), w_(w), accounts_(accounts)
+{
+    QWidget* page = w_.cxTabSheet1;
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+
+    DBNavigator4 = new RecordNavigator(page);
+    DBNavigator4->setObjectName(QStringLiteral("DBNavigator4"));
+    DBNavigator4->setRecordSet(&w_.dados().ibBanco);
+    DBNavigator4->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
+                                     RecordNavigator::Edit, RecordNavigator::Post,
+                                     RecordNavigator::Cancel});
+    layout->addWidget(DBNavigator4);
+
+    title = boldLabel(QStringLiteral("Controle bancário"), 4, page);
+    title->setContentsMargins(6, 4, 6, 0);
+    layout->addWidget(title);
+
+    cxLabel10 = new LinkLabel(QStringLiteral("Imprimir"), page);
+    cxLabel10->setObjectName(QStringLiteral("cxLabel10"));
+    cxLabel10->setToolTip(
+        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
+    addLinkRow(layout, cxLabel10);
+
+    cxGrid3 = new DataGrid(page);
+    cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
+    buildAccountsGrid();
+
+    pnlAviso = new QWidget(page);
+    pnlAviso->setObjectName(QStringLiteral("pnlAviso"));
+    pnlAviso->setAutoFillBackground(true);
+    QPalette white = pnlAviso->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    pnlAviso->setPalette(white);
+    auto* note = new QVBoxLayout(pnlAviso);
+    note->setContentsMargins(6, 6, 6, 6);
+    // The note is kept with its carriage return and line feed; a label breaks the line at the
+    // line feed alone.
+    const QString aviso = QStringLiteral(
+        "Os lançamentos abaixo são apenas para conferencia com o Extrato bancário\r\n"
+        "Para atualizar utilize a guia Mensal");
+    lblAviso = boldLabel(QString(aviso).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), 2,
+                         pnlAviso);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setWordWrap(true);
+    note->addWidget(lblAviso);
+
+    cxLabel9 = new LinkLabel(QStringLiteral("Transferencia entre Bancos"), page);
+    cxLabel9->setObjectName(QStringLiteral("cxLabel9"));
+    cxLabel11 = new LinkLabel(QStringLiteral("Nova Tarifa"), page);
+    cxLabel11->setObjectName(QStringLiteral("cxLabel11"));
+    connect(cxLabel9, &LinkLabel::clicked, this, &BankPage::cxLabel9Click);
+    connect(cxLabel11, &LinkLabel::clicked, this, &BankPage::cxLabel11Click);
+
+    cxGrid1 = new DataGrid(page);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    buildStatementGrid();
+
+    // The accounts take a third of the page's height, the statement the rest.
+    layout->addWidget(cxGrid3);
+    layout->addWidget(pnlAviso);
+    addLinkRow(layout, cxLabel9);
+    addLinkRow(layout, cxLabel11);
+    layout->addWidget(cxGrid1, 1);
+    page->installEventFilter(this);
+    fitAccountsHeight();
+}
+
+bool BankPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == w_.cxTabSheet1 && event->type() == QEvent::Resize)
+        fitAccountsHeight();
+    return QObject::eventFilter(watched, event);
+}
+
+void BankPage::fitAccountsHeight()
+{
+    cxGrid3->setFixedHeight(std::max(kAccountsMinHeight, w_.cxTabSheet1->height() / 3));
+}
+
+void BankPage::buildAccountsGrid()
+{
+    DataGrid& g = *cxGrid3;
+    g.setRecordSet(&w_.dados().ibBanco);
+    // Captioned by the fields' own labels.
+    for (const char* field :
+         {"BANCO", "AGENCIA", "NUMEROCONTA", "LIMITE", "DATAABERTURA", "SALDOINICIAL", "CAIXA"})
+        g.addColumn(QString::fromLatin1(field));
+    g.setRowIndicatorVisible(true);
+    g.setGroupByAreaVisible(false);
+    g.setFooterVisible(false);
+    // The few accounts are shown whole whenever the list is read.
+    connect(&w_.dados().ibBanco, &RecordSet::resetDone, this, [this] {
+        if (w_.dados().ibBanco.active())
+            cxGrid3->bestFit();
+    });
+}
+
+void BankPage::buildStatementGrid()
+{
+    DataGrid& g = *cxGrid1;
+    RecordSet& st = w_.dados().ibBancoLancamento;
+    g.setRecordSet(&st);
+    g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Fornecedor/Cliente"));
+    g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
+    g.addColumn(QStringLiteral("VALOR_PAGO"), QStringLiteral("Saida"));
+    g.addColumn(QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("Entrada"));
+    g.addColumn(QStringLiteral("EFETIVADO"), QStringLiteral("Efetivado"))
+        .setCheckBox(QStringLiteral("S"), QStringLiteral("N"));
+    // The settled amount bears the same caption as the settled flag.
+    g.addColumn(QStringLiteral("VALOR_INTEGRALIZADO"), QStringLiteral("Efetivado"));
+    g.addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
+    g.setReadOnly(true);
+    g.setRowSelectOnly(true);
+    g.setHideSelectionWithoutFocus(true);
+    g.setIncrementalSearch(true);
+    g.setGridLines(Qt::blue);
+    g.setRowSeparator(3, Qt::blue);
+    g.setRowIndicatorVisible(true);
+    g.setGroupByAreaVisible(false);
+    g.setSummaries(DataGrid::Placement::Footer,
+                   {QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_RECEBIDO"),
+                    QStringLiteral("VALOR_INTEGRALIZADO")});
+    g.setFooterVisible(true);
+
+    // The statement is read again whenever the current account changes (and when the transfer
+    // and fee dialogs have written to it); its columns follow what it now holds.
+    connect(&st, &RecordSet::resetDone, this, [this] {
+        if (w_.dados().ibBancoLancamento.active())
+            fitStatement();
+    });
+}
+
+void BankPage::fitStatement()
+{
+    cxGrid1->bestFit();
+}
+
+void BankPage::cxLabel9Click()
+{
+    guarded([this] { Tfrmtransferenci::executar(w_.dados(), accounts_, &w_); });
+}
+
+void BankPage::cxLabel11Click()
+{
+    guarded([this] { TfrmTarifa::executar(accounts_, &w_); });
+}

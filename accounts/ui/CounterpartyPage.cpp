@@ -1,0 +1,63 @@
+#include "accounts/ui/CounterpartyPage.h"
+
+#include "shell/ui/DataGrid.h"
+#include "shell/ui/LinkLabel.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/RecordNavigator.h"
+#include "storage/DataModule.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+CounterpartyPage::CounterpartyPage(TfrmPrincipalTesourim& w) : QObject(&w), w_(w)
+{
+    QWidget* page = w_.cxTabSheet11;
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    RecordSet& fornecedor = w_.dados().ibFornecedor;
+
+    DBNavigator2 = new RecordNavigator(page);
+    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
+    DBNavigator2->setRecordSet(&fornecedor);
+    DBNavigator2->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
+                                     RecordNavigator::Edit, RecordNavigator::Post,
+                                     RecordNavigator::Cancel});
+    layout->addWidget(DBNavigator2);
+
+    title = new QLabel(QStringLiteral("Fornecedor e Cliente Juntos em um cadastro"), page);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 4);
+    title->setFont(tf);
+    title->setContentsMargins(6, 4, 6, 0);
+    layout->addWidget(title);
+
+    cxLabel7 = new LinkLabel(QStringLiteral("Imprimir"), page);
+    cxLabel7->setObjectName(QStringLiteral("cxLabel7"));
+    cxLabel7->setToolTip(
+        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
+    auto* linkRow = new QHBoxLayout;
+    linkRow->setContentsMargins(6, 1, 6, 4);
+    linkRow->addWidget(cxLabel7);
+    linkRow->addStretch(1);
+    layout->addLayout(linkRow);
+
+    cxGrid2 = new DataGrid(page);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    DataGrid& g = *cxGrid2;
+    g.setRecordSet(&fornecedor);
+    g.addColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"));
+    g.addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
+    g.addColumn(QStringLiteral("TELEFONE"), QStringLiteral("Telefone"));
+    g.addColumn(QStringLiteral("EMAIL"), QStringLiteral("e-mail"));
+    g.addColumn(QStringLiteral("CNPJ_CPF"), QStringLiteral("CNPJ ou CPF ( Controle IR)"));
+    g.setRowIndicatorVisible(true);
+    g.setGroupByAreaVisible(false);
+    layout->addWidget(cxGrid2, 1);
+
+    // Names, e-mail addresses and tax numbers are shown whole whenever the list is read.
+    connect(&fornecedor, &RecordSet::resetDone, this, [this] {
+        if (w_.dados().ibFornecedor.active())
+            cxGrid2->bestFit();
+    });
+}

@@ -1,0 +1,119 @@
+#include "standard/ui/StandardPage.h"
+
+#include "ledger/Ledger.h"
+#include "shell/Guarded.h"
+#include "shell/ui/DataGrid.h"
+#include "shell/ui/LinkLabel.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/ui/RecordNavigator.h"
+#include "standard/StandardEntries.h"
+#include "storage/DataModule.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StandardPage::StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEntries& standard)
+    : QObject(&w), w_(w), ledger_(ledger), standard_(standard)
+{
+    QWidget* page = w_.cxTabSheet10;
+    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    RecordSet& fixo = w_.dados().ibLancFixo;
+
+    DBNavigator3 = new RecordNavigator(page);
+    DBNavigator3->setObjectName(QStringLiteral("DBNavigator3"));
+    DBNavigator3->setRecordSet(&fixo);
+    DBNavigator3->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
+                                     RecordNavigator::Edit, RecordNavigator::Post,
+                                     RecordNavigator::Cancel});
+    DBNavigator3->setFlat(true);
+    layout->addWidget(DBNavigator3);
+
+    // The band: its title, and the month boxes and button the replication works with, which the
+    // user never sees.
+    band = new QWidget(page);
+    band->setObjectName(QStringLiteral("band"));
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(6, 4, 6, 2);
+    title = new QLabel(QStringLiteral("Essas Contas são replicadas ao clicar no LINK novo mês!"),
+                       band);
+    QFont tf = title->font();
+    tf.setBold(true);
+    tf.setPointSize(tf.pointSize() + 4);
+    title->setFont(tf);
+    lblMes = new QLabel(QStringLiteral("Mês"), band);
+    edtMes = new QLineEdit(band);
+    edtMes->setObjectName(QStringLiteral("edtMes"));
+    lblBarra = new QLabel(QStringLiteral("/"), band);
+    etdAno = new QLineEdit(band);
+    etdAno->setObjectName(QStringLiteral("etdAno"));
+    BitBtn3 = new QPushButton(QStringLiteral("Replicar Mes"), band);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    row->addWidget(title);
+    for (QWidget* hidden :
+         std::initializer_list<QWidget*>{lblMes, edtMes, lblBarra, etdAno, BitBtn3}) {
+        hidden->hide();
+        row->addWidget(hidden);
+    }
+    row->addStretch(1);
+    layout->addWidget(band);
+
+    cxLabel8 = new LinkLabel(QStringLiteral("Imprimir"), page);
+    cxLabel8->setObjectName(QStringLiteral("cxLabel8"));
+    cxLabel8->setToolTip(
+        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
+    auto* linkRow = new QHBoxLayout;
+    linkRow->setContentsMargins(6, 0, 6, 4);
+    linkRow->addWidget(cxLabel8);
+    linkRow->addStretch(1);
+    layout->addLayout(linkRow);
+
+    cxGrid4 = new DataGrid(page);
+    cxGrid4->setObjectName(QStringLiteral("cxGrid4"));
+    layout->addWidget(cxGrid4, 1);
+    buildGrid();
+
+    auto replicate = [this] { BitBtn3Click(); };
+    connect(BitBtn3, &QPushButton::clicked, this, replicate);
+    connect(w_.cxLabel2, &LinkLabel::clicked, this, replicate);
+    connect(&ledger_, &Ledger::monthChanged, this, &StandardPage::showMonth);
+    showMonth();
+}
+
+void StandardPage::buildGrid()
+{
+    DataGrid& g = *cxGrid4;
+    g.setRecordSet(&w_.dados().ibLancFixo);
+    g.addColumn(QStringLiteral("LCK_TIPO"), QStringLiteral("Descrição Tipo"));
+    g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Nome Fornecedor"));
+    g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
+    g.addColumn(QStringLiteral("VALOR_PAGO"), QStringLiteral("Valor"));
+    g.addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
+    g.addColumn(QStringLiteral("PARCELAS"), QStringLiteral("Parcelas"));
+    g.addColumn(QStringLiteral("PARCELA_ATUAL"), QStringLiteral("Parcela Atual"));
+    g.addColumn(QStringLiteral("calc_parcelatotal"), QStringLiteral("Falta Ainda...."));
+    g.addColumn(QStringLiteral("LCK_BANCO"), QStringLiteral("Banco"));
+    g.setRowIndicatorVisible(true);
+    g.setGroupByAreaVisible(false);
+    // The footer row is shown, with no totals in it.
+    g.setFooterVisible(true);
+}
+
+void StandardPage::BitBtn3Click()
+{
+    guarded([this] { standard_.BitBtn3Click(); });
+}
+
+void StandardPage::fitColumns()
+{
+    cxGrid4->bestFit();
+}
+
+void StandardPage::showMonth()
+{
+    const SelectedMonth& m = ledger_.mes();
+    edtMes->setText(m.monthText());
+    etdAno->setText(m.yearText());
+}

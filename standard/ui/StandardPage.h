@@ -1,0 +1,46 @@
+#pragma once
+#include <QObject>
+
+class DataGrid;
+class Ledger;
+class LinkLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+class RecordNavigator;
+class StandardEntries;
+class TfrmPrincipalTesourim;
+
+// The "Lançamento Padrão" page: the standard entries with their instalment plans in an editable
+// grid, the navigator, and the hidden month boxes the new-month replication reads. The header
+// link "Novo Mês" and the hidden button "Replicar Mes" both run the replication.
+class StandardPage : public QObject {
+    Q_OBJECT
+public:
+    StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEntries& standard);
+
+    // Replicates every standard entry into the selected month, after the user confirms.
+    void BitBtn3Click();
+    // Fits every column of the grid to its content.
+    void fitColumns();
+
+    RecordNavigator* DBNavigator3;
+    QWidget* band;
+    QLabel* title;
+    QLabel* lblMes;
+    QLabel* lblBarra;
+    QPushButton* BitBtn3;
+    QLineEdit* edtMes;
+    QLineEdit* etdAno;
+    LinkLabel* cxLabel8;
+    DataGrid* cxGrid4;
+
+private:
+    void buildGrid();
+    void showMonth();
+
+    TfrmPrincipalTesourim& w_;
+    Ledger& ledger_;
+    StandardEntries& standard_;
+};
