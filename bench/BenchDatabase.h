@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -57,6 +59,36 @@ inline QString scratchCopy(const QString& folder)
     QFile::copy(pristine(), path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
+}
+
+// The bare side of a comparison: executes the statement and reads every column of every row.
+inline qint64 fetchAll(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    q.exec();
+    const int columns = q.record().count();
+    qint64 n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    return n;
+}
+
+// The balance statement with its date parameters made positional, and their values in order.
+inline QString positionalBalance(QString statement, const QDate& first, const QDate& last,
+                                 QVariantList* binds)
+{
+    statement.replace(QStringLiteral(":data1"), QStringLiteral("?"));
+    statement.replace(QStringLiteral(":data2"), QStringLiteral("?"));
+    for (int i = 0; i < statement.count(QLatin1Char('?')) / 2; ++i)
+        *binds << first << last;
+    return statement;
 }
 
 }  // namespace BenchDatabase

@@ -39,39 +39,19 @@ void setUp()
     ledger->cxTabSheet14Show();
 }
 
-qint64 fetchAll(const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(dm->IBDatabase.connection());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    q.exec();
-    const int columns = q.record().count();
-    qint64 n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    return n;
-}
-
 void BM_MonthStep_Bare(benchmark::State& state)
 {
     setUp();
     const SelectedMonth m = ledger->mes();
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
     // The balance statement with its ten date parameters bound positionally.
-    QString saldo = dm->ibsaldo.selectText();
-    saldo.replace(QStringLiteral(":data1"), QStringLiteral("?"));
-    saldo.replace(QStringLiteral(":data2"), QStringLiteral("?"));
     QVariantList binds;
-    for (int i = 0; i < saldo.count(QLatin1Char('?')) / 2; ++i)
-        binds << m.first() << m.last();
+    const QString saldo =
+        BenchDatabase::positionalBalance(dm->ibsaldo.selectText(), m.first(), m.last(), &binds);
     qint64 rows = 0;
     for (auto _ : state)
-        rows = fetchAll(ledgerSql) + fetchAll(saldo, binds);
+        rows = BenchDatabase::fetchAll(dm->IBDatabase.connection(), ledgerSql) +
+               BenchDatabase::fetchAll(dm->IBDatabase.connection(), saldo, binds);
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_MonthStep_Bare)->Unit(benchmark::kMillisecond);
@@ -141,7 +121,7 @@ void BM_ShowEverything_Bare(benchmark::State& state)
     const QString sql = ledgerStatement(QString()).join('\n');
     qint64 rows = 0;
     for (auto _ : state)
-        rows = fetchAll(sql);
+        rows = BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql);
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_ShowEverything_Bare)->Unit(benchmark::kMillisecond);

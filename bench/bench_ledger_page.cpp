@@ -37,38 +37,18 @@ void setUp()
     QApplication::processEvents();
 }
 
-qint64 fetchAll(const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(window->dados().IBDatabase.connection());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    q.exec();
-    const int columns = q.record().count();
-    qint64 n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    return n;
-}
-
 void BM_PageMonthStep_Bare(benchmark::State& state)
 {
     setUp();
     const SelectedMonth m = window->ledger().mes();
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
-    QString saldo = window->dados().ibsaldo.selectText();
-    saldo.replace(QStringLiteral(":data1"), QStringLiteral("?"));
-    saldo.replace(QStringLiteral(":data2"), QStringLiteral("?"));
+    const QSqlDatabase db = window->dados().IBDatabase.connection();
     QVariantList binds;
-    for (int i = 0; i < saldo.count(QLatin1Char('?')) / 2; ++i)
-        binds << m.first() << m.last();
+    const QString saldo = BenchDatabase::positionalBalance(
+        window->dados().ibsaldo.selectText(), m.first(), m.last(), &binds);
     qint64 rows = 0;
     for (auto _ : state)
-        rows = fetchAll(ledgerSql) + fetchAll(saldo, binds);
+        rows = BenchDatabase::fetchAll(db, ledgerSql) + BenchDatabase::fetchAll(db, saldo, binds);
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_PageMonthStep_Bare)->Unit(benchmark::kMillisecond);
@@ -92,7 +72,7 @@ void BM_PageShowEverything_Bare(benchmark::State& state)
     const QString sql = ledgerStatement(QString()).join('\n');
     qint64 rows = 0;
     for (auto _ : state)
-        rows = fetchAll(sql);
+        rows = BenchDatabase::fetchAll(window->dados().IBDatabase.connection(), sql);
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_PageShowEverything_Bare)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 // column of every row of the same statement: the time ratio and the memory the rows take.
 // Targets: the record set within 1.5 times the bare loop, at most 600 bytes per row.
 #include "storage/DataModule.h"
-#include "tools/GeradorDados.h"
+#include "BenchDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,37 +21,11 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
+constexpr int kEntries = BenchDatabase::kEntries;
 const char* const kStatement = "select * from TITULOS order by data";
 
 DataModule* dm = nullptr;
 
-// A database of its own in /tmp, made once and kept for later runs.
-QString benchDatabase()
-{
-    const QString folder = QStringLiteral("/tmp/tesourim-bench-%1").arg(::getuid());
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/DIVIDAS.GDB");
-    if (QFile::exists(path)) {
-        Database db(QStringLiteral("bench-check"));
-        db.open(path);
-        QSqlQuery q(db.connection());
-        const bool ready = q.exec(QStringLiteral("select count(*) from TITULOS")) && q.next() &&
-                           q.value(0).toInt() == kEntries;
-        q.finish();
-        db.close();
-        if (ready)
-            return path;
-        QFile::remove(path);
-    }
-    std::fprintf(stderr, "gerando %d lançamentos em %s...\n", kEntries, qPrintable(path));
-    GeradorDados::prepararBanco(path);
-    Database db(QStringLiteral("bench-fill"));
-    db.open(path);
-    GeradorDados::gerar(db, kEntries, 1500, QDate(2024, 6, 15));
-    db.close();
-    return path;
-}
 
 void BM_BareQueryLoop(benchmark::State& state)
 {
@@ -132,7 +106,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     Database::prepareEngineEnvironment();
-    const QString path = benchDatabase();
+    const QString path = BenchDatabase::pristine();
     DataModule module;
     dm = &module;
     module.openDatabase(path);

@@ -150,19 +150,7 @@ qint64 fetchStatement(int account)
 {
     QString sql = Accounts::statementSql(ledger->condicao()).join('\n');
     sql.replace(QStringLiteral(":\"CD_BANCO\""), QStringLiteral("?"));
-    QSqlQuery q(dm->IBDatabase.connection());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    q.addBindValue(account);
-    q.exec();
-    const int columns = q.record().count();
-    qint64 n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    return n;
+    return BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql, {account});
 }
 
 void showEverything(bool on)

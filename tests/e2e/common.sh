@@ -43,6 +43,27 @@ wait_window() {
   return 1
 }
 
+# second_copy_is_refused: starts another copy, which must show its message box, end with status 0
+# once the box is answered, and leave the running copy alone.
+second_copy_is_refused() {
+  "$WORK/prog/tesourim" &
+  local second=$!
+  PIDS+=($second)
+  wait_window '^Tesourim$' "$second" >/dev/null
+  sleep 0.5
+  local box
+  box=$(wait_window '^Tesourim$' "$second")
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  for _ in $(seq 1 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$second" 2>/dev/null && fail "the second copy did not end"
+  set +e
+  wait "$second"
+  local rc=$?
+  set -e
+  [ "$rc" = 0 ] || fail "the second copy ended with status $rc"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1

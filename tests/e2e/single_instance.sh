@@ -13,21 +13,7 @@ main=$(wait_window '^Tesourim Premium 1\.5$' "$first")
 [ -f "$WORK/prog/DIVIDAS.GDB" ] || fail "the first start made no database"
 xdotool windowunmap --sync "$main"
 
-"$WORK/prog/tesourim" &
-second=$!
-PIDS+=($second)
-wait_window '^Tesourim$' "$second" >/dev/null
-sleep 0.5
-box=$(wait_window '^Tesourim$' "$second")
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Return
-for _ in $(seq 1 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$second" 2>/dev/null && { xdotool windowclose "$box" 2>/dev/null || true; sleep 1; }
-set +e
-wait "$second"
-rc=$?
-set -e
-[ "$rc" = 0 ] || fail "the second copy ended with status $rc"
+second_copy_is_refused
 kill -0 "$first" 2>/dev/null || fail "the first copy did not survive the second start"
 
 # A crash leaves the marker behind; the next start must not be blocked by it.

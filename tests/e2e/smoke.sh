@@ -12,16 +12,7 @@ main=$!
 PIDS+=($main)
 win=$(wait_window '^Tesourim Premium 1\.5$' "$main")
 
-"$WORK/prog/tesourim" &
-second=$!
-PIDS+=($second)
-wait_window '^Tesourim$' "$second" >/dev/null
-sleep 0.5
-box=$(wait_window '^Tesourim$' "$second")
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key Return
-for _ in $(seq 1 100); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$second" 2>/dev/null && fail "the second copy did not end"
+second_copy_is_refused
 kill -0 "$main" 2>/dev/null || fail "the first copy ended"
 
 # "Arquivo" sits at the left of the menu bar; its last item ends the program.
