@@ -163,11 +163,16 @@ void BM_AccountChange_Bare(benchmark::State& state)
 {
     setUp();
     showEverything(state.range(0) == 1);
-    int account = 1;
+    // One iteration visits every account once.
+    QList<int> codes;
+    RecordSet& lck = dm->ibBancoLCK;
+    for (int i = 0; i < lck.recordCount(); ++i)
+        codes << lck.valueAt(i, lck["CD_BANCO"]).toInt();
     qint64 rows = 0;
     for (auto _ : state) {
-        rows = fetchStatement(account);
-        account = account % 5 + 1;
+        rows = 0;
+        for (int account : codes)
+            rows += fetchStatement(account);
     }
     state.counters["rows"] = double(rows);
 }
@@ -177,14 +182,19 @@ void BM_AccountChange_Program(benchmark::State& state)
 {
     setUp();
     showEverything(state.range(0) == 1);
+    // One iteration visits every account once, as the bare side does.
     RecordSet& banco = dm->ibBanco;
+    qint64 rows = 0;
     for (auto _ : state) {
-        if (banco.recNo() + 1 >= banco.recordCount())
-            banco.first();
-        else
+        rows = 0;
+        banco.first();
+        rows += dm->ibBancoLancamento.recordCount();
+        while (banco.recNo() + 1 < banco.recordCount()) {
             banco.next();
+            rows += dm->ibBancoLancamento.recordCount();
+        }
     }
-    state.counters["rows"] = dm->ibBancoLancamento.recordCount();
+    state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_AccountChange_Program)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
