@@ -1,5 +1,9 @@
 #include "accounts/ui/DialogControls.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+
 #include "storage/Format.h"
 
 #include <QGuiApplication>
@@ -124,4 +128,27 @@ void centerOnScreen(QWidget* window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+QGridLayout* dateAndAmountLayout(QLabel* dateLabel, QWidget* date, QLabel* amountLabel,
+                                 QWidget* amount)
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(10);
+    grid->addWidget(dateLabel, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(date, 0, 1);
+    grid->addWidget(amountLabel, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(amount, 1, 1);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+QHBoxLayout* okCancelLayout(QPushButton* ok, QPushButton* cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
 }

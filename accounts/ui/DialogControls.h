@@ -3,6 +3,9 @@
 #include <QLineEdit>
 
 class QPushButton;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
 
 // An amount typed as the program writes it: "1.234,50", "100", "-3", also "R$ 12,00". The text
 // is right-aligned and shown in the currency format once the user leaves the edit; an empty edit
@@ -38,6 +41,12 @@ public:
 // The "Ok" and "Cancelar" buttons of the account dialogs.
 QPushButton* okButton(QWidget* parent, const QString& objectName);
 QPushButton* cancelButton(QWidget* parent, const QString& objectName);
+
+// The calendar and the amount with their labels on the left, as both money dialogs lay them out.
+QGridLayout* dateAndAmountLayout(QLabel* dateLabel, QWidget* date, QLabel* amountLabel,
+                                 QWidget* amount);
+// "Ok" and "Cancelar" side by side at the bottom right.
+QHBoxLayout* okCancelLayout(QPushButton* ok, QPushButton* cancel);
 
 // Places a top-level window in the middle of the desktop it is shown on.
 void centerOnScreen(QWidget* window);

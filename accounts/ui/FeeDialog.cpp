@@ -98,22 +98,10 @@ TfrmTarifa::TfrmTarifa(Accounts& accounts, QWidget* parent) : QDialog(parent), a
     column->addWidget(rgMovimento);
     column->addSpacing(14);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
-    grid->addWidget(Label1, 0, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(cxDateNavigator1, 0, 1);
-    grid->addWidget(Label2, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(cxCurrencyEdit1, 1, 1);
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
+    column->addLayout(dateAndAmountLayout(Label1, cxDateNavigator1, Label2, cxCurrencyEdit1));
     column->addSpacing(14);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(okCancelLayout(BitBtn1, BitBtn2));
 
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, rgMovimento->item(0));

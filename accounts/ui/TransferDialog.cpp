@@ -67,22 +67,10 @@ Tfrmtransferenci::Tfrmtransferenci(DataModule& dm, Accounts& accounts, QWidget* 
     column->addWidget(cxLookupComboBox2);
     column->addSpacing(12);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
-    grid->addWidget(Label3, 0, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(cxDateNavigator1, 0, 1);
-    grid->addWidget(Label4, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(cxCurrencyEdit1, 1, 1);
-    grid->setColumnStretch(1, 1);
-    column->addLayout(grid);
+    column->addLayout(dateAndAmountLayout(Label3, cxDateNavigator1, Label4, cxCurrencyEdit1));
     column->addSpacing(12);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    column->addLayout(buttons);
+    column->addLayout(okCancelLayout(BitBtn1, BitBtn2));
 
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, cxDateNavigator1);
