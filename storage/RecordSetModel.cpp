@@ -1,5 +1,6 @@
 #include "storage/RecordSetModel.h"
 
+#include "shell/Guarded.h"
 #include "shell/Prompter.h"
 #include "storage/DatabaseError.h"
 #include "storage/Field.h"
@@ -205,33 +206,23 @@ bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, in
     Field* f = fieldAt(index.column());
     if (!f || index.row() >= rs_->recordCount())
         return false;
-    try {
-        if (rs_->recNo() != index.row() && !rs_->moveTo(index.row()))
-            return false;
-        if (!rs_->edit())
-            return false;
-        f->setValue(value);
-    } catch (const Abort&) {
-        return false;
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-        return false;
-    }
-    return true;
+    bool done = false;
+    guarded([&] {
+        if ((rs_->recNo() == index.row() || rs_->moveTo(index.row())) && rs_->edit()) {
+            f->setValue(value);
+            done = true;
+        }
+    });
+    return done;
 }
 
 bool RecordSetModel::submit()
 {
     if (!rs_ || !rs_->editing())
         return true;
-    try {
-        return rs_->post();
-    } catch (const Abort&) {
-        return false;
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-        return false;
-    }
+    bool done = false;
+    guarded([&] { done = rs_->post(); });
+    return done;
 }
 
 void RecordSetModel::revert()
@@ -246,14 +237,9 @@ bool RecordSetModel::setCurrentRow(int row)
         return false;
     if (rs_->recNo() == row)
         return true;
-    try {
-        return rs_->moveTo(row);
-    } catch (const Abort&) {
-        return false;
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-        return false;
-    }
+    bool done = false;
+    guarded([&] { done = rs_->moveTo(row); });
+    return done;
 }
 
 void RecordSetModel::bindSelection(QItemSelectionModel* selection)

@@ -1,6 +1,6 @@
 #include "shell/ui/DataControls.h"
 
-#include "shell/Prompter.h"
+#include "shell/Guarded.h"
 #include "storage/DatabaseError.h"
 #include "storage/RecordSet.h"
 
@@ -18,18 +18,14 @@ void follow(RecordSet& rs, Control* c)
 // Writes a typed value; a refusal is told to the user and the control shows the field again.
 bool write(RecordSet& rs, Field& f, const QVariant& value)
 {
-    try {
-        if (!rs.active())
-            return false;
-        if (!rs.editing() && !rs.edit())
-            return false;
-        f.setValue(value);
-        return true;
-    } catch (const Abort&) {
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-    }
-    return false;
+    bool done = false;
+    guarded([&] {
+        if (rs.active() && (rs.editing() || rs.edit())) {
+            f.setValue(value);
+            done = true;
+        }
+    });
+    return done;
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "shell/ui/DataGrid.h"
 
+#include "shell/Guarded.h"
 #include "shell/Prompter.h"
 #include "storage/DatabaseError.h"
 #include "storage/Field.h"
@@ -1265,15 +1266,7 @@ bool DataGrid::insertRow()
     RecordSet* rs = recordSet();
     if (readOnly_ || !rs || !rs->active() || !rs->editable())
         return false;
-    try {
-        rs->insert();
-    } catch (const Abort&) {
-        return false;
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-        return false;
-    }
-    return true;
+    return guarded([rs] { rs->insert(); });
 }
 
 bool DataGrid::deleteRow()
@@ -1283,14 +1276,9 @@ bool DataGrid::deleteRow()
         return false;
     if (!Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
         return false;
-    try {
-        return rs->remove();
-    } catch (const Abort&) {
-        return false;
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-        return false;
-    }
+    bool done = false;
+    guarded([&] { done = rs->remove(); });
+    return done;
 }
 
 bool DataGrid::handleKey(QKeyEvent* e)

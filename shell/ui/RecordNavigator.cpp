@@ -1,5 +1,6 @@
 #include "shell/ui/RecordNavigator.h"
 
+#include "shell/Guarded.h"
 #include "shell/Prompter.h"
 #include "storage/DatabaseError.h"
 #include "storage/RecordSet.h"
@@ -184,8 +185,11 @@ bool RecordNavigator::press(Button which)
     RecordSet* rs = rs_;
     if (!rs || !buttons_[size_t(which)]->isEnabled())
         return false;
+    if (which == Delete && confirmDelete_ &&
+        !Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
+        return false;
     bool done = true;
-    try {
+    const bool ran = guarded([&] {
         switch (which) {
         case First:
             done = rs->first();
@@ -203,9 +207,6 @@ bool RecordNavigator::press(Button which)
             rs->insert();
             break;
         case Delete:
-            if (confirmDelete_ &&
-                !Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
-                return false;
             done = rs->remove();
             break;
         case Edit:
@@ -221,12 +222,8 @@ bool RecordNavigator::press(Button which)
             rs->reopen();
             break;
         }
-    } catch (const Abort&) {
-        done = false;
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-        done = false;
-    }
+    });
+    done = done && ran;
     updateButtons();
     emit buttonPressed(which);
     return done;
