@@ -91,8 +91,9 @@ void Ledger::cxLabel1Click()
         mes_.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
     RecordSet& rs = dm_.IbLancamentos;
     const bool confirmado = Prompter::instance().message(pergunta, 1);
-    if (confirmado && rs.active()) {
-        rs.first();
+    // A pending change that cannot be posted stops the run before it starts: the rows are walked
+    // from the first one, never from a row the user has not finished.
+    if (confirmado && rs.active() && rs.first()) {
         rs.disableControls();
         try {
             Field& efetivado = rs[QStringLiteral("EFETIVADO")];

@@ -1,13 +1,19 @@
 #include "shell/SingleInstance.h"
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
 QString WindowMarker::markerName(const QString& formName)
 {
-    return QStringLiteral("T%1-%2").arg(formName).arg(::getuid());
+    // In the user's private runtime folder, where no other user can take the name first.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/T%1-%2").arg(formName).arg(::getuid());
 }
 
 bool SistemaAberto(const QString& formName)

@@ -16,7 +16,7 @@ public:
     WindowMarker& operator=(const WindowMarker&) = delete;
     bool listening() const;
 
-    // The name of the marker: "T" + form name + the user id.
+    // The marker's socket: "T" + form name + the user id, in the user's runtime folder.
     static QString markerName(const QString& formName);
 
 private:

@@ -1,5 +1,6 @@
 #include "shell/TerminationSignals.h"
 
+#include <QProcess>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -22,6 +23,25 @@ void TerminationSignals::blockInAllThreads()
 {
     const sigset_t set = terminationSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool TerminationSignals::launch(const QString& program, const QStringList& arguments)
+{
+    // The shell puts the program in the background and ends at once, so the program is not a
+    // child this process would take down with it.
+    auto* p = new QProcess;
+    p->setProgram(QStringLiteral("/bin/sh"));
+    p->setArguments(QStringList{QStringLiteral("-c"),
+                                QStringLiteral("\"$0\" \"$@\" >/dev/null 2>&1 &"), program} +
+                    arguments);
+    p->setChildProcessModifier([] {
+        const sigset_t set = terminationSet();
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    });
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    QObject::connect(p, &QProcess::errorOccurred, p, &QObject::deleteLater);
+    p->start();
+    return p->waitForStarted(3000);
 }
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)

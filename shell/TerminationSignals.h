@@ -17,6 +17,11 @@ public:
     // Must run first thing in main(), before any thread is started.
     static void blockInAllThreads();
 
+    // Starts a program that outlives this one (a mail client, a browser), with the termination
+    // signals unblocked again: a blocked mask is inherited across fork and exec. Answers false
+    // when it could not be started.
+    static bool launch(const QString& program, const QStringList& arguments);
+
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 

@@ -54,8 +54,9 @@ int StandardEntries::BitBtn3Click()
     RecordSet& fixo = dm_.ibLancFixo;
     RecordSet& lanc = dm_.IbLancamentos;
     int produced = 0;
-    if (Prompter::instance().message(pergunta, 1)) {
-        fixo.first();
+    // A standard entry still being typed that cannot be posted stops the run before it starts,
+    // keeping what the user typed.
+    if (Prompter::instance().message(pergunta, 1) && fixo.first()) {
         if (lanc.editing())
             lanc.cancel();
         lanc.disableControls();

@@ -72,7 +72,11 @@ DataModule::~DataModule()
                           &ibBancoLCK, &ibBancoLancamento, &ibconfig, &ibsaldo, &IBpgarGrafico,
                           &ibcompara, &ibSQLExec})
         rs->clearEventHandlers();
-    closeDatabase();
+    try {
+        closeDatabase();
+    } catch (const std::exception&) {
+        // A connection lost underneath cannot commit any more; the program still ends in order.
+    }
 }
 
 QString DataModule::localDatabasePath()

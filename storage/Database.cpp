@@ -3,10 +3,12 @@
 #include "storage/DatabaseError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QStandardPaths>
 
 #include <ibase.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char* const Database::kUser = "sysdba";
@@ -22,19 +24,42 @@ QString engineText(const QSqlError& e)
 }
 }  // namespace
 
+namespace {
+// A folder only this user can reach: a real directory (not a link) owned by the user, with no
+// rights for group and others. Made when missing.
+bool privateFolder(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ::mkdir(p.constData(), 0700);
+    struct stat st {};
+    if (::lstat(p.constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+}  // namespace
+
 void Database::prepareEngineEnvironment()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
         return;
     // Debian's shared lock folder is writable for root and the firebird group only; an ordinary
-    // desktop user's embedded engine keeps its lock files in a folder of that user.
+    // desktop user's embedded engine keeps its lock files in a private folder of that user, the
+    // same one every time so that two copies of the program see each other's locks.
     if (::access("/tmp/firebird", W_OK | X_OK) == 0)
         return;
-    QString folder = QStringLiteral("/tmp/tesourim-firebird-%1").arg(::getuid());
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                      QFileDevice::ExeOwner);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+    QStringList candidates;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        candidates << runtime + QStringLiteral("/tesourim-firebird");
+    candidates << QStringLiteral("/tmp/tesourim-firebird-%1").arg(::getuid());
+    candidates << QDir::homePath() + QStringLiteral("/.cache/tesourim-firebird");
+    for (const QString& folder : candidates) {
+        if (privateFolder(folder)) {
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+            return;
+        }
+    }
 }
 
 Database::Database(const QString& connectionName)
@@ -44,7 +69,11 @@ Database::Database(const QString& connectionName)
 
 Database::~Database()
 {
-    close();
+    try {
+        close();
+    } catch (const std::exception&) {
+        // The connection is gone (server down, attachment killed): nothing is left to commit.
+    }
     delete transaction_;
     if (QSqlDatabase::contains(connectionName_))
         QSqlDatabase::removeDatabase(connectionName_);
@@ -72,12 +101,21 @@ void Database::close()
     if (!QSqlDatabase::contains(connectionName_))
         return;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (db.isOpen()) {
+    if (!db.isOpen()) {
+        transaction_->reset();
+        return;
+    }
+    // The connection is closed whatever the commit says; a failed commit is still reported.
+    try {
         if (transaction_->inTransaction())
             transaction_->commit();
+    } catch (...) {
+        transaction_->reset();
         db.close();
+        throw;
     }
     transaction_->reset();
+    db.close();
 }
 
 bool Database::isOpen() const

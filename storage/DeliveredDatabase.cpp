@@ -32,15 +32,13 @@ QStringList deliveredStatements()
     return out;
 }
 
-void createDeliveredDatabase(const QString& path)
+namespace {
+void buildAt(const QString& target, const QStringList& statements)
 {
-    if (QFileInfo::exists(path))
-        throw DatabaseError(QStringLiteral("O arquivo %1 já existe.").arg(path));
-    const QStringList statements = deliveredStatements();
-    Database::createDatabaseFile(path);
+    Database::createDatabaseFile(target);
     try {
         Database db(QStringLiteral("tesourim-create"));
-        db.open(path);
+        db.open(target);
         db.transaction().start();
         for (const QString& s : statements) {
             // Tables must exist before the rows that go into them.
@@ -56,7 +54,30 @@ void createDeliveredDatabase(const QString& path)
         db.transaction().commit();
         db.close();
     } catch (...) {
-        QFile::remove(path);
+        QFile::remove(target);
         throw;
+    }
+}
+}  // namespace
+
+void createDeliveredDatabase(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("O arquivo %1 já existe.").arg(path));
+    const QStringList statements = deliveredStatements();
+    if (!QFileInfo(path).isAbsolute()) {
+        // A database on a server is made in place.
+        buildAt(path, statements);
+        return;
+    }
+    // A local file is built under another name and takes its own name only when complete, so a
+    // first start cut short never leaves a half-made database behind.
+    const QString partial = path + QStringLiteral(".novo");
+    if (QFileInfo(partial).isFile())
+        QFile::remove(partial);
+    buildAt(partial, statements);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        throw DatabaseError(QStringLiteral("Não foi possível criar o arquivo %1.").arg(path));
     }
 }

@@ -788,6 +788,9 @@ void RecordSet::beginNewRow(int at)
         }
         if (afterInsert)
             afterInsert(*this);
+        // A new row is a move too: details and the scroll handler follow it (a new account shows
+        // an empty statement).
+        scrolled();
     } catch (...) {
         cancel();
         throw;
@@ -915,7 +918,8 @@ void RecordSet::cancel()
 {
     if (!editing())
         return;
-    if (state_ == State::Insert) {
+    const bool wasInsert = state_ == State::Insert;
+    if (wasInsert) {
         const int at = insertedAt_ >= 0 ? insertedAt_ : current_;
         if (disabled_ == 0)
             emit rowAboutToBeRemoved(at);
@@ -932,7 +936,9 @@ void RecordSet::cancel()
     }
     invalidateRowCaches();
     setState(State::Browse);
-    if (disabled_ == 0)
+    if (wasInsert)
+        scrolled();  // back on a row of its own: details follow again
+    else if (disabled_ == 0)
         emit currentRowChanged(current_);
     if (afterCancel)
         afterCancel(*this);

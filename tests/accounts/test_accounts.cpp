@@ -180,3 +180,16 @@ TEST_F(AccountsTest, AFeeTheDatabaseRefusesLeavesNothingPending)
     EXPECT_FALSE(dm->IbLancamentos.editing());
     EXPECT_EQ(dm->IbLancamentos.recordCount(), 0);
 }
+
+TEST_F(AccountsTest, ANewAccountShowsAnEmptyStatementAndCancelGoesBack)
+{
+    db.exec({"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+             "values (1, 1, 'P', '2009-03-05', 11, 1)"});
+    open(3, 2009);
+    ASSERT_EQ(dm->ibBancoLancamento.recordCount(), 1);
+    dm->ibBanco.insert();
+    EXPECT_TRUE(dm->ibBancoLancamento.isEmpty());
+    dm->ibBanco.cancel();
+    EXPECT_EQ(dm->ibBanco["CD_BANCO"].asInteger(), 1);
+    EXPECT_EQ(dm->ibBancoLancamento.recordCount(), 1);
+}

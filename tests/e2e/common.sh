@@ -4,6 +4,8 @@ EXE=${1:?path of the tesourim executable}
 WORK=$(mktemp -d /tmp/tesourim-e2e.XXXXXX)
 chmod 755 "$WORK"
 export TMPDIR=$WORK/tmp
+# Markers and runtime files live under the private TMPDIR, apart from any running copy.
+unset XDG_RUNTIME_DIR
 mkdir -p "$TMPDIR"
 chmod 1777 "$TMPDIR"
 PIDS=()

@@ -70,3 +70,19 @@ TEST_F(BulkSettlement, SettlesEveryLoadedRowIncludingOverdueOnes)
     EXPECT_EQ(flags(), "SSSSS");
     EXPECT_TRUE(prompter.notices.isEmpty());
 }
+
+TEST_F(BulkSettlement, AnUnfinishedRowStopsTheRunBeforeItStarts)
+{
+    start(3, 2009);
+    RecordSet& rs = dm->IbLancamentos;
+    // A new entry without counterparty cannot be posted.
+    rs.append();
+    rs["FORNECEDOR"].clear();
+    rs["VALOR_PAGO"].setValue(50.0);
+    prompter.answers = {true};
+    ledger->cxLabel1Click();
+    EXPECT_EQ(flags(), "NNSNN");
+    EXPECT_TRUE(rs.editing());
+    EXPECT_EQ(rs["EFETIVADO"].asString(), "N");
+    EXPECT_FALSE(rs.controlsDisabled());
+}

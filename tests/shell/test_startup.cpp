@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,8 +115,7 @@ TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 TEST_F(Startup, StaleMarkerOfACrashedCopyDoesNotBlock)
 {
     // A copy that crashed leaves its socket file behind with nobody listening.
-    const QString path = QDir::tempPath() + QLatin1Char('/') +
-                         WindowMarker::markerName(QStringLiteral("frmPrincipalTesourim"));
+    const QString path = WindowMarker::markerName(QStringLiteral("frmPrincipalTesourim"));
     QFile::remove(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -129,4 +129,25 @@ TEST_F(Startup, StaleMarkerOfACrashedCopyDoesNotBlock)
     EXPECT_EQ(runTesourim(false), 0);
     EXPECT_TRUE(prompter.notices.isEmpty());
     EXPECT_TRUE(QFile::exists(db()));
+}
+
+TEST_F(Startup, ALeftoverOfAnInterruptedFirstStartIsBuiltAgain)
+{
+    // A first start cut short leaves its partial file, never a half-made DIVIDAS.GDB.
+    writeFile(db() + ".novo", QByteArray("meio banco"));
+    EXPECT_EQ(runTesourim(false), 0);
+    EXPECT_TRUE(prompter.notices.isEmpty());
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(db()));
+    EXPECT_FALSE(QFile::exists(db() + ".novo"));
+}
+
+TEST(SingleInstanceMarker, LivesInTheUsersRuntimeFolder)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    ASSERT_FALSE(runtime.isEmpty());
+    EXPECT_TRUE(WindowMarker::markerName("frmPrincipalTesourim").startsWith(runtime + "/"));
+    EXPECT_TRUE(QFileInfo(runtime).permissions() ==
+                (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                 QFile::WriteUser | QFile::ExeUser));
 }

@@ -150,3 +150,19 @@ TEST_F(Replication, RemainingAmountOfAnInstalmentPlan)
     EXPECT_EQ(rs["DATA"].asDate(), QDate::currentDate());
     rs.cancel();
 }
+
+TEST_F(Replication, AnUnfinishedStandardEntryStopsTheRunAndKeepsWhatWasTyped)
+{
+    fixed(1, "P", "2009-01-05", "150", "Primeiro", nullptr, nullptr);
+    start(3, 2009);
+    standard = std::make_unique<StandardEntries>(*dm, *ledger);
+    RecordSet& fixo = dm->ibLancFixo;
+    fixo.append();
+    fixo["HISTORICO"].setValue(QStringLiteral("Ainda digitando"));  // no counterparty yet
+    prompter.answers = {true};
+    EXPECT_EQ(standard->BitBtn3Click(), 0);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+    EXPECT_TRUE(fixo.editing());
+    EXPECT_EQ(fixo["HISTORICO"].asString(), "Ainda digitando");
+    EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
+}

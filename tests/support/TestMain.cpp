@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     char tmp[] = "/tmp/tesourim-test-XXXXXX";
     if (::mkdtemp(tmp))
         qputenv("TMPDIR", tmp);
+    qunsetenv("XDG_RUNTIME_DIR");
     Database::prepareEngineEnvironment();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
