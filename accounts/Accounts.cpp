@@ -86,7 +86,8 @@ bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const
         RecordSet& lck = dm_.ibBancoLCK;
         bool found = false;
         for (int i = 0; !code.isNull() && i < lck.recordCount(); ++i)
-            found = found || lck.valueAt(i, lck[QStringLiteral("CD_BANCO")]).toInt() == code.toInt();
+            found =
+                found || lck.valueAt(i, lck[QStringLiteral("CD_BANCO")]).toInt() == code.toInt();
         known = known && found;
     }
     if (!known) {

@@ -97,13 +97,15 @@ void BM_BulkSettlement1000(benchmark::State& state)
         state.PauseTiming();
         {
             QSqlQuery q(dm->IBDatabase.connection());
-            q.exec(QStringLiteral("update TITULOS set EFETIVADO='N', VALOR_INTEGRALIZADO=null "
-                                  "where CODIGO <= 1000"));
+            q.exec(
+                QStringLiteral("update TITULOS set EFETIVADO='N', VALOR_INTEGRALIZADO=null "
+                               "where CODIGO <= 1000"));
             dm->IBTransaction1.commitRetaining();
         }
         rs.close();
-        rs.sql() = QStringList{QStringLiteral("select * from TITULOS where CODIGO <= 1000 "
-                                              "order by data")};
+        rs.sql() =
+            QStringList{QStringLiteral("select * from TITULOS where CODIGO <= 1000 "
+                                       "order by data")};
         rs.open();
         state.ResumeTiming();
         ledger->cxLabel1Click();

@@ -44,8 +44,8 @@ void BM_PageMonthStep_Bare(benchmark::State& state)
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
     const QSqlDatabase db = window->dados().IBDatabase.connection();
     QVariantList binds;
-    const QString saldo = BenchDatabase::positionalBalance(
-        window->dados().ibsaldo.selectText(), m.first(), m.last(), &binds);
+    const QString saldo = BenchDatabase::positionalBalance(window->dados().ibsaldo.selectText(),
+                                                           m.first(), m.last(), &binds);
     qint64 rows = 0;
     for (auto _ : state)
         rows = BenchDatabase::fetchAll(db, ledgerSql) + BenchDatabase::fetchAll(db, saldo, binds);

@@ -26,7 +26,6 @@ const char* const kStatement = "select * from TITULOS order by data";
 
 DataModule* dm = nullptr;
 
-
 void BM_BareQueryLoop(benchmark::State& state)
 {
     qint64 rows = 0;
@@ -139,10 +138,10 @@ int main(int argc, char** argv)
     bool met = heapPerRow <= 600 && rssPerRow <= 600;
     if (bare != reporter.times.end() && engine != reporter.times.end()) {
         const double ratio = engine->second / bare->second;
-        const double cpuRatio = reporter.cpuTimes["BM_RecordSetOpen"] /
-                                reporter.cpuTimes["BM_BareQueryLoop"];
-        std::printf("record set open / bare loop: %.2f (target <= 1.5); in CPU time %.2f\n",
-                    ratio, cpuRatio);
+        const double cpuRatio =
+            reporter.cpuTimes["BM_RecordSetOpen"] / reporter.cpuTimes["BM_BareQueryLoop"];
+        std::printf("record set open / bare loop: %.2f (target <= 1.5); in CPU time %.2f\n", ratio,
+                    cpuRatio);
         met = met && ratio <= 1.5;
     }
     std::printf("targets %s\n", met ? "met" : "MISSED");

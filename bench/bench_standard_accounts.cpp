@@ -85,13 +85,18 @@ void BM_Replicate1000_Bare(benchmark::State& state)
         QSqlQuery read(dm->IBDatabase.connection());
         read.setForwardOnly(true);
         read.exec(QStringLiteral("select * from TITULOS_FIXOS"));
-        struct S { int code, day, parcelas, atual, banco; QString tipo, historico; double valor; };
+        struct S {
+            int code, day, parcelas, atual, banco;
+            QString tipo, historico;
+            double valor;
+        };
         std::vector<S> list;
         while (read.next())
             list.push_back({read.value("CODIGO").toInt(), read.value("DATA").toDate().day(),
                             read.value("PARCELAS").toInt(), read.value("PARCELA_ATUAL").toInt(),
                             read.value("BANCO").toInt(), read.value("TIPO").toString().trimmed(),
-                            read.value("HISTORICO").toString(), read.value("VALOR_PAGO").toDouble()});
+                            read.value("HISTORICO").toString(),
+                            read.value("VALOR_PAGO").toDouble()});
         read.finish();
         Transaction& tr = dm->IBTransaction1;
         tr.ensureStarted();
@@ -103,7 +108,8 @@ void BM_Replicate1000_Bare(benchmark::State& state)
             QString parcela;
             if (s.parcelas > 0 && s.atual < s.parcelas) {
                 QSqlQuery up(dm->IBDatabase.connection());
-                up.prepare(QStringLiteral("update TITULOS_FIXOS set PARCELA_ATUAL = ? where CODIGO = ?"));
+                up.prepare(
+                    QStringLiteral("update TITULOS_FIXOS set PARCELA_ATUAL = ? where CODIGO = ?"));
                 up.addBindValue(s.atual + 1);
                 up.addBindValue(s.code);
                 up.exec();
@@ -125,8 +131,10 @@ void BM_Replicate1000_Bare(benchmark::State& state)
             ins.addBindValue(QVariant(QMetaType::fromType<double>()));
             ins.addBindValue(s.tipo);
             ins.addBindValue(QVariant(QMetaType::fromType<double>()));
-            ins.addBindValue(s.tipo == "R" ? QVariant(QMetaType::fromType<double>()) : QVariant(s.valor));
-            ins.addBindValue(s.tipo == "R" ? QVariant(s.valor) : QVariant(QMetaType::fromType<double>()));
+            ins.addBindValue(s.tipo == "R" ? QVariant(QMetaType::fromType<double>())
+                                           : QVariant(s.valor));
+            ins.addBindValue(s.tipo == "R" ? QVariant(s.valor)
+                                           : QVariant(QMetaType::fromType<double>()));
             ins.exec();
             tr.commitRetaining();
         }

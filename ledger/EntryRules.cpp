@@ -29,7 +29,9 @@ EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged)
     rs.afterDelete = [this](RecordSet& r) { IbLancamentosAfterDelete(r); };
     Field& pago = rs[QStringLiteral("VALOR_PAGO")];
     pago.onChange = [this](Field& f) { IbLancamentosVALOR_PAGOChange(f); };
-    pago.onValidate = [this](Field& f, const QVariant& v) { IbLancamentosVALOR_PAGOValidate(f, v); };
+    pago.onValidate = [this](Field& f, const QVariant& v) {
+        IbLancamentosVALOR_PAGOValidate(f, v);
+    };
 }
 
 void EntryRules::IbLancamentosAfterInsert(RecordSet& rs)
@@ -45,7 +47,8 @@ void EntryRules::IbLancamentosCalcFields(RecordSet& rs)
     const QDate d = rs[QStringLiteral("DATA")].asDate();
     if (!d.isValid())
         return;
-    rs[QStringLiteral("MES")].setValue(QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')));
+    rs[QStringLiteral("MES")].setValue(
+        QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')));
     rs[QStringLiteral("ANO")].setValue(QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')));
 }
 
@@ -103,7 +106,8 @@ void EntryRules::IbLancamentosBeforePost(RecordSet& rs)
     }
 
     const bool settledFlag = efetivado.asString() == QLatin1String("S");
-    if (settledFlag && !empty(pago.value()) && amount(pago.value()) != amount(integralizado.value()))
+    if (settledFlag && !empty(pago.value()) &&
+        amount(pago.value()) != amount(integralizado.value()))
         integralizado.setValue(pago.value());
     else if (settledFlag && !empty(recebido.value()) &&
              amount(recebido.value()) != amount(integralizado.value()))

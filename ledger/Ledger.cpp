@@ -86,8 +86,9 @@ void Ledger::cxTabSheet14Show()
 void Ledger::cxLabel1Click()
 {
     const QString pergunta =
-        QStringLiteral("Atenção esse procedimento vai marcar todas as contas\r da tela como Pagas "
-                       "ou Recebidas: \r ") +
+        QStringLiteral(
+            "Atenção esse procedimento vai marcar todas as contas\r da tela como Pagas "
+            "ou Recebidas: \r ") +
         mes_.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
     RecordSet& rs = dm_.IbLancamentos;
     const bool confirmado = Prompter::instance().message(pergunta, 1);

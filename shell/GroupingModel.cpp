@@ -19,17 +19,17 @@ constexpr quintptr kTopLevel = 0;
 double toNumber(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double:
-        return v.toDouble();
-    case QMetaType::Int:
-        return v.toInt();
-    case QMetaType::UnknownType:
-        return 0;
-    default: {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? d : 0;
-    }
+        case QMetaType::Double:
+            return v.toDouble();
+        case QMetaType::Int:
+            return v.toInt();
+        case QMetaType::UnknownType:
+            return 0;
+        default: {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            return ok ? d : 0;
+        }
     }
 }
 
@@ -45,7 +45,9 @@ const QCollator& textOrder()
 
 }  // namespace
 
-GroupingModel::GroupingModel(QObject* parent) : QAbstractItemModel(parent) {}
+GroupingModel::GroupingModel(QObject* parent) : QAbstractItemModel(parent)
+{
+}
 
 GroupingModel::~GroupingModel() = default;
 
@@ -174,48 +176,48 @@ GroupingModel::Key GroupingModel::keyOf(const QVariant& v)
 {
     Key k;
     switch (v.typeId()) {
-    case QMetaType::UnknownType:
-        break;
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        if (!s.isEmpty()) {
-            k.kind = Key::Text;
-            k.text = s;
+        case QMetaType::UnknownType:
+            break;
+        case QMetaType::QString: {
+            const QString s = v.toString();
+            if (!s.isEmpty()) {
+                k.kind = Key::Text;
+                k.text = s;
+            }
+            break;
         }
-        break;
-    }
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        k.kind = Key::Number;
-        k.number = v.toDouble();
-        break;
-    case QMetaType::QDate:
-        if (v.toDate().isValid()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Bool:
             k.kind = Key::Number;
-            k.number = double(v.toDate().toJulianDay());
-        }
-        break;
-    case QMetaType::QDateTime:
-        if (v.toDateTime().isValid()) {
-            k.kind = Key::Number;
-            k.number = double(v.toDateTime().toMSecsSinceEpoch());
-        }
-        break;
-    default:
-        if (!v.isNull()) {
-            k.kind = Key::Text;
-            k.text = v.toString();
-            if (k.text.isEmpty())
-                k.kind = Key::Null;
-        }
-        break;
+            k.number = v.toDouble();
+            break;
+        case QMetaType::QDate:
+            if (v.toDate().isValid()) {
+                k.kind = Key::Number;
+                k.number = double(v.toDate().toJulianDay());
+            }
+            break;
+        case QMetaType::QDateTime:
+            if (v.toDateTime().isValid()) {
+                k.kind = Key::Number;
+                k.number = double(v.toDateTime().toMSecsSinceEpoch());
+            }
+            break;
+        default:
+            if (!v.isNull()) {
+                k.kind = Key::Text;
+                k.text = v.toString();
+                if (k.text.isEmpty())
+                    k.kind = Key::Null;
+            }
+            break;
     }
     return k;
 }
@@ -225,14 +227,14 @@ bool GroupingModel::keyLess(const Key& a, const Key& b) const
     if (a.kind != b.kind)
         return a.kind < b.kind;
     switch (a.kind) {
-    case Key::Null:
-        return false;
-    case Key::Number:
-        return a.number < b.number;
-    case Key::Text: {
-        const int c = textOrder().compare(a.text, b.text);
-        return c != 0 ? c < 0 : a.text < b.text;
-    }
+        case Key::Null:
+            return false;
+        case Key::Number:
+            return a.number < b.number;
+        case Key::Text: {
+            const int c = textOrder().compare(a.text, b.text);
+            return c != 0 ? c < 0 : a.text < b.text;
+        }
     }
     return false;
 }
@@ -240,12 +242,12 @@ bool GroupingModel::keyLess(const Key& a, const Key& b) const
 int GroupingModel::findGroup(const Key& key) const
 {
     switch (key.kind) {
-    case Key::Null:
-        return nullGroup_;
-    case Key::Number:
-        return numberGroups_.value(key.number, -1);
-    case Key::Text:
-        return textGroups_.value(key.text, -1);
+        case Key::Null:
+            return nullGroup_;
+        case Key::Number:
+            return numberGroups_.value(key.number, -1);
+        case Key::Text:
+            return textGroups_.value(key.text, -1);
     }
     return -1;
 }
@@ -260,15 +262,15 @@ int GroupingModel::addGroup(const Key& key, const QVariant& value)
     groups_.push_back(std::move(g));
     position_.push_back(-1);
     switch (key.kind) {
-    case Key::Null:
-        nullGroup_ = id;
-        break;
-    case Key::Number:
-        numberGroups_.insert(key.number, id);
-        break;
-    case Key::Text:
-        textGroups_.insert(key.text, id);
-        break;
+        case Key::Null:
+            nullGroup_ = id;
+            break;
+        case Key::Number:
+            numberGroups_.insert(key.number, id);
+            break;
+        case Key::Text:
+            textGroups_.insert(key.text, id);
+            break;
     }
     return id;
 }
@@ -451,15 +453,15 @@ void GroupingModel::removeGroup(int id)
     Group& g = groups_[size_t(id)];
     g.rows.clear();
     switch (g.key.kind) {
-    case Key::Null:
-        nullGroup_ = -1;
-        break;
-    case Key::Number:
-        numberGroups_.remove(g.key.number);
-        break;
-    case Key::Text:
-        textGroups_.remove(g.key.text);
-        break;
+        case Key::Null:
+            nullGroup_ = -1;
+            break;
+        case Key::Number:
+            numberGroups_.remove(g.key.number);
+            break;
+        case Key::Text:
+            textGroups_.remove(g.key.text);
+            break;
     }
     order_.erase(order_.begin() + pos);
     position_[size_t(id)] = -1;
@@ -916,12 +918,12 @@ QVariant GroupingModel::data(const QModelIndex& index, int role) const
     if (!groupFooterSums_.contains(column))
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-        return formatSum(column, groupSum(pos, column));
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-    default:
-        return QVariant();
+        case Qt::DisplayRole:
+            return formatSum(column, groupSum(pos, column));
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        default:
+            return QVariant();
     }
 }
 
@@ -938,17 +940,17 @@ Qt::ItemFlags GroupingModel::flags(const QModelIndex& index) const
     if (!index.isValid() || !source_)
         return Qt::NoItemFlags;
     switch (rowKind(index)) {
-    case RowKind::Data: {
-        const QModelIndex s = mapToSource(index);
-        if (!s.isValid())
-            return Qt::NoItemFlags;
-        const Qt::ItemFlags f = source_->flags(s);
-        return readOnly_ ? f & ~Qt::ItemIsEditable : f;
-    }
-    case RowKind::Group:
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    case RowKind::GroupFooter:
-        return Qt::ItemIsEnabled;
+        case RowKind::Data: {
+            const QModelIndex s = mapToSource(index);
+            if (!s.isValid())
+                return Qt::NoItemFlags;
+            const Qt::ItemFlags f = source_->flags(s);
+            return readOnly_ ? f & ~Qt::ItemIsEditable : f;
+        }
+        case RowKind::Group:
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        case RowKind::GroupFooter:
+            return Qt::ItemIsEnabled;
     }
     return Qt::NoItemFlags;
 }

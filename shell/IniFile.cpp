@@ -128,8 +128,8 @@ Posicao localizar(const QList<Linha>& linhas, QStringView secao, QStringView cha
 
 QStringView semAspas(QStringView valor)
 {
-    if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'')
-        && valor.back() == valor.front())
+    if (valor.size() >= 2 && (valor.front() == u'"' || valor.front() == u'\'') &&
+        valor.back() == valor.front())
         return valor.mid(1, valor.size() - 2);
     return valor;
 }
@@ -161,8 +161,8 @@ bool temQuebra(QStringView s)
 
 [[noreturn]] void falhar(const QString& arquivo, const QString& motivo = QString())
 {
-    QString msg
-        = QStringLiteral("Não foi possível gravar o arquivo de configuração %1").arg(arquivo);
+    QString msg =
+        QStringLiteral("Não foi possível gravar o arquivo de configuração %1").arg(arquivo);
     if (!motivo.isEmpty())
         msg += QStringLiteral(": ") + motivo;
     throw IniWriteError(msg);
@@ -202,8 +202,7 @@ void inserir(QList<Linha>& linhas, qsizetype depois, QStringList novas, const QS
 
 }  // namespace
 
-IniWriteError::IniWriteError(const QString& message)
-    : std::runtime_error(message.toStdString())
+IniWriteError::IniWriteError(const QString& message) : std::runtime_error(message.toStdString())
 {
 }
 
@@ -274,8 +273,8 @@ void GravarIni(const QString& secao, const QString& chave, const QString& valor)
     const QString texto = valorGravado(valor);
     if (p.chave >= 0) {
         const QStringView nomeOriginal = analisar(linhas[p.chave].texto, p.chave == 0).nome;
-        const QString bom
-            = linhas[p.chave].texto.left(tamanhoBom(linhas[p.chave].texto, p.chave == 0));
+        const QString bom =
+            linhas[p.chave].texto.left(tamanhoBom(linhas[p.chave].texto, p.chave == 0));
         linhas[p.chave].texto = bom + nomeOriginal.toString() + u'=' + texto;
     } else if (p.secao >= 0) {
         inserir(linhas, p.ultimaChave, {c.toString() + u'=' + texto}, fim);

@@ -30,9 +30,9 @@ QUrl mailtoErro(const QString& texto)
     corpo.remove(QLatin1Char('"'));
     // Everything but the unreserved characters is escaped, which keeps the query's own
     // delimiters out of the values.
-    const QByteArray endereco = "mailto:" + enderecoSuporte().toUtf8() + "?Subject="
-                                + QUrl::toPercentEncoding(QStringLiteral(" Erro ")) + "&body="
-                                + QUrl::toPercentEncoding(corpo);
+    const QByteArray endereco = "mailto:" + enderecoSuporte().toUtf8() +
+                                "?Subject=" + QUrl::toPercentEncoding(QStringLiteral(" Erro ")) +
+                                "&body=" + QUrl::toPercentEncoding(corpo);
     return QUrl::fromEncoded(endereco, QUrl::StrictMode);
 }
 

@@ -9,7 +9,8 @@ namespace ProgramFolder {
 // Full path of the running executable, or the path set by overrideExecutablePath().
 QString executablePath();
 
-// Lets tests pretend the executable lives elsewhere or has another name. Empty restores the real one.
+// Lets tests pretend the executable lives elsewhere or has another name. Empty restores the real
+// one.
 void overrideExecutablePath(const QString& path);
 
 // The folder for the settings file, the database and the backups, with a trailing '/'.

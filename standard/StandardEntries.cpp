@@ -47,8 +47,9 @@ QDate StandardEntries::dueDate(const QDate& standardDate, int month, int year)
 int StandardEntries::BitBtn3Click()
 {
     const QString pergunta =
-        QStringLiteral("Atenção esse procedimento ira replicar todas as contas\r da tela ( "
-                       "Lançamento Padrão ) \rE lançar para o mês Selecionado: ") +
+        QStringLiteral(
+            "Atenção esse procedimento ira replicar todas as contas\r da tela ( "
+            "Lançamento Padrão ) \rE lançar para o mês Selecionado: ") +
         ledger_.mes().label() + QStringLiteral("\r") + QStringLiteral("\r") +
         QStringLiteral(" Confirma?");
     RecordSet& fixo = dm_.ibLancFixo;

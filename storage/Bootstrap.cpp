@@ -52,18 +52,21 @@ void Bootstrap::run()
 {
     Transaction& tr = db_.transaction();
 
-    CriarTabela(QStringLiteral("USUARIO"),
-                QStringLiteral("CREATE TABLE USUARIO (    CODIGO    SMALLINT NOT NULL,   NOME      "
-                               "VARCHAR(35),    TELEFONE  VARCHAR(40),    EMAIL     VARCHAR(100),   "
-                               "SETOR     INTEGER,      SENHA     VARCHAR(10),    "
-                               "ATIVAR_CONTROLE_USUARIO  INTEGER );"));
-    if (CriarTabela(QStringLiteral("BANCO"),
-                    QStringLiteral("CREATE TABLE BANCO (  CD_BANCO      INTEGER NOT NULL, BANCO     "
-                                   "    VARCHAR(32), AGENCIA       VARCHAR(5), NUMEROCONTA   "
-                                   "VARCHAR(8), LIMITE        DOUBLE PRECISION, DATAABERTURA  DATE,  "
-                                   "SALDOINICIAL  DOUBLE PRECISION,  CAIXA         VARCHAR(1)  );"))) {
+    CriarTabela(
+        QStringLiteral("USUARIO"),
+        QStringLiteral("CREATE TABLE USUARIO (    CODIGO    SMALLINT NOT NULL,   NOME      "
+                       "VARCHAR(35),    TELEFONE  VARCHAR(40),    EMAIL     VARCHAR(100),   "
+                       "SETOR     INTEGER,      SENHA     VARCHAR(10),    "
+                       "ATIVAR_CONTROLE_USUARIO  INTEGER );"));
+    if (CriarTabela(
+            QStringLiteral("BANCO"),
+            QStringLiteral("CREATE TABLE BANCO (  CD_BANCO      INTEGER NOT NULL, BANCO     "
+                           "    VARCHAR(32), AGENCIA       VARCHAR(5), NUMEROCONTA   "
+                           "VARCHAR(8), LIMITE        DOUBLE PRECISION, DATAABERTURA  DATE,  "
+                           "SALDOINICIAL  DOUBLE PRECISION,  CAIXA         VARCHAR(1)  );"))) {
         CriarCampo(QStringLiteral("TITULOS"), QStringLiteral("BANCO"), QStringLiteral("INTEGER"));
-        CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("BANCO"), QStringLiteral("INTEGER"));
+        CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("BANCO"),
+                   QStringLiteral("INTEGER"));
         exec_.close();
         execute(QStringLiteral(" CREATE GENERATOR GEN_BANCO_ID "));
         execute(QStringLiteral(" SET GENERATOR GEN_BANCO_ID TO 4 "));
@@ -72,22 +75,28 @@ void Bootstrap::run()
         db_.close();
         db_.open(name);
         tr.start();
-        execute(QStringLiteral(" INSERT INTO BANCO (CD_BANCO, BANCO)VALUES(1,'CAIXA - DINHEIRO') "));
+        execute(
+            QStringLiteral(" INSERT INTO BANCO (CD_BANCO, BANCO)VALUES(1,'CAIXA - DINHEIRO') "));
         execute(QStringLiteral(
             " INSERT INTO BANCO (CD_BANCO, BANCO)VALUES(2,'BANCO - Coloque seu Banco Aqui') "));
         execute(QStringLiteral(
             " INSERT INTO BANCO (CD_BANCO, BANCO)VALUES(3,'CARTAO - Coloque seu Banco Aqui') "));
         tr.commitRetaining();
-        execute(QStringLiteral("insert into FORNECEDOR   ( CODIGO,  NOME) values  (9999,'MOV BANCOS') "));
+        execute(QStringLiteral(
+            "insert into FORNECEDOR   ( CODIGO,  NOME) values  (9999,'MOV BANCOS') "));
         tr.commitRetaining();
         execute(QStringLiteral(" UPDATE TITULOS SET BANCO=1 "));
         tr.commitRetaining();
     }
-    CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("PARCELAS"), QStringLiteral("INTEGER"));
-    CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("PARCELA_ATUAL"), QStringLiteral("INTEGER"));
-    CriarCampo(QStringLiteral("FORNECEDOR"), QStringLiteral("CNPJ_CPF"), QStringLiteral(" VARCHAR(35) "));
+    CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("PARCELAS"),
+               QStringLiteral("INTEGER"));
+    CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("PARCELA_ATUAL"),
+               QStringLiteral("INTEGER"));
+    CriarCampo(QStringLiteral("FORNECEDOR"), QStringLiteral("CNPJ_CPF"),
+               QStringLiteral(" VARCHAR(35) "));
     // The statements that list a month of entries of one account look for them by account.
-    ensureIndex(QStringLiteral("IX_TITULOS_BANCO"), QStringLiteral("TITULOS"), QStringLiteral("BANCO"));
+    ensureIndex(QStringLiteral("IX_TITULOS_BANCO"), QStringLiteral("TITULOS"),
+                QStringLiteral("BANCO"));
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

@@ -68,9 +68,9 @@ DataModule::DataModule()
 DataModule::~DataModule()
 {
     // The pages and rules that attached handlers may be gone already; closing notifies no one.
-    for (RecordSet* rs : {&IbLancamentos, &ibLancFixo, &ibTipos, &ibFornecedor, &ibBanco,
-                          &ibBancoLCK, &ibBancoLancamento, &ibconfig, &ibsaldo, &IBpgarGrafico,
-                          &ibcompara, &ibSQLExec})
+    for (RecordSet* rs :
+         {&IbLancamentos, &ibLancFixo, &ibTipos, &ibFornecedor, &ibBanco, &ibBancoLCK,
+          &ibBancoLancamento, &ibconfig, &ibsaldo, &IBpgarGrafico, &ibcompara, &ibSQLExec})
         rs->clearEventHandlers();
     try {
         closeDatabase();
@@ -120,9 +120,9 @@ void DataModule::openRecordSets()
 
 void DataModule::closeRecordSets()
 {
-    for (RecordSet* rs : {&ibBancoLancamento, &IbLancamentos, &ibLancFixo, &ibsaldo, &IBpgarGrafico,
-                          &ibcompara, &ibconfig, &ibBanco, &ibBancoLCK, &ibFornecedor, &ibTipos,
-                          &ibSQLExec})
+    for (RecordSet* rs :
+         {&ibBancoLancamento, &IbLancamentos, &ibLancFixo, &ibsaldo, &IBpgarGrafico, &ibcompara,
+          &ibconfig, &ibBanco, &ibBancoLCK, &ibFornecedor, &ibTipos, &ibSQLExec})
         rs->close();
 }
 
@@ -205,8 +205,8 @@ void DataModule::defineLancFixo()
 
     data(rs, "CODIGO", T::Integer, 0, QStringLiteral("Código")).setRequired();
     data(rs, "FORNECEDOR", T::Integer, 0, QStringLiteral("Fornecedor")).setRequired();
-    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Nome Fornecedor"), "FORNECEDOR",
-           ibFornecedor, "CODIGO", "NOME", false);
+    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Nome Fornecedor"), "FORNECEDOR", ibFornecedor,
+           "CODIGO", "NOME", false);
     data(rs, "TIPO", T::FixedText, 1, QStringLiteral("Tipo"));
     data(rs, "DATA", T::Date, 0, QStringLiteral("Data"));
     data(rs, "VALOR_PAGO", T::Float, 0, QStringLiteral("Valor")).setCurrency();
@@ -244,8 +244,9 @@ void DataModule::defineFornecedor()
         "update FORNECEDOR set CNPJ_CPF = :CNPJ_CPF, CODIGO = :CODIGO, EMAIL = :EMAIL, NOME = "
         ":NOME, TAXA_JUROS = :TAXA_JUROS, TELEFONE = :TELEFONE where CODIGO = :OLD_CODIGO"));
     rs.setDeleteSql(QStringLiteral("delete from FORNECEDOR where CODIGO = :OLD_CODIGO"));
-    rs.setRefreshSql(QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, TAXA_JUROS, CNPJ_CPF "
-                                    "from FORNECEDOR where CODIGO = :CODIGO"));
+    rs.setRefreshSql(
+        QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, TAXA_JUROS, CNPJ_CPF "
+                       "from FORNECEDOR where CODIGO = :CODIGO"));
     rs.setGenerator(QStringLiteral("CODIGO"), QStringLiteral("GEN_FORNECEDOR_ID"));
 
     data(rs, "CODIGO", T::Integer).setRequired();
@@ -325,8 +326,9 @@ void DataModule::defineConfig()
         "EMAIL = :EMAIL, NOME = :NOME, SENHA = :SENHA, SETOR = :SETOR, TELEFONE = :TELEFONE where "
         "CODIGO = :OLD_CODIGO"));
     rs.setDeleteSql(QStringLiteral("delete from USUARIO where CODIGO = :OLD_CODIGO"));
-    rs.setRefreshSql(QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, SETOR, SENHA, "
-                                    "ATIVAR_CONTROLE_USUARIO from USUARIO where CODIGO = :CODIGO"));
+    rs.setRefreshSql(
+        QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, SETOR, SENHA, "
+                       "ATIVAR_CONTROLE_USUARIO from USUARIO where CODIGO = :CODIGO"));
 
     data(rs, "CODIGO", T::SmallInt, 0, QStringLiteral("Código")).setRequired();
     data(rs, "NOME", T::Text, 35, QStringLiteral("Nome")).setRequired();
@@ -351,13 +353,15 @@ void DataModule::defineSaldo()
         "sum(titulos.valor_integralizado), sum( titulos.valor_recebido)- "
         "sum(titulos.valor_integralizado) from titulos inner join fornecedor on "
         "(titulos.fornecedor = fornecedor.codigo) inner join tipo on (titulos.tipo = tipo.codigo) "
-        "where valor_recebido is not null and valor_recebido > 0 and titulos.data between :data1 and :data2 AND "
+        "where valor_recebido is not null and valor_recebido > 0 and titulos.data between :data1 "
+        "and :data2 AND "
         "titulos.tipo ='R' group by titulos.tipo,tipo.descricao union select "
         "titulos.tipo||'R','Recebido '||tipo.descricao, sum( titulos.valor_recebido), "
         "sum(titulos.valor_integralizado), sum( titulos.valor_recebido)- "
         "sum(titulos.valor_integralizado) from titulos inner join fornecedor on "
         "(titulos.fornecedor = fornecedor.codigo) inner join tipo on (titulos.tipo = tipo.codigo) "
-        "where valor_recebido is not null and valor_recebido > 0 and titulos.data between :data1 and :data2 AND "
+        "where valor_recebido is not null and valor_recebido > 0 and titulos.data between :data1 "
+        "and :data2 AND "
         "titulos.tipo NOT IN ('R','P') group by titulos.tipo,tipo.descricao union select "
         "titulos.tipo||'P','Pago '||tipo.descricao, sum( titulos.valor_pago), "
         "sum(titulos.valor_integralizado), sum( titulos.valor_pago)- "

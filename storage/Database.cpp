@@ -133,11 +133,12 @@ void Database::createDatabaseFile(const QString& databaseName)
 {
     QString path = databaseName;
     path.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QByteArray sql = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' "
-                                          "PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252")
-                               .arg(path, QString::fromLatin1(kUser).toUpper(),
-                                    QString::fromLatin1(kPassword))
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral(
+            "CREATE DATABASE '%1' USER '%2' PASSWORD '%3' "
+            "PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252")
+            .arg(path, QString::fromLatin1(kUser).toUpper(), QString::fromLatin1(kPassword))
+            .toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     isc_tr_handle tr = 0;

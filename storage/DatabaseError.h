@@ -5,7 +5,10 @@
 // An error reported by the database or by the data layer, carrying the text shown to the user.
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit DatabaseError(const QString& text)
+        : std::runtime_error(text.toStdString()), text_(text)
+    {
+    }
     const QString& text() const { return text_; }
 
 private:

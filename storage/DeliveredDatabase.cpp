@@ -20,7 +20,8 @@ QStringList deliveredStatements()
     initSchemaResource();
     QFile file(QStringLiteral(":/storage/schema/delivered.sql"));
     if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("O roteiro de criação do banco de dados não foi encontrado."));
+        throw DatabaseError(
+            QStringLiteral("O roteiro de criação do banco de dados não foi encontrado."));
     QString text;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
         if (!line.trimmed().startsWith(QLatin1String("--")))

@@ -80,17 +80,17 @@ QString Field::formatValue(const QVariant& v) const
     if (v.isNull())
         return QString();
     switch (type_) {
-    case Type::Float:
-        return currency_ ? Format::currency(v.toDouble()) : Format::number(v.toDouble());
-    case Type::Integer:
-    case Type::SmallInt:
-        return currency_ ? Format::currency(v.toDouble())
-                         : Format::integer(v.toLongLong(), displayFormat_);
-    case Type::Date:
-        return Format::date(v.toDate());
-    case Type::FixedText:
-    case Type::Text:
-        break;
+        case Type::Float:
+            return currency_ ? Format::currency(v.toDouble()) : Format::number(v.toDouble());
+        case Type::Integer:
+        case Type::SmallInt:
+            return currency_ ? Format::currency(v.toDouble())
+                             : Format::integer(v.toLongLong(), displayFormat_);
+        case Type::Date:
+            return Format::date(v.toDate());
+        case Type::FixedText:
+        case Type::Text:
+            break;
     }
     return v.toString();
 }
@@ -130,68 +130,68 @@ QVariant Field::normalise(const QVariant& raw) const
         return QVariant();
     bool ok = true;
     switch (type_) {
-    case Type::Integer:
-    case Type::SmallInt: {
-        QVariant v = raw;
-        if (raw.typeId() == QMetaType::QString) {
-            const QString s = raw.toString().trimmed();
-            if (s.isEmpty())
-                return QVariant();
-            const int i = s.toInt(&ok);
-            if (!ok)
-                throw DatabaseError(
-                    QStringLiteral("'%1' não é um valor inteiro válido para o campo '%2'.")
-                        .arg(s, displayLabel()));
-            return i;
+        case Type::Integer:
+        case Type::SmallInt: {
+            QVariant v = raw;
+            if (raw.typeId() == QMetaType::QString) {
+                const QString s = raw.toString().trimmed();
+                if (s.isEmpty())
+                    return QVariant();
+                const int i = s.toInt(&ok);
+                if (!ok)
+                    throw DatabaseError(
+                        QStringLiteral("'%1' não é um valor inteiro válido para o campo '%2'.")
+                            .arg(s, displayLabel()));
+                return i;
+            }
+            if (raw.typeId() == QMetaType::Double)
+                return int(qRound64(raw.toDouble()));
+            const int i = v.toInt(&ok);
+            return ok ? QVariant(i) : QVariant();
         }
-        if (raw.typeId() == QMetaType::Double)
-            return int(qRound64(raw.toDouble()));
-        const int i = v.toInt(&ok);
-        return ok ? QVariant(i) : QVariant();
-    }
-    case Type::Float: {
-        if (raw.typeId() == QMetaType::QString) {
+        case Type::Float: {
+            if (raw.typeId() == QMetaType::QString) {
+                const QString s = raw.toString().trimmed();
+                if (s.isEmpty())
+                    return QVariant();
+                double d = 0;
+                if (!Format::parseNumber(s, &d))
+                    throw DatabaseError(
+                        QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'.")
+                            .arg(s, displayLabel()));
+                return d;
+            }
+            return raw.toDouble();
+        }
+        case Type::Date: {
+            if (raw.typeId() == QMetaType::QDate)
+                return raw;
+            if (raw.typeId() == QMetaType::QDateTime)
+                return raw.toDateTime().date();
             const QString s = raw.toString().trimmed();
             if (s.isEmpty())
                 return QVariant();
-            double d = 0;
-            if (!Format::parseNumber(s, &d))
-                throw DatabaseError(
-                    QStringLiteral("'%1' não é um valor numérico válido para o campo '%2'.")
-                        .arg(s, displayLabel()));
+            QDate d = Format::parseDate(s);
+            if (!d.isValid())
+                d = QDate::fromString(s, Qt::ISODate);
+            if (!d.isValid())
+                throw DatabaseError(QStringLiteral("'%1' não é uma data válida para o campo '%2'.")
+                                        .arg(s, displayLabel()));
             return d;
         }
-        return raw.toDouble();
-    }
-    case Type::Date: {
-        if (raw.typeId() == QMetaType::QDate)
-            return raw;
-        if (raw.typeId() == QMetaType::QDateTime)
-            return raw.toDateTime().date();
-        const QString s = raw.toString().trimmed();
-        if (s.isEmpty())
-            return QVariant();
-        QDate d = Format::parseDate(s);
-        if (!d.isValid())
-            d = QDate::fromString(s, Qt::ISODate);
-        if (!d.isValid())
-            throw DatabaseError(QStringLiteral("'%1' não é uma data válida para o campo '%2'.")
-                                    .arg(s, displayLabel()));
-        return d;
-    }
-    case Type::FixedText: {
-        // The driver pads fixed-length texts to four bytes a character; a fixed text field shows
-        // exactly its declared width.
-        QString s = rightTrimmed(raw.toString());
-        if (s.isEmpty() && raw.typeId() == QMetaType::QString && raw.toString().isEmpty())
-            return QString();
-        if (size_ > 1 && s.size() < size_ && !s.isEmpty())
-            s = s.leftJustified(size_, QLatin1Char(' '));
-        return shared(s);
-    }
-    case Type::Text:
-        return raw.typeId() == QMetaType::QString ? QVariant(shared(raw.toString()))
-                                                   : QVariant(shared(raw.toString()));
+        case Type::FixedText: {
+            // The driver pads fixed-length texts to four bytes a character; a fixed text field
+            // shows exactly its declared width.
+            QString s = rightTrimmed(raw.toString());
+            if (s.isEmpty() && raw.typeId() == QMetaType::QString && raw.toString().isEmpty())
+                return QString();
+            if (size_ > 1 && s.size() < size_ && !s.isEmpty())
+                s = s.leftJustified(size_, QLatin1Char(' '));
+            return shared(s);
+        }
+        case Type::Text:
+            return raw.typeId() == QMetaType::QString ? QVariant(shared(raw.toString()))
+                                                      : QVariant(shared(raw.toString()));
     }
     return raw;
 }

@@ -32,18 +32,42 @@ public:
 
     // Caption of grid columns and spreadsheet headings; the field name where none is given.
     QString displayLabel() const { return label_.isEmpty() ? name_ : label_; }
-    Field& setDisplayLabel(const QString& label) { label_ = label; return *this; }
+    Field& setDisplayLabel(const QString& label)
+    {
+        label_ = label;
+        return *this;
+    }
     bool currency() const { return currency_; }
-    Field& setCurrency(bool on = true) { currency_ = on; return *this; }
+    Field& setCurrency(bool on = true)
+    {
+        currency_ = on;
+        return *this;
+    }
     bool required() const { return required_; }
-    Field& setRequired(bool on = true) { required_ = on; return *this; }
+    Field& setRequired(bool on = true)
+    {
+        required_ = on;
+        return *this;
+    }
     bool visible() const { return visible_; }
-    Field& setVisible(bool on) { visible_ = on; return *this; }
+    Field& setVisible(bool on)
+    {
+        visible_ = on;
+        return *this;
+    }
     bool readOnly() const { return readOnly_ || kind_ == Kind::Lookup; }
-    Field& setReadOnly(bool on) { readOnly_ = on; return *this; }
+    Field& setReadOnly(bool on)
+    {
+        readOnly_ = on;
+        return *this;
+    }
     // Display format for numbers: "0000" pads with zeros to four digits.
     const QString& displayFormat() const { return displayFormat_; }
-    Field& setDisplayFormat(const QString& format) { displayFormat_ = format; return *this; }
+    Field& setDisplayFormat(const QString& format)
+    {
+        displayFormat_ = format;
+        return *this;
+    }
 
     // Lookup definition: this record set's `keyField` matched against `lookupKey` of
     // `lookupSet`, giving `lookupResult`. A cached lookup reads the pairs once when the owner

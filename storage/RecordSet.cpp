@@ -77,15 +77,15 @@ QVariant bindable(const QVariant& v, const Field* f)
         return v;
     if (v.isNull()) {
         switch (f->type()) {
-        case Field::Type::Integer:
-        case Field::Type::SmallInt:
-            return QVariant(QMetaType::fromType<int>());
-        case Field::Type::Float:
-            return QVariant(QMetaType::fromType<double>());
-        case Field::Type::Date:
-            return QVariant(QMetaType::fromType<QDate>());
-        default:
-            return QVariant(QMetaType::fromType<QString>());
+            case Field::Type::Integer:
+            case Field::Type::SmallInt:
+                return QVariant(QMetaType::fromType<int>());
+            case Field::Type::Float:
+                return QVariant(QMetaType::fromType<double>());
+            case Field::Type::Date:
+                return QVariant(QMetaType::fromType<QDate>());
+            default:
+                return QVariant(QMetaType::fromType<QString>());
         }
     }
     return v;
@@ -95,19 +95,19 @@ QVariant bindable(const QVariant& v, const Field* f)
 Field::Type typeOf(const QSqlField& f)
 {
     switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return Field::Type::Integer;
-    case QMetaType::Short:
-        return Field::Type::SmallInt;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Field::Type::Float;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return Field::Type::Date;
-    default:
-        return f.typeID() == 452 ? Field::Type::FixedText : Field::Type::Text;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return Field::Type::Integer;
+        case QMetaType::Short:
+            return Field::Type::SmallInt;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return Field::Type::Float;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            return Field::Type::Date;
+        default:
+            return f.typeID() == 452 ? Field::Type::FixedText : Field::Type::Text;
     }
 }
 
@@ -580,14 +580,14 @@ QVariant RecordSet::valueAt(int row, const Field& f) const
     if (row < 0 || row >= int(rows_.size()))
         return QVariant();
     switch (f.kind()) {
-    case Field::Kind::Data:
-        return rows_[size_t(row)][size_t(f.slot_)];
-    case Field::Kind::Calculated:
-        return calculatedAt(row, f);
-    case Field::Kind::Lookup: {
-        Field* key = findField(f.keyFieldName());
-        return key ? lookupValue(f, valueAt(row, *key)) : QVariant();
-    }
+        case Field::Kind::Data:
+            return rows_[size_t(row)][size_t(f.slot_)];
+        case Field::Kind::Calculated:
+            return calculatedAt(row, f);
+        case Field::Kind::Lookup: {
+            Field* key = findField(f.keyFieldName());
+            return key ? lookupValue(f, valueAt(row, *key)) : QVariant();
+        }
     }
     return QVariant();
 }
@@ -776,8 +776,8 @@ void RecordSet::beginNewRow(int at)
             if (key && key->isNull()) {
                 db_.transaction().ensureStarted();
                 QSqlQuery q(db_.connection());
-                if (!q.exec(QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE")
-                                .arg(generator_)) ||
+                if (!q.exec(
+                        QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator_)) ||
                     !q.next())
                     throw DatabaseError(errorText(q.lastError()));
                 rows_[size_t(at)][size_t(key->slot_)] = key->normalise(q.value(0));

@@ -200,7 +200,7 @@ private:
     mutable bool calculating_ = false;
     mutable bool calcValid_ = false;
 
-    std::vector<QHash<QString, QString>> lookupCaches_;  // by lookup field, cached ones only
+    std::vector<QHash<QString, QString>> lookupCaches_;    // by lookup field, cached ones only
     mutable QHash<QString, QHash<QString, int>> indexes_;  // key field -> key -> row
 
     int disabled_ = 0;

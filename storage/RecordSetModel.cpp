@@ -13,8 +13,7 @@ RecordSetModel::RecordSetModel(RecordSet& recordSet, QObject* parent)
 {
 }
 
-RecordSetModel::RecordSetModel(RecordSet& recordSet, const QStringList& fieldNames,
-                               QObject* parent)
+RecordSetModel::RecordSetModel(RecordSet& recordSet, const QStringList& fieldNames, QObject* parent)
     : QAbstractTableModel(parent), rs_(&recordSet), names_(fieldNames)
 {
     chooseColumns();
@@ -147,16 +146,16 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     if (!f)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-        return rs_->displayTextAt(index.row(), *f);
-    case Qt::EditRole:
-        return rs_->valueAt(index.row(), *f);
-    case Qt::TextAlignmentRole:
-        if (f->isNumeric())
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
-        return QVariant();
-    default:
-        return QVariant();
+        case Qt::DisplayRole:
+            return rs_->displayTextAt(index.row(), *f);
+        case Qt::EditRole:
+            return rs_->valueAt(index.row(), *f);
+        case Qt::TextAlignmentRole:
+            if (f->isNumeric())
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+            return QVariant();
+        default:
+            return QVariant();
     }
 }
 
@@ -184,17 +183,17 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
         return flags;
     bool editable = false;
     switch (f->kind()) {
-    case Field::Kind::Data:
-        editable = !f->readOnly();
-        break;
-    case Field::Kind::Lookup: {
-        // A lookup column is edited by choosing from the lookup list, which sets the key field.
-        const Field* key = rs_->findField(f->keyFieldName());
-        editable = key && key->kind() == Field::Kind::Data && !key->readOnly();
-        break;
-    }
-    case Field::Kind::Calculated:
-        break;
+        case Field::Kind::Data:
+            editable = !f->readOnly();
+            break;
+        case Field::Kind::Lookup: {
+            // A lookup column is edited by choosing from the lookup list, which sets the key field.
+            const Field* key = rs_->findField(f->keyFieldName());
+            editable = key && key->kind() == Field::Kind::Data && !key->readOnly();
+            break;
+        }
+        case Field::Kind::Calculated:
+            break;
     }
     return editable ? flags | Qt::ItemIsEditable : flags;
 }
@@ -275,7 +274,7 @@ void RecordSetModel::showCurrentRow(int row)
         return;
     syncing_ = true;
     const int column = current.isValid() ? current.column() : 0;
-    selection_->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect |
-                                                        QItemSelectionModel::Rows);
+    selection_->setCurrentIndex(index(row, column),
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     syncing_ = false;
 }

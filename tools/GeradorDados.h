@@ -52,8 +52,8 @@ public:
     // Amounts spread over orders of magnitude, in whole cents.
     double valor(double de, double ate)
     {
-        const double x = std::exp(std::uniform_real_distribution<double>(std::log(de),
-                                                                          std::log(ate))(rng_));
+        const double x =
+            std::exp(std::uniform_real_distribution<double>(std::log(de), std::log(ate))(rng_));
         return std::round(x * 100) / 100;
     }
     template <typename T, size_t N>
@@ -74,51 +74,81 @@ private:
 };
 
 const char* const kPrenomes[] = {
-    "Ana", "Maria", "José", "João", "Antônio", "Francisco", "Carlos", "Paulo", "Pedro", "Lucas",
-    "Luiz", "Marcos", "Luís", "Gabriel", "Rafael", "Daniel", "Marcelo", "Bruno", "Eduardo",
-    "Felipe", "Juliana", "Fernanda", "Patrícia", "Aline", "Adriana", "Camila", "Amanda",
-    "Bruna", "Jéssica", "Letícia", "Júlia", "Luciana", "Vanessa", "Mariana", "Gabriela",
-    "Sebastião", "Raimundo", "Conceição", "Aparecida", "Rita", "Sônia", "Cláudio", "Sérgio"};
+    "Ana",     "Maria",   "José",     "João",      "Antônio",  "Francisco", "Carlos",    "Paulo",
+    "Pedro",   "Lucas",   "Luiz",     "Marcos",    "Luís",     "Gabriel",   "Rafael",    "Daniel",
+    "Marcelo", "Bruno",   "Eduardo",  "Felipe",    "Juliana",  "Fernanda",  "Patrícia",  "Aline",
+    "Adriana", "Camila",  "Amanda",   "Bruna",     "Jéssica",  "Letícia",   "Júlia",     "Luciana",
+    "Vanessa", "Mariana", "Gabriela", "Sebastião", "Raimundo", "Conceição", "Aparecida", "Rita",
+    "Sônia",   "Cláudio", "Sérgio"};
 const char* const kSobrenomes[] = {
-    "Silva", "Santos", "Oliveira", "Souza", "Rodrigues", "Ferreira", "Alves", "Pereira", "Lima",
-    "Gomes", "Costa", "Ribeiro", "Martins", "Carvalho", "Almeida", "Lopes", "Soares",
-    "Fernandes", "Vieira", "Barbosa", "Rocha", "Dias", "Nascimento", "Andrade", "Moreira",
-    "Nunes", "Marques", "Machado", "Mendes", "Freitas", "Cardoso", "Ramos", "Gonçalves",
-    "Araújo", "Teixeira", "Correia", "Monteiro", "Batista"};
+    "Silva",   "Santos",     "Oliveira", "Souza",     "Rodrigues", "Ferreira", "Alves",
+    "Pereira", "Lima",       "Gomes",    "Costa",     "Ribeiro",   "Martins",  "Carvalho",
+    "Almeida", "Lopes",      "Soares",   "Fernandes", "Vieira",    "Barbosa",  "Rocha",
+    "Dias",    "Nascimento", "Andrade",  "Moreira",   "Nunes",     "Marques",  "Machado",
+    "Mendes",  "Freitas",    "Cardoso",  "Ramos",     "Gonçalves", "Araújo",   "Teixeira",
+    "Correia", "Monteiro",   "Batista"};
 const char* const kRamos[] = {
-    "Supermercado", "Farmácia", "Padaria", "Auto Posto", "Imobiliária", "Escola", "Clínica",
-    "Academia", "Construtora", "Loja", "Oficina", "Restaurante", "Açougue", "Papelaria",
-    "Pet Shop", "Distribuidora", "Condomínio", "Lanchonete", "Ótica", "Livraria", "Hortifruti",
-    "Laboratório", "Consultório", "Materiais de Construção", "Lavanderia"};
+    "Supermercado", "Farmácia",    "Padaria",     "Auto Posto",
+    "Imobiliária",  "Escola",      "Clínica",     "Academia",
+    "Construtora",  "Loja",        "Oficina",     "Restaurante",
+    "Açougue",      "Papelaria",   "Pet Shop",    "Distribuidora",
+    "Condomínio",   "Lanchonete",  "Ótica",       "Livraria",
+    "Hortifruti",   "Laboratório", "Consultório", "Materiais de Construção",
+    "Lavanderia"};
 const char* const kNomesFantasia[] = {
-    "São Jorge", "Bom Jesus", "Central", "Estrela", "Primavera", "Santa Luzia", "Boa Vista",
-    "Ipê Amarelo", "Aurora", "Nova Era", "Sol Nascente", "Santa Clara", "Progresso",
-    "Bela Vista", "Dois Irmãos", "Esperança", "Paraíso", "Jardim", "Vitória", "Liberdade",
-    "Horizonte", "Três Poderes", "do Bairro", "Popular", "Santo Antônio"};
+    "São Jorge",    "Bom Jesus",    "Central",     "Estrela",    "Primavera",
+    "Santa Luzia",  "Boa Vista",    "Ipê Amarelo", "Aurora",     "Nova Era",
+    "Sol Nascente", "Santa Clara",  "Progresso",   "Bela Vista", "Dois Irmãos",
+    "Esperança",    "Paraíso",      "Jardim",      "Vitória",    "Liberdade",
+    "Horizonte",    "Três Poderes", "do Bairro",   "Popular",    "Santo Antônio"};
 const char* const kDdd[] = {"11", "21", "31", "41", "51", "61", "71", "81", "19", "27"};
 
-const char* const kPagar[] = {
-    "Aluguel", "Conta de luz", "Conta de água", "Telefone e internet", "Supermercado",
-    "Farmácia", "Combustível", "Mensalidade escolar", "Plano de saúde", "Condomínio", "IPTU",
-    "IPVA", "Fatura do cartão", "Manutenção do carro", "Material de construção",
-    "Presente de aniversário", "Academia", "Seguro residencial", "Gás de cozinha",
-    "Consulta médica", "Dentista", "Ração do cachorro", "Conserto da geladeira",
-    "Material escolar", "Feira", "Padaria", "Uber e ônibus", "Streaming", "Roupas",
-    "Viagem de férias"};
+const char* const kPagar[] = {"Aluguel",
+                              "Conta de luz",
+                              "Conta de água",
+                              "Telefone e internet",
+                              "Supermercado",
+                              "Farmácia",
+                              "Combustível",
+                              "Mensalidade escolar",
+                              "Plano de saúde",
+                              "Condomínio",
+                              "IPTU",
+                              "IPVA",
+                              "Fatura do cartão",
+                              "Manutenção do carro",
+                              "Material de construção",
+                              "Presente de aniversário",
+                              "Academia",
+                              "Seguro residencial",
+                              "Gás de cozinha",
+                              "Consulta médica",
+                              "Dentista",
+                              "Ração do cachorro",
+                              "Conserto da geladeira",
+                              "Material escolar",
+                              "Feira",
+                              "Padaria",
+                              "Uber e ônibus",
+                              "Streaming",
+                              "Roupas",
+                              "Viagem de férias"};
 const char* const kReceber[] = {
-    "Salário", "Aluguel recebido", "Serviço prestado", "Venda de equipamento", "Reembolso",
-    "Décimo terceiro", "Férias", "Comissão de vendas", "Consultoria", "Restituição do IR",
-    "Pensão", "Aula particular", "Venda de bolos", "Freelance"};
-const char* const kEmprestimo[] = {
-    "Empréstimo pessoal", "Empréstimo consignado", "Devolução de empréstimo", "Adiantamento",
-    "Empréstimo para a reforma", "Acerto com parente"};
+    "Salário",        "Aluguel recebido",  "Serviço prestado", "Venda de equipamento",
+    "Reembolso",      "Décimo terceiro",   "Férias",           "Comissão de vendas",
+    "Consultoria",    "Restituição do IR", "Pensão",           "Aula particular",
+    "Venda de bolos", "Freelance"};
+const char* const kEmprestimo[] = {"Empréstimo pessoal",        "Empréstimo consignado",
+                                   "Devolução de empréstimo",   "Adiantamento",
+                                   "Empréstimo para a reforma", "Acerto com parente"};
 const char* const kPlanos[] = {
     "Financiamento do carro", "Financiamento da casa", "Prestação da geladeira",
-    "Prestação do sofá", "Consórcio da moto", "Curso de inglês", "Parcelamento do IPTU",
-    "Empréstimo consignado", "Notebook", "Celular novo", "Reforma da cozinha", "Móveis planejados"};
+    "Prestação do sofá",      "Consórcio da moto",     "Curso de inglês",
+    "Parcelamento do IPTU",   "Empréstimo consignado", "Notebook",
+    "Celular novo",           "Reforma da cozinha",    "Móveis planejados"};
 const char* const kMensais[] = {
-    "Aluguel", "Condomínio", "Conta de luz", "Conta de água", "Internet", "Plano de saúde",
-    "Mensalidade escolar", "Academia", "Salário", "Aluguel recebido"};
+    "Aluguel",        "Condomínio",          "Conta de luz", "Conta de água", "Internet",
+    "Plano de saúde", "Mensalidade escolar", "Academia",     "Salário",       "Aluguel recebido"};
 
 inline QString semAcento(QString s)
 {
@@ -229,9 +259,9 @@ inline Resumo gerar(Database& db, int quantidade, quint32 semente = 1500,
                                      QString::fromUtf8(s.um(kNomesFantasia))
                                : QString::fromUtf8(s.um(kPrenomes)) + QLatin1Char(' ') +
                                      QString::fromUtf8(s.um(kSobrenomes)) +
-                                     (s.chance(0.5) ? QLatin1Char(' ') +
-                                                          QString::fromUtf8(s.um(kSobrenomes))
-                                                    : QString());
+                                     (s.chance(0.5)
+                                          ? QLatin1Char(' ') + QString::fromUtf8(s.um(kSobrenomes))
+                                          : QString());
                 nome = nome.left(32).trimmed();
             } while (nomes.contains(nome));
             nomes.insert(nome);
@@ -245,12 +275,11 @@ inline Resumo gerar(Database& db, int quantidade, quint32 semente = 1500,
                                          : nulo(QMetaType::QString));
             q.addBindValue(s.chance(0.3) ? QVariant(s.inteiro(0, 800) / 100.0)
                                          : nulo(QMetaType::Double));
-            q.addBindValue(empresa ? QStringLiteral("%1.%2.%3/0001-%4")
-                                         .arg(s.digitos(2), s.digitos(3), s.digitos(3),
-                                              s.digitos(2))
-                                   : QStringLiteral("%1.%2.%3-%4")
-                                         .arg(s.digitos(3), s.digitos(3), s.digitos(3),
-                                              s.digitos(2)));
+            q.addBindValue(empresa
+                               ? QStringLiteral("%1.%2.%3/0001-%4")
+                                     .arg(s.digitos(2), s.digitos(3), s.digitos(3), s.digitos(2))
+                               : QStringLiteral("%1.%2.%3-%4")
+                                     .arg(s.digitos(3), s.digitos(3), s.digitos(3), s.digitos(2)));
             executar(q);
         }
     }
@@ -285,8 +314,7 @@ inline Resumo gerar(Database& db, int quantidade, quint32 semente = 1500,
                                "(?, ?, ?, ?, ?, ?, ?, 'N', null, ?, ?, ?)"));
         for (int i = 0; i < fixosNovos; ++i) {
             const bool plano = s.chance(0.6);
-            const QString historico =
-                QString::fromUtf8(plano ? s.um(kPlanos) : s.um(kMensais));
+            const QString historico = QString::fromUtf8(plano ? s.um(kPlanos) : s.um(kMensais));
             const bool receber = !plano && (historico.startsWith(QLatin1String("Salário")) ||
                                             historico.startsWith(QLatin1String("Aluguel rec")));
             static const int kParcelas[] = {6, 10, 12, 18, 24, 36, 48, 60};
@@ -326,23 +354,24 @@ inline Resumo gerar(Database& db, int quantidade, quint32 semente = 1500,
             QString historico;
             bool pago = true;  // which column holds the amount
             switch (tipo) {
-            case 'P':
-                valor = s.valor(8, 3500);
-                historico = QString::fromUtf8(s.um(kPagar));
-                break;
-            case 'R':
-                valor = s.valor(150, 12000);
-                historico = QString::fromUtf8(s.um(kReceber));
-                pago = false;
-                break;
-            default:
-                valor = s.valor(100, 8000);
-                historico = QString::fromUtf8(s.um(kEmprestimo));
-                pago = s.chance(0.5);
-                break;
+                case 'P':
+                    valor = s.valor(8, 3500);
+                    historico = QString::fromUtf8(s.um(kPagar));
+                    break;
+                case 'R':
+                    valor = s.valor(150, 12000);
+                    historico = QString::fromUtf8(s.um(kReceber));
+                    pago = false;
+                    break;
+                default:
+                    valor = s.valor(100, 8000);
+                    historico = QString::fromUtf8(s.um(kEmprestimo));
+                    pago = s.chance(0.5);
+                    break;
             }
             if (s.chance(0.25))
-                historico += QStringLiteral(" %1/%2").arg(data.month(), 2, 10, QLatin1Char('0'))
+                historico += QStringLiteral(" %1/%2")
+                                 .arg(data.month(), 2, 10, QLatin1Char('0'))
                                  .arg(data.year());
             else if (tipo == 'P' && s.chance(0.08)) {
                 // An instalment replicated from a standard entry.

@@ -36,10 +36,11 @@ int main(int argc, char** argv)
         db.open(path);
         const GeradorDados::Resumo r = GeradorDados::gerar(db, quantidade);
         db.close();
-        std::printf("%s: %d lançamentos, %d fornecedores, %d contas, %d lançamentos fixos "
-                    "(%.1f s)\n",
-                    qPrintable(path), r.lancamentos, r.fornecedores, r.contas, r.fixos,
-                    t.elapsed() / 1000.0);
+        std::printf(
+            "%s: %d lançamentos, %d fornecedores, %d contas, %d lançamentos fixos "
+            "(%.1f s)\n",
+            qPrintable(path), r.lancamentos, r.fornecedores, r.contas, r.fixos,
+            t.elapsed() / 1000.0);
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "erro: %s\n", qPrintable(e.text()));
         return 1;

@@ -117,8 +117,10 @@ void LedgerPage::buildGrid()
     DataGrid& g = *cxGrid;
     g.setRecordSet(&w_.dados().IbLancamentos);
     const QList<DataGrid::ImageItem> tipos = {
-        {QStringLiteral("Receber"), QStringLiteral("R"), QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
-        {QStringLiteral("Pagar"), QStringLiteral("P"), QIcon(QStringLiteral(":/icons/tipo_pagar.svg"))},
+        {QStringLiteral("Receber"), QStringLiteral("R"),
+         QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
+        {QStringLiteral("Pagar"), QStringLiteral("P"),
+         QIcon(QStringLiteral(":/icons/tipo_pagar.svg"))},
         {QStringLiteral("Emprestimo"), QStringLiteral("E"),
          QIcon(QStringLiteral(":/icons/tipo_emprestimo.svg"))},
     };

@@ -201,15 +201,15 @@ public:
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
             QString text;
             switch (value.typeId()) {
-            case QMetaType::Double:
-                text = Format::number(value.toDouble());
-                break;
-            case QMetaType::QDate:
-                text = Format::date(value.toDate());
-                break;
-            default:
-                text = value.toString();
-                break;
+                case QMetaType::Double:
+                    text = Format::number(value.toDouble());
+                    break;
+                case QMetaType::QDate:
+                    text = Format::date(value.toDate());
+                    break;
+                default:
+                    text = value.toString();
+                    break;
             }
             edit->setText(text);
             edit->selectAll();
@@ -257,22 +257,23 @@ public:
             !(model->flags(index) & Qt::ItemIsEditable))
             return false;
         switch (event->type()) {
-        case QEvent::MouseButtonDblClick:
-            return true;
-        case QEvent::MouseButtonRelease: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() != Qt::LeftButton || !option.rect.contains(me->position().toPoint()))
+            case QEvent::MouseButtonDblClick:
+                return true;
+            case QEvent::MouseButtonRelease: {
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (me->button() != Qt::LeftButton ||
+                    !option.rect.contains(me->position().toPoint()))
+                    return false;
+                break;
+            }
+            case QEvent::KeyPress: {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key != Qt::Key_Space && key != Qt::Key_Select)
+                    return false;
+                break;
+            }
+            default:
                 return false;
-            break;
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key != Qt::Key_Space && key != Qt::Key_Select)
-                return false;
-            break;
-        }
-        default:
-            return false;
         }
         const bool checked = col->isChecked(index.data(Qt::EditRole));
         model->setData(index, checked ? col->unchecked_ : col->checked_, Qt::EditRole);
@@ -551,7 +552,8 @@ protected:
     QTreeView* view() const;
 
     // Visible rows as (top, height, is current) in this widget's coordinates.
-    template <typename F> void forEachVisibleRow(F f) const
+    template <typename F>
+    void forEachVisibleRow(F f) const
     {
         QTreeView* v = view();
         const int top =
@@ -1644,9 +1646,9 @@ void DataGrid::followRecordSet(int row)
     if (idx.parent().isValid() && !view_->isExpanded(idx.parent()))
         view_->expand(idx.parent());
     const bool select = !plain_ && (!hideSelection_ || hasFocusInside());
-    view_->selectionModel()->setCurrentIndex(idx, select ? QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows
-                                                         : QItemSelectionModel::Clear);
+    view_->selectionModel()->setCurrentIndex(
+        idx, select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                    : QItemSelectionModel::Clear);
     view_->scrollTo(idx);
     syncing_ = false;
     indicator_->update();
@@ -1693,8 +1695,8 @@ void DataGrid::focusChanged(QWidget* old, QWidget* now)
     if (isInside) {
         const QModelIndex current = view_->currentIndex();
         if (current.isValid() && !plain_)
-            view_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
+            view_->selectionModel()->select(
+                current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         view_->selectionModel()->clearSelection();
     }
@@ -1752,8 +1754,8 @@ bool DataGrid::searchFor(const QString& text)
     if (idx.parent().isValid())
         view_->expand(idx.parent());
     searching_ = true;
-    view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
-                                                      QItemSelectionModel::Rows);
+    view_->selectionModel()->setCurrentIndex(
+        idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     searching_ = false;
     view_->scrollTo(idx);
     return true;

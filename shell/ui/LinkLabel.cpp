@@ -11,8 +11,9 @@ LinkLabel::LinkLabel(const QString& caption, QWidget* parent) : QLabel(caption, 
     setFont(f);
     // Blue text, and a blue border while the mouse is over the link.
     setAttribute(Qt::WA_Hover);
-    setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 200); border: 1px solid transparent; }"
-                                 "QLabel:hover { border: 1px solid rgb(0, 0, 200); }"));
+    setStyleSheet(
+        QStringLiteral("QLabel { color: rgb(0, 0, 200); border: 1px solid transparent; }"
+                       "QLabel:hover { border: 1px solid rgb(0, 0, 200); }"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }

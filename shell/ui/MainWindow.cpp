@@ -161,17 +161,17 @@ void TfrmPrincipalTesourim::buildHeader()
 
     auto* filters = new QGridLayout;
     filters->setVerticalSpacing(0);
-    cbPendentes = linkCheckBox(QStringLiteral("Mostrar Atrasados"),
-                               QStringLiteral("Mostra todas as contas Atrasadas  em todos os meses"),
-                               Panel4);
+    cbPendentes =
+        linkCheckBox(QStringLiteral("Mostrar Atrasados"),
+                     QStringLiteral("Mostra todas as contas Atrasadas  em todos os meses"), Panel4);
     ckEfetivados = linkCheckBox(
         QStringLiteral("Ocultar Efetivados"),
         QStringLiteral(
             "Oculta contas que estão pagas ou recebidas. Fica na tela somente contas pendentes."),
         Panel4);
     cbTudo = linkCheckBox(QStringLiteral("Mostrar Tudo"), QString(), Panel4);
-    CheckBox1 = linkCheckBox(QStringLiteral("Agrupar"), QStringLiteral("Agrupo por Tipo de Conta"),
-                             Panel4);
+    CheckBox1 =
+        linkCheckBox(QStringLiteral("Agrupar"), QStringLiteral("Agrupo por Tipo de Conta"), Panel4);
     filters->addWidget(cbPendentes, 0, 0);
     filters->addWidget(ckEfetivados, 1, 0);
     filters->addWidget(cbTudo, 0, 1);
@@ -206,8 +206,9 @@ void TfrmPrincipalTesourim::buildHeader()
     QPalette blue = lblMES->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 200));
     lblMES->setPalette(blue);
-    lblMES->setToolTip(QStringLiteral("Esse é o mes Corrente\r\nCom base nesse mês Selecionado o "
-                                      "sistema vai \r\ncriar os filtros"));
+    lblMES->setToolTip(
+        QStringLiteral("Esse é o mes Corrente\r\nCom base nesse mês Selecionado o "
+                       "sistema vai \r\ncriar os filtros"));
     cxButton2 = new QToolButton(Panel4);
     cxButton2->setIcon(QIcon(QStringLiteral(":/icons/proximo.svg")));
     cxButton2->setIconSize(QSize(28, 28));
@@ -372,8 +373,7 @@ void TfrmPrincipalTesourim::buildTray()
     PopupMenu1->addSeparator();
     FinalisarSistema1 = PopupMenu1->addAction(QStringLiteral("Finalisar Sistema Tesourim"));
     connect(AbrirSistema1, &QAction::triggered, this, &TfrmPrincipalTesourim::AbrirSistema1Click);
-    connect(FecharSistema1, &QAction::triggered, this,
-            &TfrmPrincipalTesourim::FecharSistema1Click);
+    connect(FecharSistema1, &QAction::triggered, this, &TfrmPrincipalTesourim::FecharSistema1Click);
     connect(FinalisarSistema1, &QAction::triggered, this,
             &TfrmPrincipalTesourim::FinalisarSistema1Click);
     TrayIcon1->setContextMenu(PopupMenu1);
@@ -486,7 +486,9 @@ void TfrmPrincipalTesourim::FormDeactivate()
     FecharPermitido = 1;
 }
 
-void TfrmPrincipalTesourim::FormShow() {}
+void TfrmPrincipalTesourim::FormShow()
+{
+}
 
 void TfrmPrincipalTesourim::FormHide()
 {
@@ -501,18 +503,18 @@ void TfrmPrincipalTesourim::WMEndSession()
 void TfrmPrincipalTesourim::closeEvent(QCloseEvent* e)
 {
     switch (decideClose(FecharPermitido, hasNotificationArea())) {
-    case CloseOutcome::EndProgram:
-        e->accept();
-        endProgram();
-        return;
-    case CloseOutcome::HideToTray:
-        e->ignore();
-        hide();
-        return;
-    case CloseOutcome::Minimise:
-        e->ignore();
-        showMinimized();
-        return;
+        case CloseOutcome::EndProgram:
+            e->accept();
+            endProgram();
+            return;
+        case CloseOutcome::HideToTray:
+            e->ignore();
+            hide();
+            return;
+        case CloseOutcome::Minimise:
+            e->ignore();
+            showMinimized();
+            return;
     }
 }
 

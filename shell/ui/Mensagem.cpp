@@ -210,8 +210,8 @@ TfrmMensagem::TfrmMensagem(QWidget* parent)
     ccLayout->setSpacing(4);
     btnConfirma = botao(PnlConfirmaCancela, QStringLiteral("btnConfirma"),
                         QStringLiteral("Confirma"), iconeConfirma());
-    btnCancela = botao(PnlConfirmaCancela, QStringLiteral("btnCancela"),
-                       QStringLiteral("Cancela"), iconeCancela());
+    btnCancela = botao(PnlConfirmaCancela, QStringLiteral("btnCancela"), QStringLiteral("Cancela"),
+                       iconeCancela());
     ccLayout->addWidget(btnConfirma);
     ccLayout->addWidget(btnCancela);
     PnlConfirmaCancela->setVisible(false);
@@ -290,8 +290,8 @@ Atalho atalho(const QKeyEvent* tecla)
 {
     const Qt::KeyboardModifiers modificadores = tecla->modifiers() & ~Qt::KeypadModifier;
     const int key = tecla->key();
-    if (modificadores == Qt::ControlModifier
-        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_O))
+    if (modificadores == Qt::ControlModifier &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_O))
         return Atalho::confirma;
     if (key == Qt::Key_Escape)
         return Atalho::cancela;
@@ -315,14 +315,14 @@ bool TfrmMensagem::eventFilter(QObject* watched, QEvent* event)
 bool TfrmMensagem::FormKeyDown(QObject* watched, QKeyEvent* event)
 {
     switch (atalho(event)) {
-    case Atalho::confirma:
-        btnConfirmaClick();
-        return true;
-    case Atalho::cancela:
-        btnCancelaClick();
-        return true;
-    case Atalho::nenhum:
-        break;
+        case Atalho::confirma:
+            btnConfirmaClick();
+            return true;
+        case Atalho::cancela:
+            btnCancelaClick();
+            return true;
+        case Atalho::nenhum:
+            break;
     }
     // Enter alone presses the button that has the focus.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -359,21 +359,21 @@ bool Mensagem(const QString& texto, int tipo)
     frm->edtMensagem->setPlainText(comQuebras(texto));
     frm->mostrarFigura(tipo);
     switch (tipo) {
-    case 1:
-        frm->pnlOK->setVisible(false);
-        frm->PnlConfirmaCancela->setVisible(true);
-        break;
-    case 2:
-    case 3:
-        frm->pintarStatus(true);
-        frm->pnlOK->setVisible(true);
-        frm->PnlConfirmaCancela->setVisible(false);
-        frm->btnEnviaErro->setVisible(tipo == 3);
-        break;
-    default:
-        frm->pnlOK->setVisible(true);
-        frm->PnlConfirmaCancela->setVisible(false);
-        break;
+        case 1:
+            frm->pnlOK->setVisible(false);
+            frm->PnlConfirmaCancela->setVisible(true);
+            break;
+        case 2:
+        case 3:
+            frm->pintarStatus(true);
+            frm->pnlOK->setVisible(true);
+            frm->PnlConfirmaCancela->setVisible(false);
+            frm->btnEnviaErro->setVisible(tipo == 3);
+            break;
+        default:
+            frm->pnlOK->setVisible(true);
+            frm->PnlConfirmaCancela->setVisible(false);
+            break;
     }
 
     // Centred on the screen the user is working on.

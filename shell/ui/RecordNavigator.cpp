@@ -39,49 +39,49 @@ QIcon glyph(RecordNavigator::Button which)
         p.fillPath(path, kGlyphInk);
     };
     switch (which) {
-    case B::First:
-        p.drawLine(QPointF(4, 3), QPointF(4, 13));
-        triangle(5.5, true);
-        break;
-    case B::Prior:
-        triangle(5, true);
-        break;
-    case B::Next:
-        triangle(11, false);
-        break;
-    case B::Last:
-        p.drawLine(QPointF(12, 3), QPointF(12, 13));
-        triangle(10.5, false);
-        break;
-    case B::Insert:
-        p.drawLine(QPointF(8, 3), QPointF(8, 13));
-        p.drawLine(QPointF(3, 8), QPointF(13, 8));
-        break;
-    case B::Delete:
-        p.drawLine(QPointF(3, 8), QPointF(13, 8));
-        break;
-    case B::Edit:
-        p.drawLine(QPointF(4, 12), QPointF(12, 4));
-        p.drawLine(QPointF(3, 13), QPointF(5, 13));
-        p.drawLine(QPointF(10.5, 3.5), QPointF(12.5, 5.5));
-        break;
-    case B::Post:
-        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
-        break;
-    case B::Cancel:
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case B::Refresh: {
-        p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
-        QPainterPath head;
-        head.moveTo(8, 1.2);
-        head.lineTo(11, 3);
-        head.lineTo(8, 4.8);
-        head.closeSubpath();
-        p.fillPath(head, kGlyphInk);
-        break;
-    }
+        case B::First:
+            p.drawLine(QPointF(4, 3), QPointF(4, 13));
+            triangle(5.5, true);
+            break;
+        case B::Prior:
+            triangle(5, true);
+            break;
+        case B::Next:
+            triangle(11, false);
+            break;
+        case B::Last:
+            p.drawLine(QPointF(12, 3), QPointF(12, 13));
+            triangle(10.5, false);
+            break;
+        case B::Insert:
+            p.drawLine(QPointF(8, 3), QPointF(8, 13));
+            p.drawLine(QPointF(3, 8), QPointF(13, 8));
+            break;
+        case B::Delete:
+            p.drawLine(QPointF(3, 8), QPointF(13, 8));
+            break;
+        case B::Edit:
+            p.drawLine(QPointF(4, 12), QPointF(12, 4));
+            p.drawLine(QPointF(3, 13), QPointF(5, 13));
+            p.drawLine(QPointF(10.5, 3.5), QPointF(12.5, 5.5));
+            break;
+        case B::Post:
+            p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+            break;
+        case B::Cancel:
+            p.drawLine(QPointF(4, 4), QPointF(12, 12));
+            p.drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        case B::Refresh: {
+            p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
+            QPainterPath head;
+            head.moveTo(8, 1.2);
+            head.lineTo(11, 3);
+            head.lineTo(8, 4.8);
+            head.closeSubpath();
+            p.fillPath(head, kGlyphInk);
+            break;
+        }
     }
     p.end();
     return QIcon(pm);
@@ -191,36 +191,36 @@ bool RecordNavigator::press(Button which)
     bool done = true;
     const bool ran = guarded([&] {
         switch (which) {
-        case First:
-            done = rs->first();
-            break;
-        case Prior:
-            done = rs->prior();
-            break;
-        case Next:
-            done = rs->next();
-            break;
-        case Last:
-            done = rs->last();
-            break;
-        case Insert:
-            rs->insert();
-            break;
-        case Delete:
-            done = rs->remove();
-            break;
-        case Edit:
-            done = rs->edit();
-            break;
-        case Post:
-            done = rs->post();
-            break;
-        case Cancel:
-            rs->cancel();
-            break;
-        case Refresh:
-            rs->reopen();
-            break;
+            case First:
+                done = rs->first();
+                break;
+            case Prior:
+                done = rs->prior();
+                break;
+            case Next:
+                done = rs->next();
+                break;
+            case Last:
+                done = rs->last();
+                break;
+            case Insert:
+                rs->insert();
+                break;
+            case Delete:
+                done = rs->remove();
+                break;
+            case Edit:
+                done = rs->edit();
+                break;
+            case Post:
+                done = rs->post();
+                break;
+            case Cancel:
+                rs->cancel();
+                break;
+            case Refresh:
+                rs->reopen();
+                break;
         }
     });
     done = done && ran;

@@ -37,8 +37,8 @@ StandardPage::StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEnt
     band->setObjectName(QStringLiteral("band"));
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(6, 4, 6, 2);
-    title = new QLabel(QStringLiteral("Essas Contas são replicadas ao clicar no LINK novo mês!"),
-                       band);
+    title =
+        new QLabel(QStringLiteral("Essas Contas são replicadas ao clicar no LINK novo mês!"), band);
     QFont tf = title->font();
     tf.setBold(true);
     tf.setPointSize(tf.pointSize() + 4);

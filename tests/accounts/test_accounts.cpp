@@ -36,14 +36,15 @@ protected:
 TEST_F(AccountsTest, StatementFollowsTheLedgerConditionOfTheMomentTheAccountChanged)
 {
     // Amounts double as identities here.
-    db.exec({"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
-             "values (1, 1, 'P', '2009-03-05', 11, 1)",
-             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_RECEBIDO, "
-             "VALOR_INTEGRALIZADO, EFETIVADO, BANCO) values (2, 1, 'R', '2009-03-06', 22, 22, 'S', 1)",
-             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
-             "values (3, 1, 'P', '2009-04-05', 33, 1)",
-             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
-             "values (4, 1, 'P', '2009-03-07', 44, 2)"});
+    db.exec(
+        {"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+         "values (1, 1, 'P', '2009-03-05', 11, 1)",
+         "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_RECEBIDO, "
+         "VALOR_INTEGRALIZADO, EFETIVADO, BANCO) values (2, 1, 'R', '2009-03-06', 22, 22, 'S', 1)",
+         "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+         "values (3, 1, 'P', '2009-04-05', 33, 1)",
+         "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+         "values (4, 1, 'P', '2009-03-07', 44, 2)"});
     open(3, 2009);
     EXPECT_EQ(dm->ibBancoLancamento.sql(),
               QStringList({"select * from TITULOS ", ledger->condicao() + " and ",
@@ -114,7 +115,8 @@ TEST_F(AccountsTest, RefusedTransfersWriteNothing)
 {
     open();
     EXPECT_FALSE(accounts->transferir(2, 2, QDate(2009, 3, 10), 100));
-    EXPECT_EQ(prompter.notices.last(), "Atenção o banco de origem deve ser diferente do de destino!");
+    EXPECT_EQ(prompter.notices.last(),
+              "Atenção o banco de origem deve ser diferente do de destino!");
     EXPECT_FALSE(accounts->transferir(0, QVariant(), QDate(2009, 3, 10), 100));
     EXPECT_FALSE(accounts->transferir(1, 77, QDate(2009, 3, 10), 100));
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
@@ -183,8 +185,9 @@ TEST_F(AccountsTest, AFeeTheDatabaseRefusesLeavesNothingPending)
 
 TEST_F(AccountsTest, ANewAccountShowsAnEmptyStatementAndCancelGoesBack)
 {
-    db.exec({"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
-             "values (1, 1, 'P', '2009-03-05', 11, 1)"});
+    db.exec(
+        {"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+         "values (1, 1, 'P', '2009-03-05', 11, 1)"});
     open(3, 2009);
     ASSERT_EQ(dm->ibBancoLancamento.recordCount(), 1);
     dm->ibBanco.insert();

@@ -143,11 +143,11 @@ TEST_F(DialogTest, TransferDialogControlsOrderAndFocus)
     EXPECT_EQ(d.cxCurrencyEdit1->text(), "");
     EXPECT_TRUE(d.cxCurrencyEdit1->alignment() & Qt::AlignRight);
 
-    const QList<QWidget*> controls{d.BitBtn1,          d.BitBtn2,           d.cxDateNavigator1,
-                                   d.cxCurrencyEdit1,  d.cxLookupComboBox1, d.cxLookupComboBox2};
-    EXPECT_EQ(tabWalk(controls, 6), (QList<QWidget*>{d.BitBtn2, d.cxDateNavigator1,
-                                                     d.cxCurrencyEdit1, d.cxLookupComboBox1,
-                                                     d.cxLookupComboBox2, d.BitBtn1}));
+    const QList<QWidget*> controls{d.BitBtn1,         d.BitBtn2,           d.cxDateNavigator1,
+                                   d.cxCurrencyEdit1, d.cxLookupComboBox1, d.cxLookupComboBox2};
+    EXPECT_EQ(tabWalk(controls, 6),
+              (QList<QWidget*>{d.BitBtn2, d.cxDateNavigator1, d.cxCurrencyEdit1,
+                               d.cxLookupComboBox1, d.cxLookupComboBox2, d.BitBtn1}));
 }
 
 TEST_F(DialogTest, TransferThroughTheDialogWritesBothEntriesAndCloses)
@@ -323,8 +323,8 @@ TEST_F(DialogTest, FeeDialogControlsOrderAndFocus)
     EXPECT_EQ(d.Label2->text(), "Valor");
     EXPECT_EQ(d.BitBtn1->text(), "Ok");
     EXPECT_EQ(d.BitBtn2->text(), "Cancelar");
-    for (const char* name : {"rgMovimento", "cxDateNavigator1", "cxCurrencyEdit1", "BitBtn1",
-                             "BitBtn2"})
+    for (const char* name :
+         {"rgMovimento", "cxDateNavigator1", "cxCurrencyEdit1", "BitBtn1", "BitBtn2"})
         EXPECT_TRUE(d.findChild<QWidget*>(QString::fromLatin1(name))) << name;
     expectTopToBottom(&d, {d.rgMovimento, d.cxDateNavigator1, d.cxCurrencyEdit1, d.BitBtn1});
     expectBeside(&d, d.Label1, d.cxDateNavigator1);

@@ -30,9 +30,8 @@ protected:
         ASSERT_TRUE(ledger->btnAplicarClick());
     }
     // Entry rows inserted directly: code, type, date (ISO), pay, receive, settled, flag.
-    void entry(int code, const char* tipo, const char* date, const char* pago,
-               const char* recebido, const char* integralizado, const char* efetivado,
-               int fornecedor = 1)
+    void entry(int code, const char* tipo, const char* date, const char* pago, const char* recebido,
+               const char* integralizado, const char* efetivado, int fornecedor = 1)
     {
         auto lit = [](const char* v) {
             return v ? QString::fromLatin1(v) : QStringLiteral("null");

@@ -10,7 +10,10 @@ const QString kSeparator = " " + QString(54, '-') + " ";
 
 TEST(BalanceFormat, AmountsRightAlignedInThirteen)
 {
-    struct Case { qint64 v; const char* text; };
+    struct Case {
+        qint64 v;
+        const char* text;
+    };
     const Case cases[] = {
         {0, "      R$ 0,00"},
         {12345000, "  R$ 1.234,50"},
@@ -53,10 +56,10 @@ TEST_F(Balance, PayEntryWithPartOfItSettled)
 TEST_F(Balance, LoansCountOnTheirSideOtherTypesAreIgnored)
 {
     entry(1, "R", "2009-03-05", nullptr, "1000", "1000", "S");
-    entry(2, "E", "2009-03-06", nullptr, "300", nullptr, "N");   // loan received: income
-    entry(3, "E", "2009-03-07", "100", nullptr, "100", "S");     // loan paid: expense
-    entry(4, "X", "2009-03-08", "5000", "7000", nullptr, "N");   // other type: no line
-    entry(5, "P", "2009-03-09", "0", nullptr, nullptr, "N");     // zero amount: not counted
+    entry(2, "E", "2009-03-06", nullptr, "300", nullptr, "N");  // loan received: income
+    entry(3, "E", "2009-03-07", "100", nullptr, "100", "S");    // loan paid: expense
+    entry(4, "X", "2009-03-08", "5000", "7000", nullptr, "N");  // other type: no line
+    entry(5, "P", "2009-03-09", "0", nullptr, nullptr, "N");    // zero amount: not counted
     start(3, 2009);
     ledger->cxTabSheet14Show();
     const QStringList& s = ledger->saldo();

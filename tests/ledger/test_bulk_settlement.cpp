@@ -16,8 +16,10 @@ protected:
     }
     QString flags()
     {
-        return db.scalar("select list(EFETIVADO, '') from (select EFETIVADO from TITULOS "
-                         "order by CODIGO)")
+        return db
+            .scalar(
+                "select list(EFETIVADO, '') from (select EFETIVADO from TITULOS "
+                "order by CODIGO)")
             .toString();
     }
 };
@@ -36,10 +38,10 @@ TEST_F(BulkSettlement, AsksWithTheMonthAndSettlesUntilARefusedRow)
     EXPECT_EQ(prompter.kinds.front(), 1);
     // Rows 1 and 2 settled and committed; row 4 refused (message), row 5 untouched.
     EXPECT_EQ(flags(), "SSSNN");
-    EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=1")
-                         .toDouble(), 120);
-    EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=2")
-                         .toDouble(), 80);
+    EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=1").toDouble(),
+                     120);
+    EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=2").toDouble(),
+                     80);
     EXPECT_EQ(prompter.notices.size(), 1);
     // The display is back on: one reset, no per-row signals while it was off.
     EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());

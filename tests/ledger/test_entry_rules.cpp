@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-const char* kPagarRecebido = "Atenção contas do tipo Pagar, digite o valor na Coluna (  A Pagar )."
-                             "\rOperação Cancelada!";
-const char* kChangeMsg =
-    "Você deve usar a coluna de valores (A Pagar) quando o tipo for pagamento";
+const char* kPagarRecebido =
+    "Atenção contas do tipo Pagar, digite o valor na Coluna (  A Pagar )."
+    "\rOperação Cancelada!";
+const char* kChangeMsg = "Você deve usar a coluna de valores (A Pagar) quando o tipo for pagamento";
 const char* kValidateMsg =
     "Você deve usar a coluna de valores (A Receber) quando o tipo for recebimento";
 }  // namespace
@@ -48,8 +48,11 @@ TEST_F(EntryRulesTest, SettledAmountAndFlagCompletedBeforePost)
 {
     start();
     struct Case {
-        const char* tipo; QVariant pago, recebido, integralizado; const char* efetivado;
-        double expectIntegralizado; const char* expectEfetivado;
+        const char* tipo;
+        QVariant pago, recebido, integralizado;
+        const char* efetivado;
+        double expectIntegralizado;
+        const char* expectEfetivado;
     };
     const Case cases[] = {
         // settled pay entry with no settled amount takes its amount
@@ -103,7 +106,11 @@ TEST_F(EntryRulesTest, PostAgainKeepsSettledEntryAndOpenEntryAsTheUserLeftThem)
 
 TEST_F(EntryRulesTest, SettleTestTable)
 {
-    struct Case { bool isNew; QVariant a, sa, s, ss; bool expected; };
+    struct Case {
+        bool isNew;
+        QVariant a, sa, s, ss;
+        bool expected;
+    };
     const Case cases[] = {
         {true, 10.0, QVariant(), 10.0, QVariant(), true},
         {false, 10.0, 10.0, 10.0, QVariant(), true},

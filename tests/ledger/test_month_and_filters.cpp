@@ -7,14 +7,17 @@
 
 TEST(SelectedMonthTest, StepsAcrossYearsAndFebruary)
 {
-    struct Case { int m, y; bool forward; int em, ey; int lastDay; const char* label; };
+    struct Case {
+        int m, y;
+        bool forward;
+        int em, ey;
+        int lastDay;
+        const char* label;
+    };
     const Case cases[] = {
-        {1, 2009, false, 12, 2008, 31, "12/2008"},
-        {12, 2008, true, 1, 2009, 31, "01/2009"},
-        {1, 2008, true, 2, 2008, 29, "02/2008"},
-        {3, 2009, false, 2, 2009, 28, "02/2009"},
-        {3, 1900, false, 2, 1900, 28, "02/1900"},
-        {1, 2000, true, 2, 2000, 29, "02/2000"},
+        {1, 2009, false, 12, 2008, 31, "12/2008"}, {12, 2008, true, 1, 2009, 31, "01/2009"},
+        {1, 2008, true, 2, 2008, 29, "02/2008"},   {3, 2009, false, 2, 2009, 28, "02/2009"},
+        {3, 1900, false, 2, 1900, 28, "02/1900"},  {1, 2000, true, 2, 2000, 29, "02/2000"},
         {5, 2009, true, 6, 2009, 30, "06/2009"},
     };
     for (const Case& c : cases) {
@@ -36,7 +39,11 @@ TEST(SelectedMonthTest, StepsAcrossYearsAndFebruary)
 TEST(LedgerStatementTest, TextForEachFilterCombination)
 {
     const QDate a(2009, 3, 1), b(2009, 3, 31);
-    struct Case { bool atrasados, ocultar, tudo; int tipo; const char* condition; };
+    struct Case {
+        bool atrasados, ocultar, tudo;
+        int tipo;
+        const char* condition;
+    };
     const Case cases[] = {
         {false, false, false, 0, " where          data between '03/01/2009' and '03/31/2009' "},
         {true, false, false, 0,
@@ -72,11 +79,11 @@ protected:
     void SetUp() override
     {
         LedgerFixture::SetUp();
-        entry(1, "P", "2009-03-01", "10", nullptr, nullptr, "N");   // in the month, open
-        entry(2, "P", "2009-03-31", "20", nullptr, "20", "S");      // in the month, settled
-        entry(3, "R", "2009-01-15", nullptr, "30", nullptr, "N");   // earlier, open
-        entry(4, "R", "2009-05-10", nullptr, "40", nullptr, "N");   // two months ahead, open
-        entry(5, "P", "2009-02-28", "50", nullptr, "50", "S");      // earlier, settled
+        entry(1, "P", "2009-03-01", "10", nullptr, nullptr, "N");      // in the month, open
+        entry(2, "P", "2009-03-31", "20", nullptr, "20", "S");         // in the month, settled
+        entry(3, "R", "2009-01-15", nullptr, "30", nullptr, "N");      // earlier, open
+        entry(4, "R", "2009-05-10", nullptr, "40", nullptr, "N");      // two months ahead, open
+        entry(5, "P", "2009-02-28", "50", nullptr, "50", "S");         // earlier, settled
         entry(6, "P", "2009-03-15", "60", nullptr, nullptr, nullptr);  // in month, empty flag
         entry(7, "P", "2009-04-01", "70", nullptr, nullptr, nullptr);  // later, empty flag
     }
@@ -85,7 +92,10 @@ protected:
 TEST_F(FilterRows, EachCombinationSelectsItsRows)
 {
     start(3, 2009);
-    struct Case { bool atrasados, ocultar, tudo; QSet<int> rows; };
+    struct Case {
+        bool atrasados, ocultar, tudo;
+        QSet<int> rows;
+    };
     const Case cases[] = {
         {false, false, false, {1, 2, 6}},
         {true, false, false, {1, 2, 3, 4, 6}},

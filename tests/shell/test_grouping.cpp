@@ -97,8 +97,9 @@ TEST_F(GroupingTest, LedgerGroupedByTypeWithGroupAndFooterSums)
     ASSERT_EQ(model.rowCount(), 6);
     const QModelIndex pagar = model.index(2, 0);
     EXPECT_EQ(model.rowKind(pagar), GroupingModel::RowKind::Group);
-    EXPECT_EQ(pagar.data().toString(), "Tipo: Pagar   (A Receber: R$ 0,00; Liquidado: R$ 45,10; "
-                                       "A Pagar: R$ 1.369,50)");
+    EXPECT_EQ(pagar.data().toString(),
+              "Tipo: Pagar   (A Receber: R$ 0,00; Liquidado: R$ 45,10; "
+              "A Pagar: R$ 1.369,50)");
     const QModelIndex footer = model.index(3, cPago);
     EXPECT_EQ(model.rowKind(footer), GroupingModel::RowKind::GroupFooter);
     EXPECT_EQ(footer.data().toString(), "R$ 1.369,50");

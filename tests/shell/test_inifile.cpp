@@ -65,25 +65,26 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreated)
 
 TEST_F(IniFileTest, ReadsLikeThePrivateProfileFunctions)
 {
-    criar("; Geral=comentario\r\n"
-          "  [ Geral ]  \r\n"
-          "Usuario = Ana Maria  \r\n"
-          "usuario=segunda\r\n"
-          "; Tema=escuro\r\n"
-          "linha sem igual\r\n"
-          "Caminho=C:\\Dados\\a=b.fdb\r\n"
-          "Vazio=\r\n"
-          "Duplas=\"  com espacos  \"\r\n"
-          "Simples='x'\r\n"
-          "Mistas=\"x'\r\n"
-          "Sozinha=\"\r\n"
-          "Caixa=MiXeD\r\n"
-          "[Outra]\r\n"
-          "Tema=claro\r\n"
-          "[geral]\r\n"
-          "Tema=escuro\r\n"
-          "[Acentos]\r\n"
-          "Nome=a\xe7\xe3o\r\n");
+    criar(
+        "; Geral=comentario\r\n"
+        "  [ Geral ]  \r\n"
+        "Usuario = Ana Maria  \r\n"
+        "usuario=segunda\r\n"
+        "; Tema=escuro\r\n"
+        "linha sem igual\r\n"
+        "Caminho=C:\\Dados\\a=b.fdb\r\n"
+        "Vazio=\r\n"
+        "Duplas=\"  com espacos  \"\r\n"
+        "Simples='x'\r\n"
+        "Mistas=\"x'\r\n"
+        "Sozinha=\"\r\n"
+        "Caixa=MiXeD\r\n"
+        "[Outra]\r\n"
+        "Tema=claro\r\n"
+        "[geral]\r\n"
+        "Tema=escuro\r\n"
+        "[Acentos]\r\n"
+        "Nome=a\xe7\xe3o\r\n");
     const struct {
         const char* secao;
         const char* chave;
@@ -138,19 +139,19 @@ TEST_F(IniFileTest, WriteTouchesOnlyItsOwnLine)
          "Tema=claro\r\n\r\n[Outra]\r\nUsuario=x\r\n",
          "GERAL", "usuario", "bia",
          "; feito a mao\r\n[Geral]\r\nUsuario=bia\r\nTema=claro\r\n\r\n[Outra]\r\nUsuario=x\r\n"},
-        {"replaces in the first of two same-named sections",
-         "[A]\nk=1\n[a]\nk=2\n", "a", "K", "3", "[A]\nk=3\n[a]\nk=2\n"},
+        {"replaces in the first of two same-named sections", "[A]\nk=1\n[a]\nk=2\n", "a", "K", "3",
+         "[A]\nk=3\n[a]\nk=2\n"},
         {"adds after the section's last key, before its trailing blank lines",
          "[A]\r\nx=1\r\n; nota\r\ny=2\r\n;z=0\r\n\r\n\r\n[B]\r\nz=3\r\n", "A", "novo", "v",
          "[A]\r\nx=1\r\n; nota\r\ny=2\r\nnovo=v\r\n;z=0\r\n\r\n\r\n[B]\r\nz=3\r\n"},
-        {"adds right after the header of a section without keys",
-         "[A]\n; so comentario\n[B]\n", "A", "k", "v", "[A]\nk=v\n; so comentario\n[B]\n"},
-        {"adds to the last section of a file without a final line break",
-         "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2"},
+        {"adds right after the header of a section without keys", "[A]\n; so comentario\n[B]\n",
+         "A", "k", "v", "[A]\nk=v\n; so comentario\n[B]\n"},
+        {"adds to the last section of a file without a final line break", "[A]\nx=1", "A", "y", "2",
+         "[A]\nx=1\ny=2"},
         {"appends a missing section at the end", "[A]\r\nx=1\r\n\r\n", "B", "k", "v",
          "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
-        {"appends a missing section to a file without a final line break", "; so isto", "B",
-         "k", "v", "; so isto\n[B]\nk=v"},
+        {"appends a missing section to a file without a final line break", "; so isto", "B", "k",
+         "v", "; so isto\n[B]\nk=v"},
         {"keeps a byte order mark on the first line", "\xef\xbb\xbf[A]\nk=1\n", "A", "k", "2",
          "\xef\xbb\xbf[A]\nk=2\n"},
         {"quotes a value that would not read back", "[A]\nk=1\n", "A", "k", " x ",

@@ -16,7 +16,11 @@
 
 TEST(CloseRule, DecidesByFlagAndNotificationArea)
 {
-    struct Case { int flag; bool tray; CloseOutcome expected; };
+    struct Case {
+        int flag;
+        bool tray;
+        CloseOutcome expected;
+    };
     const Case cases[] = {
         {0, true, CloseOutcome::HideToTray},
         {0, false, CloseOutcome::Minimise},

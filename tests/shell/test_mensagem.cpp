@@ -91,17 +91,28 @@ TEST_F(MensagemTest, AnswerFollowsKeysAndButtons)
     const Caso casos[] = {
         {"1 Esc", 1, 1, {{Qt::Key_Escape, nada}}, nullptr, false},
         {"1 Ctrl+Return", 1, 0, {{Qt::Key_Return, ctrl}}, nullptr, true},
-        {"1 Ctrl+keypad Enter", 1, 0, {{Qt::Key_Enter, ctrl | Qt::KeypadModifier}}, nullptr,
-         true},
+        {"1 Ctrl+keypad Enter", 1, 0, {{Qt::Key_Enter, ctrl | Qt::KeypadModifier}}, nullptr, true},
         {"1 Ctrl+O", 1, 0, {{Qt::Key_O, ctrl}}, nullptr, true},
         {"1 Enter on Confirma", 1, 0, {{Qt::Key_Return, nada}}, nullptr, true},
         {"1 Confirma", 1, 0, {}, "btnConfirma", true},
         {"1 Cancela", 1, 1, {}, "btnCancela", false},
-        {"1 Ctrl+Shift+Return is no answer", 1, 0,
-         {{Qt::Key_Return, ctrl | Qt::ShiftModifier}, {Qt::Key_Escape, nada}}, nullptr, false},
-        {"1 Ctrl+Alt+O is no answer", 1, 0,
-         {{Qt::Key_O, ctrl | Qt::AltModifier}, {Qt::Key_Escape, nada}}, nullptr, false},
-        {"1 O alone is no answer", 1, 0, {{Qt::Key_O, nada}, {Qt::Key_Escape, nada}}, nullptr,
+        {"1 Ctrl+Shift+Return is no answer",
+         1,
+         0,
+         {{Qt::Key_Return, ctrl | Qt::ShiftModifier}, {Qt::Key_Escape, nada}},
+         nullptr,
+         false},
+        {"1 Ctrl+Alt+O is no answer",
+         1,
+         0,
+         {{Qt::Key_O, ctrl | Qt::AltModifier}, {Qt::Key_Escape, nada}},
+         nullptr,
+         false},
+        {"1 O alone is no answer",
+         1,
+         0,
+         {{Qt::Key_O, nada}, {Qt::Key_Escape, nada}},
+         nullptr,
          false},
         {"0 Ctrl+O", 0, 0, {{Qt::Key_O, ctrl}}, nullptr, true},
         {"0 OK", 0, 1, {}, "BitBtn1", false},
@@ -145,12 +156,9 @@ TEST_F(MensagemTest, KindDecidesButtonsStripAndFocus)
         const char* foco;
     };
     const Caso casos[] = {
-        {0, false, true, false, false, "BitBtn1"},
-        {1, true, false, false, false, "btnConfirma"},
-        {2, false, true, false, true, "BitBtn1"},
-        {3, false, true, true, true, "BitBtn1"},
-        {7, false, true, false, false, "BitBtn1"},
-        {-1, false, true, false, false, "BitBtn1"},
+        {0, false, true, false, false, "BitBtn1"}, {1, true, false, false, false, "btnConfirma"},
+        {2, false, true, false, true, "BitBtn1"},  {3, false, true, true, true, "BitBtn1"},
+        {7, false, true, false, false, "BitBtn1"}, {-1, false, true, false, false, "BitBtn1"},
     };
     for (const Caso& c : casos) {
         responder(QStringLiteral("Texto"), c.tipo, [&](TfrmMensagem* frm) {
@@ -173,16 +181,14 @@ TEST_F(MensagemTest, KindDecidesButtonsStripAndFocus)
 
 TEST_F(MensagemTest, WindowShowsTheTextLineByLine)
 {
-    responder(QStringLiteral("Linha 1\rLinha \"2\" & 100%\r\nLinha 3"), 0,
-              [](TfrmMensagem* frm) {
-                  auto* edt = frm->findChild<QPlainTextEdit*>(QStringLiteral("edtMensagem"));
-                  ASSERT_NE(edt, nullptr);
-                  EXPECT_EQ(edt->toPlainText(),
-                            QStringLiteral("Linha 1\nLinha \"2\" & 100%\nLinha 3"));
-                  EXPECT_EQ(edt->document()->blockCount(), 3);
-                  EXPECT_TRUE(edt->isReadOnly());
-                  frm->close();
-              });
+    responder(QStringLiteral("Linha 1\rLinha \"2\" & 100%\r\nLinha 3"), 0, [](TfrmMensagem* frm) {
+        auto* edt = frm->findChild<QPlainTextEdit*>(QStringLiteral("edtMensagem"));
+        ASSERT_NE(edt, nullptr);
+        EXPECT_EQ(edt->toPlainText(), QStringLiteral("Linha 1\nLinha \"2\" & 100%\nLinha 3"));
+        EXPECT_EQ(edt->document()->blockCount(), 3);
+        EXPECT_TRUE(edt->isReadOnly());
+        frm->close();
+    });
 }
 
 TEST_F(MensagemTest, WindowLook)
@@ -194,8 +200,8 @@ TEST_F(MensagemTest, WindowLook)
         EXPECT_EQ(frm->minimumSize(), frm->maximumSize());
         const Qt::WindowFlags flags = frm->windowFlags();
         EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
-        EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinMaxButtonsHint));
+        EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinMaxButtonsHint));
         EXPECT_EQ(frm->findChild<QFrame*>(QStringLiteral("pnlStatus"))->height(), 14);
         EXPECT_EQ(frm->findChild<QFrame*>(QStringLiteral("Panel2"))->width(), 82);
         EXPECT_EQ(frm->findChild<QFrame*>(QStringLiteral("Panel1"))->height(), 50);

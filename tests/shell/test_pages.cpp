@@ -120,32 +120,42 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
         bool footer;
     };
     const Case cases[] = {
-        {"ledger", ledger->cxGrid,
-         {"TIPO", "LCK_TIPO", "EFETIVADO", "LCK_FORNECEDOR", "DATA", "VALOR_PAGO",
-          "VALOR_RECEBIDO", "VALOR_INTEGRALIZADO", "HISTORICO", "LCK_BANCO"},
+        {"ledger",
+         ledger->cxGrid,
+         {"TIPO", "LCK_TIPO", "EFETIVADO", "LCK_FORNECEDOR", "DATA", "VALOR_PAGO", "VALOR_RECEBIDO",
+          "VALOR_INTEGRALIZADO", "HISTORICO", "LCK_BANCO"},
          {"", "Tipo", "Efet", "Fornecedor/Cliente", "Data", "A Pagar", "A Receber", "Liquidado",
           "Histórico", "Banco"},
-         false, false},
-        {"standard entries", standard->cxGrid4,
+         false,
+         false},
+        {"standard entries",
+         standard->cxGrid4,
          {"LCK_TIPO", "LCK_FORNECEDOR", "DATA", "VALOR_PAGO", "HISTORICO", "PARCELAS",
           "PARCELA_ATUAL", "calc_parcelatotal", "LCK_BANCO"},
          {"Descrição Tipo", "Nome Fornecedor", "Data", "Valor", "Histórico", "Parcelas",
           "Parcela Atual", "Falta Ainda....", "Banco"},
-         false, true},
-        {"accounts", bank->cxGrid3,
+         false,
+         true},
+        {"accounts",
+         bank->cxGrid3,
          {"BANCO", "AGENCIA", "NUMEROCONTA", "LIMITE", "DATAABERTURA", "SALDOINICIAL", "CAIXA"},
          {"Banco", "Agência", "Numero da Conta", "Limite", "Data Abertura", "Saldo Inicial",
           "Caixa"},
-         false, false},
-        {"statement", bank->cxGrid1,
+         false,
+         false},
+        {"statement",
+         bank->cxGrid1,
          {"LCK_FORNECEDOR", "DATA", "VALOR_PAGO", "VALOR_RECEBIDO", "EFETIVADO",
           "VALOR_INTEGRALIZADO", "HISTORICO"},
-         {"Fornecedor/Cliente", "Data", "Saida", "Entrada", "Efetivado", "Efetivado",
-          "Histórico"},
-         true, true},
-        {"counterparties", counterparty->cxGrid2,
+         {"Fornecedor/Cliente", "Data", "Saida", "Entrada", "Efetivado", "Efetivado", "Histórico"},
+         true,
+         true},
+        {"counterparties",
+         counterparty->cxGrid2,
          {"CODIGO", "NOME", "TELEFONE", "EMAIL", "CNPJ_CPF"},
-         {"Código", "Nome", "Telefone", "e-mail", "CNPJ ou CPF ( Controle IR)"}, false, false},
+         {"Código", "Nome", "Telefone", "e-mail", "CNPJ ou CPF ( Controle IR)"},
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +164,10 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
         // The header the user sees carries the same captions, in the same order.
         QStringList header;
         for (const QString& f : c.fields)
-            header << c.grid->view()->model()->headerData(c.grid->column(f)->modelColumn(),
-                                                          Qt::Horizontal).toString();
+            header << c.grid->view()
+                          ->model()
+                          ->headerData(c.grid->column(f)->modelColumn(), Qt::Horizontal)
+                          .toString();
         EXPECT_EQ(header, c.captions);
         EXPECT_EQ(c.grid->isReadOnly(), c.readOnly);
         EXPECT_EQ(c.grid->isFooterVisible(), c.footer);
@@ -262,8 +274,7 @@ TEST_F(PagesTest, NovoMesLinkAndHiddenButtonReplicateIntoTheSelectedMonth)
         const char* remains;  // "Falta Ainda...." of the first plan after the click
     };
     const Case cases[] = {
-        {"Novo Mês", [&] { QTest::mouseClick(w->cxLabel2, Qt::LeftButton); }, "4",
-         "R$ 1.200,00"},
+        {"Novo Mês", [&] { QTest::mouseClick(w->cxLabel2, Qt::LeftButton); }, "4", "R$ 1.200,00"},
         {"Replicar Mes", [&] { page->BitBtn3->click(); }, "5", "R$ 1.050,00"},
     };
     int expected = 0;
@@ -292,8 +303,9 @@ TEST_F(PagesTest, NovoMesLinkAndHiddenButtonReplicateIntoTheSelectedMonth)
 TEST_F(PagesTest, AFailedReplicationIsShownAndThePageGoesOn)
 {
     db.exec({"create exception E_RECUSADO 'Lançamento recusado pelo banco'"});
-    db.exec({"create trigger T_RECUSA for TITULOS before insert as begin exception E_RECUSADO; "
-             "end"});
+    db.exec(
+        {"create trigger T_RECUSA for TITULOS before insert as begin exception E_RECUSADO; "
+         "end"});
     start(standardRows());
     selectMonth(5, 2024);
     prompter.answers = {true};
@@ -478,8 +490,8 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
     ASSERT_TRUE(lanc.locate("CODIGO", 7));
     const int internet = lanc.recNo();
     QAbstractItemModel* model = grid->view()->model();
-    ASSERT_TRUE(model->setData(grid->indexOfSourceRow(internet, modelColumn(grid, "EFETIVADO")),
-                               "S"));
+    ASSERT_TRUE(
+        model->setData(grid->indexOfSourceRow(internet, modelColumn(grid, "EFETIVADO")), "S"));
     ASSERT_TRUE(model->submit());
     EXPECT_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO = 7").toDouble(),
               120.0);

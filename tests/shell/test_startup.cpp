@@ -4,6 +4,7 @@
 #include "shell/IniFile.h"
 #include "shell/ProgramFolder.h"
 #include "shell/SingleInstance.h"
+#include "shell/TerminationSignals.h"
 #include "shell/ui/Startup.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -22,8 +26,8 @@ namespace {
 const QString kConnectionMessage = QStringLiteral(
     "Erro ao tentar conectar ao banco de dados!\r É necessario firebird 2.0 ou superior ou o "
     "servidor esta desligado");
-const QString kAlreadyOpen = QStringLiteral(
-    "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio");
+const QString kAlreadyOpen =
+    QStringLiteral("O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio");
 
 QByteArray digest(const QString& path)
 {
@@ -65,7 +69,10 @@ TEST_F(Startup, FirstStartCreatesTheDatabaseAndShowsTheWindow)
 
 TEST_F(Startup, DamagedDatabaseFileIsReportedAndLeftUntouched)
 {
-    struct Case { const char* name; QByteArray bytes; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"text", QByteArray("this is not a database\n")},
         {"binary", QByteArray(20000, '\x7f')},
@@ -150,4 +157,27 @@ TEST(SingleInstanceMarker, LivesInTheUsersRuntimeFolder)
     EXPECT_TRUE(QFileInfo(runtime).permissions() ==
                 (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
                  QFile::WriteUser | QFile::ExeUser));
+}
+
+TEST(TerminationSignalsTest, LaunchedProgramsGetTheSignalsUnblocked)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/mask";
+    TerminationSignals::blockInAllThreads();
+    ASSERT_TRUE(TerminationSignals::launch(
+        "/bin/sh",
+        {"-c", "grep SigBlk /proc/self/status > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"", "sh", out}));
+    for (int i = 0; i < 100 && !QFile::exists(out); ++i)
+        QTest::qWait(50);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, s);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const quint64 mask =
+        QString::fromLatin1(f.readAll()).section(':', 1).trimmed().toULongLong(nullptr, 16);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        EXPECT_EQ(mask & (1ull << (s - 1)), 0u) << s;
 }

@@ -68,7 +68,8 @@ TEST_F(Replication, InstalmentsReceiveAmountsAndBank)
     fixed(3, "R", "2009-01-07", "500", "Salário", nullptr, nullptr, "2");
     fixed(4, "P", "2009-01-08", nullptr, "Sem valor", "3", nullptr);
     run(3, 2009);
-    EXPECT_EQ(produced("HISTORICO", "Geladeira%").toString(), "Geladeira Ref 3/2009 Parc.: 3 de 10");
+    EXPECT_EQ(produced("HISTORICO", "Geladeira%").toString(),
+              "Geladeira Ref 3/2009 Parc.: 3 de 10");
     EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 3);
     EXPECT_EQ(produced("HISTORICO", "Sof%").toString(), QStringLiteral("Sofá Ref 3/2009"));
     EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=2").toInt(), 10);
@@ -106,8 +107,9 @@ TEST_F(Replication, CancelProducesNothingAndASecondRunProducesEverythingAgain)
     standard->BitBtn3Click();
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 2);
     EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 4);
-    EXPECT_EQ(db.scalar("select count(*) from TITULOS where HISTORICO like '%Parc.: 4 de 10'")
-                  .toInt(), 1);
+    EXPECT_EQ(
+        db.scalar("select count(*) from TITULOS where HISTORICO like '%Parc.: 4 de 10'").toInt(),
+        1);
 }
 
 TEST_F(Replication, FailurePartWayLeavesNoPendingEntryAndTheDisplayOn)

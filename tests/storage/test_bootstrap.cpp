@@ -17,7 +17,7 @@ int count(const TempDatabase& db, const QString& query)
 bool hasColumn(const TempDatabase& db, const QString& table, const QString& column)
 {
     return count(db, QStringLiteral("select count(*) from RDB$RELATION_FIELDS where "
-                                     "RDB$RELATION_NAME='%1' and RDB$FIELD_NAME='%2'")
+                                    "RDB$RELATION_NAME='%1' and RDB$FIELD_NAME='%2'")
                          .arg(table, column)) == 1;
 }
 
@@ -42,16 +42,21 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
 
     for (const char* t : {"USUARIO", "BANCO"})
         EXPECT_EQ(count(db, QStringLiteral("select count(*) from RDB$RELATIONS where "
-                                            "RDB$RELATION_NAME='%1'").arg(t)), 1) << t;
+                                           "RDB$RELATION_NAME='%1'")
+                                .arg(t)),
+                  1)
+            << t;
     EXPECT_TRUE(hasColumn(db, "TITULOS", "BANCO"));
     EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "BANCO"));
     EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELAS"));
     EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELA_ATUAL"));
     EXPECT_TRUE(hasColumn(db, "FORNECEDOR", "CNPJ_CPF"));
 
-    EXPECT_EQ(db.scalar("select list(CD_BANCO || '=' || BANCO, ';') from "
-                        "(select CD_BANCO, BANCO from BANCO order by CD_BANCO)").toString(),
-              "1=CAIXA - DINHEIRO;2=BANCO - Coloque seu Banco Aqui;3=CARTAO - Coloque seu Banco Aqui");
+    EXPECT_EQ(
+        db.scalar("select list(CD_BANCO || '=' || BANCO, ';') from "
+                  "(select CD_BANCO, BANCO from BANCO order by CD_BANCO)")
+            .toString(),
+        "1=CAIXA - DINHEIRO;2=BANCO - Coloque seu Banco Aqui;3=CARTAO - Coloque seu Banco Aqui");
     EXPECT_EQ(db.scalar("select NOME from FORNECEDOR where CODIGO=9999").toString(), "MOV BANCOS");
     EXPECT_EQ(db.scalar("select BANCO from TITULOS where CODIGO=1").toInt(), 1);
     EXPECT_TRUE(db.scalar("select BANCO from TITULOS_FIXOS where CODIGO=1").isNull());
@@ -90,7 +95,8 @@ TEST(Bootstrap, MissingColumnsAreAddedWithNulls)
     db.exec({"insert into FORNECEDOR (CODIGO, NOME, CNPJ_CPF) values (7, 'Ana', '1')",
              "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, PARCELAS, PARCELA_ATUAL) "
              "values (3, 7, 'P', 10, 2)"});
-    db.exec({"alter table TITULOS_FIXOS drop PARCELAS", "alter table TITULOS_FIXOS drop PARCELA_ATUAL",
+    db.exec({"alter table TITULOS_FIXOS drop PARCELAS",
+             "alter table TITULOS_FIXOS drop PARCELA_ATUAL",
              "alter table FORNECEDOR drop CNPJ_CPF"});
     ASSERT_FALSE(hasColumn(db, "FORNECEDOR", "CNPJ_CPF"));
     bootstrap();

@@ -205,9 +205,8 @@ TEST_F(DataModuleTest, DisplayOffHoldsTheModelStillUntilOneResetAtTheEnd)
     rs.first();
     ASSERT_TRUE(rs.remove());
     EXPECT_EQ(m.rowCount(), 3);  // as last shown
-    EXPECT_EQ(changed.count() + inserted.count() + removed.count() + reset.count() +
-                  current.count(),
-              0);
+    EXPECT_EQ(
+        changed.count() + inserted.count() + removed.count() + reset.count() + current.count(), 0);
 
     rs.enableControls();
     EXPECT_EQ(reset.count(), 1);

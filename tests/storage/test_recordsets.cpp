@@ -21,8 +21,9 @@ TEST_F(DataModuleTest, InitialisationOpensThePagesRecordSetsInOrder)
     dm.openRecordSets();
     // The entry types and the account list open with the standard entries, whose lookups use
     // them; the period balance, charts and pivot wait for their pages.
-    EXPECT_EQ(opened.join(' '), "ibFornecedor ibTipos ibBancoLCK ibLancFixo IbLancamentos "
-                                "ibconfig ibBanco ibBancoLancamento");
+    EXPECT_EQ(opened.join(' '),
+              "ibFornecedor ibTipos ibBancoLCK ibLancFixo IbLancamentos "
+              "ibconfig ibBanco ibBancoLancamento");
     EXPECT_EQ(dm.IbLancamentos.recordCount(), 3);
     EXPECT_EQ(dm.ibFornecedor["NOME"].asString(), "Ana Souza");  // ordered by name
     EXPECT_EQ(dm.ibBancoLCK.recordCount(), 3);
@@ -57,8 +58,8 @@ class RoundTripTest : public DataModuleTest, public ::testing::WithParamInterfac
 protected:
     RecordSet& byName(const QString& name)
     {
-        for (RecordSet* rs : {&dm.IbLancamentos, &dm.ibLancFixo, &dm.ibFornecedor, &dm.ibBanco,
-                              &dm.ibconfig})
+        for (RecordSet* rs :
+             {&dm.IbLancamentos, &dm.ibLancFixo, &dm.ibFornecedor, &dm.ibBanco, &dm.ibconfig})
             if (rs->name() == name)
                 return *rs;
         throw DatabaseError(name);
@@ -94,9 +95,9 @@ TEST_P(RoundTripTest, InsertModifyRefreshAndDeleteThroughTheRecordSetsStatements
     rs[c.changedField].setValue(c.changedValue);
     ASSERT_TRUE(rs.post());
     dm.IBTransaction1.commitRetaining();
-    EXPECT_EQ(rs[c.changedField].normalise(scalar(QStringLiteral("select ") + c.changedField +
-                                                  where)),
-              rs[c.changedField].value());
+    EXPECT_EQ(
+        rs[c.changedField].normalise(scalar(QStringLiteral("select ") + c.changedField + where)),
+        rs[c.changedField].value());
 
     // The refresh statement brings back what another connection wrote (and committed before
     // this transaction's snapshot).
@@ -112,66 +113,65 @@ TEST_P(RoundTripTest, InsertModifyRefreshAndDeleteThroughTheRecordSetsStatements
 
 INSTANTIATE_TEST_SUITE_P(
     EditableRecordSets, RoundTripTest,
-    ::testing::Values(
-        RoundTrip{"IbLancamentos", "TITULOS", "CODIGO",
-                  [](RecordSet& rs) {
-                      rs["FORNECEDOR"].setValue(2);
-                      rs["TIPO"].setValue("R");
-                      rs["DATA"].setValue("15/04/2024");
-                      rs["VALOR_RECEBIDO"].setValue("2.500,75");
-                      rs["VALOR_INTEGRALIZADO"].setValue(100.0);
-                      rs["VALOR_PAGO"].setValue(0.0);
-                      rs["HISTORICO"].setValue("Venda do carro à vista");
-                      rs["EFETIVADO"].setValue("N");
-                      rs["PAGO_PARCIAL"].setValue(1.5);
-                      rs["BANCO"].setValue(2);
-                  },
-                  "HISTORICO", QVariant("Venda do carro")},
-        RoundTrip{"ibLancFixo", "TITULOS_FIXOS", "CODIGO",
-                  [](RecordSet& rs) {
-                      rs["FORNECEDOR"].setValue(1);
-                      rs["TIPO"].setValue("P");
-                      rs["DATA"].setValue(QDate(2024, 1, 10));
-                      rs["VALOR_PAGO"].setValue(450.0);
-                      rs["VALOR_RECEBIDO"].setValue(0.0);
-                      rs["HISTORICO"].setValue("Financiamento geladeira");
-                      rs["EFETIVADO"].setValue("N");
-                      rs["PAGO_PARCIAL"].setValue(0.0);
-                      rs["PARCELAS"].setValue(12);
-                      rs["PARCELA_ATUAL"].setValue(3);
-                      rs["BANCO"].setValue(1);
-                  },
-                  "PARCELA_ATUAL", QVariant(4)},
-        RoundTrip{"ibFornecedor", "FORNECEDOR", "CODIGO",
-                  [](RecordSet& rs) {
-                      rs["NOME"].setValue("Padaria Pão de Açúcar");
-                      rs["TELEFONE"].setValue("(11) 5555-0101");
-                      rs["EMAIL"].setValue("padaria@exemplo.com.br");
-                      rs["TAXA_JUROS"].setValue(1.99);
-                      rs["CNPJ_CPF"].setValue("12.345.678/0001-90");
-                  },
-                  "TELEFONE", QVariant("(11) 5555-0202")},
-        RoundTrip{"ibBanco", "BANCO", "CD_BANCO",
-                  [](RecordSet& rs) {
-                      rs["BANCO"].setValue("Conta Corrente");
-                      rs["AGENCIA"].setValue("1234");
-                      rs["NUMEROCONTA"].setValue("98765-4");
-                      rs["LIMITE"].setValue(5000.0);
-                      rs["DATAABERTURA"].setValue(QDate(2020, 2, 29));
-                      rs["SALDOINICIAL"].setValue(-150.25);
-                      rs["CAIXA"].setValue("N");
-                  },
-                  "LIMITE", QVariant(7500.0)},
-        RoundTrip{"ibconfig", "USUARIO", "CODIGO",
-                  [](RecordSet& rs) {
-                      rs["CODIGO"].setValue(1);
-                      rs["NOME"].setValue("José");
-                      rs["TELEFONE"].setValue("3333-4444");
-                      rs["EMAIL"].setValue("jose@exemplo.com.br");
-                      rs["SENHA"].setValue("abc");
-                      rs["ATIVAR_CONTROLE_USUARIO"].setValue(0);
-                  },
-                  "EMAIL", QVariant("jose.silva@exemplo.com.br")}),
+    ::testing::Values(RoundTrip{"IbLancamentos", "TITULOS", "CODIGO",
+                                [](RecordSet& rs) {
+                                    rs["FORNECEDOR"].setValue(2);
+                                    rs["TIPO"].setValue("R");
+                                    rs["DATA"].setValue("15/04/2024");
+                                    rs["VALOR_RECEBIDO"].setValue("2.500,75");
+                                    rs["VALOR_INTEGRALIZADO"].setValue(100.0);
+                                    rs["VALOR_PAGO"].setValue(0.0);
+                                    rs["HISTORICO"].setValue("Venda do carro à vista");
+                                    rs["EFETIVADO"].setValue("N");
+                                    rs["PAGO_PARCIAL"].setValue(1.5);
+                                    rs["BANCO"].setValue(2);
+                                },
+                                "HISTORICO", QVariant("Venda do carro")},
+                      RoundTrip{"ibLancFixo", "TITULOS_FIXOS", "CODIGO",
+                                [](RecordSet& rs) {
+                                    rs["FORNECEDOR"].setValue(1);
+                                    rs["TIPO"].setValue("P");
+                                    rs["DATA"].setValue(QDate(2024, 1, 10));
+                                    rs["VALOR_PAGO"].setValue(450.0);
+                                    rs["VALOR_RECEBIDO"].setValue(0.0);
+                                    rs["HISTORICO"].setValue("Financiamento geladeira");
+                                    rs["EFETIVADO"].setValue("N");
+                                    rs["PAGO_PARCIAL"].setValue(0.0);
+                                    rs["PARCELAS"].setValue(12);
+                                    rs["PARCELA_ATUAL"].setValue(3);
+                                    rs["BANCO"].setValue(1);
+                                },
+                                "PARCELA_ATUAL", QVariant(4)},
+                      RoundTrip{"ibFornecedor", "FORNECEDOR", "CODIGO",
+                                [](RecordSet& rs) {
+                                    rs["NOME"].setValue("Padaria Pão de Açúcar");
+                                    rs["TELEFONE"].setValue("(11) 5555-0101");
+                                    rs["EMAIL"].setValue("padaria@exemplo.com.br");
+                                    rs["TAXA_JUROS"].setValue(1.99);
+                                    rs["CNPJ_CPF"].setValue("12.345.678/0001-90");
+                                },
+                                "TELEFONE", QVariant("(11) 5555-0202")},
+                      RoundTrip{"ibBanco", "BANCO", "CD_BANCO",
+                                [](RecordSet& rs) {
+                                    rs["BANCO"].setValue("Conta Corrente");
+                                    rs["AGENCIA"].setValue("1234");
+                                    rs["NUMEROCONTA"].setValue("98765-4");
+                                    rs["LIMITE"].setValue(5000.0);
+                                    rs["DATAABERTURA"].setValue(QDate(2020, 2, 29));
+                                    rs["SALDOINICIAL"].setValue(-150.25);
+                                    rs["CAIXA"].setValue("N");
+                                },
+                                "LIMITE", QVariant(7500.0)},
+                      RoundTrip{"ibconfig", "USUARIO", "CODIGO",
+                                [](RecordSet& rs) {
+                                    rs["CODIGO"].setValue(1);
+                                    rs["NOME"].setValue("José");
+                                    rs["TELEFONE"].setValue("3333-4444");
+                                    rs["EMAIL"].setValue("jose@exemplo.com.br");
+                                    rs["SENHA"].setValue("abc");
+                                    rs["ATIVAR_CONTROLE_USUARIO"].setValue(0);
+                                },
+                                "EMAIL", QVariant("jose.silva@exemplo.com.br")}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) {
         return std::string(info.param.recordSet);
     });
@@ -237,7 +237,7 @@ TEST_F(DataModuleTest, UnknownTypeOrCounterpartyGivesAnEmptyLookup)
     EXPECT_EQ(ledger["LCK_TIPO"].asString(), "Pagar");
     EXPECT_TRUE(ledger["LCK_FORNECEDOR"].isNull());
     EXPECT_TRUE(ledger["LCK_BANCO"].isNull());
-    EXPECT_TRUE(dm.ibLancFixo["LCK_TIPO"].isNull());  // uncached alike
+    EXPECT_TRUE(dm.ibLancFixo["LCK_TIPO"].isNull());   // uncached alike
     EXPECT_TRUE(dm.ibLancFixo["LCK_BANCO"].isNull());  // an empty account
 }
 
@@ -247,27 +247,28 @@ TEST_F(DataModuleTest, PeriodBalanceByEntryType)
     const char* rows[][7] = {
         {"1", "1", "P", "2024-03-01", "100", "null", "100"},
         {"2", "2", "P", "2024-03-31", "50.5", "null", "null"},
-        {"3", "1", "P", "2024-02-29", "999", "null", "0"},    // before the period
-        {"4", "1", "P", "2024-04-01", "999", "null", "0"},    // after it
-        {"5", "77", "P", "2024-03-10", "999", "null", "0"},   // unknown counterparty
-        {"6", "1", "P", "2024-03-10", "0", "null", "0"},      // nothing to pay
+        {"3", "1", "P", "2024-02-29", "999", "null", "0"},   // before the period
+        {"4", "1", "P", "2024-04-01", "999", "null", "0"},   // after it
+        {"5", "77", "P", "2024-03-10", "999", "null", "0"},  // unknown counterparty
+        {"6", "1", "P", "2024-03-10", "0", "null", "0"},     // nothing to pay
         {"7", "1", "P", "2024-03-10", "-5", "null", "0"},
         {"8", "1", "R", "2024-03-02", "null", "300", "120"},
-        {"9", "1", "R", "2024-03-03", "40", "null", "40"},    // a receive entry with a pay amount
+        {"9", "1", "R", "2024-03-03", "40", "null", "40"},  // a receive entry with a pay amount
         {"10", "1", "E", "2024-03-04", "200", "null", "50"},
         {"11", "2", "E", "2024-03-04", "null", "80", "80"},
-        {"12", "1", "E", "2024-03-20", "10", "5", "0"},       // counts on both sides
+        {"12", "1", "E", "2024-03-20", "10", "5", "0"},  // counts on both sides
         {"13", "1", "X", "2024-03-15", "25", "null", "25"},
         {"14", "2", "X", "2024-03-16", "null", "60", "0"},
-        {"15", "1", "Q", "2024-03-16", "70", "70", "0"},      // type missing from TIPO
+        {"15", "1", "Q", "2024-03-16", "70", "70", "0"},  // type missing from TIPO
     };
     QStringList fixture = {"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Ana Souza')",
                            "insert into FORNECEDOR (CODIGO, NOME) values (2, 'Bruno Lima')",
                            "insert into TIPO (CODIGO, DESCRICAO) values ('X', 'Extra')"};
     for (const auto& r : rows)
-        fixture << QStringLiteral("insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, "
-                                  "VALOR_PAGO, VALOR_RECEBIDO, VALOR_INTEGRALIZADO, BANCO) values "
-                                  "(%1, %2, '%3', '%4', %5, %6, %7, 1)")
+        fixture << QStringLiteral(
+                       "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, "
+                       "VALOR_PAGO, VALOR_RECEBIDO, VALOR_INTEGRALIZADO, BANCO) values "
+                       "(%1, %2, '%3', '%4', %5, %6, %7, 1)")
                        .arg(r[0], r[1], r[2], r[3], r[4], r[5], r[6]);
     open(fixture);
 
@@ -318,15 +319,17 @@ TEST_F(DataModuleTest, PivotAndChartSourcesTakeTheStatementBuiltForThem)
 
     // The chart totals have no declared fields: the statement's columns make them.
     RecordSet& chart = dm.IBpgarGrafico;
-    chart.setSql("select f.NOME, sum(t.VALOR_PAGO) as VALOR from TITULOS t join FORNECEDOR f "
-                 "on f.CODIGO = t.FORNECEDOR where t.TIPO = 'P' group by f.NOME");
+    chart.setSql(
+        "select f.NOME, sum(t.VALOR_PAGO) as VALOR from TITULOS t join FORNECEDOR f "
+        "on f.CODIGO = t.FORNECEDOR where t.TIPO = 'P' group by f.NOME");
     chart.open();
     ASSERT_EQ(chart.fieldCount(), 2);
     EXPECT_EQ(chart["NOME"].asString(), "Ana Souza");
     EXPECT_DOUBLE_EQ(chart["VALOR"].asFloat(), 1324.4);
     chart.close();
     chart.sql().clear();
-    chart.sql() << "select count(*) as QUANTOS" << "from TITULOS";
+    chart.sql() << "select count(*) as QUANTOS"
+                << "from TITULOS";
     chart.open();
     EXPECT_EQ(chart.fieldCount(), 1);
     EXPECT_EQ(chart["QUANTOS"].asInteger(), 3);

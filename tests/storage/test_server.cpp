@@ -24,8 +24,8 @@ protected:
             GTEST_SKIP() << "no test server configured (TESOURIM_TEST_SERVER)";
         prefix = testServerPrefix();
         ASSERT_FALSE(prefix.isEmpty()) << "the test server does not answer on port 3050";
-        file = testServerFolder() + QStringLiteral("/tesourim-%1.fdb")
-                                        .arg(QUuid::createUuid().toString(QUuid::Id128));
+        file = testServerFolder() +
+               QStringLiteral("/tesourim-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
         ProgramFolder::overrideExecutablePath(dir.path() + QStringLiteral("/tesourim"));
     }
     void TearDown() override
@@ -58,8 +58,9 @@ TEST_F(ServerDatabase, StartUpgradesADeliveredDatabaseOnTheServer)
         db.open(prefix + file);
         QSqlQuery q(db.connection());
         ASSERT_TRUE(q.exec("insert into FORNECEDOR (CODIGO, NOME) values (1, 'Açougue Boi Bom')"));
-        ASSERT_TRUE(q.exec("insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO) "
-                           "values (1, 1, 'P', '2009-03-10', 12.5)"));
+        ASSERT_TRUE(
+            q.exec("insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO) "
+                   "values (1, 1, 'P', '2009-03-10', 12.5)"));
     }
     GravarIni("logo", "server", prefix + file);
 
