@@ -227,7 +227,7 @@ bool RecordSetModel::submit()
 void RecordSetModel::revert()
 {
     if (rs_)
-        rs_->cancel();
+        guarded([this] { rs_->cancel(); });
 }
 
 bool RecordSetModel::setCurrentRow(int row)

@@ -9,9 +9,9 @@ namespace {
 template <typename Control>
 void follow(RecordSet& rs, Control* c)
 {
-    QObject::connect(&rs, &RecordSet::currentRowChanged, c, [c] { c->refresh(); });
+    QObject::connect(&rs, &RecordSet::currentRowChanged, c, [c] { c->rowLeft(); });
     QObject::connect(&rs, &RecordSet::rowChanged, c, [c] { c->refresh(); });
-    QObject::connect(&rs, &RecordSet::resetDone, c, [c] { c->refresh(); });
+    QObject::connect(&rs, &RecordSet::resetDone, c, [c] { c->rowLeft(); });
     QObject::connect(&rs, &RecordSet::stateChanged, c, [c] { c->refresh(); });
 }
 
@@ -35,8 +35,11 @@ DbEdit::DbEdit(RecordSet& rs, const QString& field, QWidget* parent)
     follow(rs_, this);
     connect(this, &QLineEdit::returnPressed, this, &DbEdit::commitText);
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!rs_.editing() && rs_.active())
-            rs_.edit();
+        if (!rs_.editing() && rs_.active()) {
+            beginning_ = true;
+            guarded([this] { rs_.edit(); });
+            beginning_ = false;
+        }
     });
     refresh();
 }
@@ -50,6 +53,13 @@ void DbEdit::refresh()
     setText(f && rs_.active() && rs_.recNo() >= 0 ? f->displayText() : QString());
     setModified(false);
     showing_ = false;
+}
+
+void DbEdit::rowLeft()
+{
+    if (!beginning_)
+        setModified(false);
+    refresh();
 }
 
 void DbEdit::commitText()
@@ -91,6 +101,12 @@ void DbMemo::refresh()
     setPlainText(f && rs_.active() && rs_.recNo() >= 0 ? f->asString() : QString());
     showing_ = false;
     dirty_ = false;
+}
+
+void DbMemo::rowLeft()
+{
+    dirty_ = false;
+    refresh();
 }
 
 void DbMemo::focusOutEvent(QFocusEvent* e)

@@ -14,6 +14,9 @@ class DbEdit : public QLineEdit {
 public:
     DbEdit(RecordSet& rs, const QString& field, QWidget* parent = nullptr);
     void refresh();
+    // The record set went to another row (or was read again): text typed for the row it left
+    // must not land on the new one.
+    void rowLeft();
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -23,6 +26,7 @@ private:
     RecordSet& rs_;
     QString field_;
     bool showing_ = false;
+    bool beginning_ = false;  // the first keystroke is putting the row into edit
 };
 
 class DbMemo : public QPlainTextEdit {
@@ -30,6 +34,7 @@ class DbMemo : public QPlainTextEdit {
 public:
     DbMemo(RecordSet& rs, const QString& field, QWidget* parent = nullptr);
     void refresh();
+    void rowLeft();
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -48,6 +53,7 @@ class DbLookupCombo : public QComboBox {
 public:
     DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent = nullptr);
     void refresh();
+    void rowLeft() { refresh(); }
     void reloadList();
 
 protected:

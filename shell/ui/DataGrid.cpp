@@ -844,7 +844,10 @@ protected:
     // editor closing does not post a second time.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
-        if (grid_->rsModel_ && hint == QAbstractItemDelegate::SubmitModelCache)
+        // Leaving or abandoning one cell neither posts nor cancels the whole row: the row is
+        // posted when the record set moves and cancelled by Esc outside an editor.
+        if (grid_->rsModel_ && (hint == QAbstractItemDelegate::SubmitModelCache ||
+                                hint == QAbstractItemDelegate::RevertModelCache))
             hint = QAbstractItemDelegate::NoHint;
         QTreeView::closeEditor(editor, hint);
     }
@@ -1315,7 +1318,8 @@ bool DataGrid::handleKey(QKeyEvent* e)
         }
     }
     if (e->key() == Qt::Key_Escape && recordSet() && recordSet()->editing()) {
-        recordSet()->cancel();
+        RecordSet* rs = recordSet();
+        guarded([rs] { rs->cancel(); });
         return true;
     }
     return false;

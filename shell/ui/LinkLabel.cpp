@@ -15,7 +15,8 @@ LinkLabel::LinkLabel(const QString& caption, QWidget* parent) : QLabel(caption, 
         QStringLiteral("QLabel { color: rgb(0, 0, 200); border: 1px solid transparent; }"
                        "QLabel:hover { border: 1px solid rgb(0, 0, 200); }"));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    // A click takes the focus, so an edit box being typed in writes its text first.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)

@@ -194,6 +194,7 @@ void TfrmPrincipalTesourim::buildHeader()
     cxButton1->setIcon(QIcon(QStringLiteral(":/icons/anterior.svg")));
     cxButton1->setIconSize(QSize(28, 28));
     cxButton1->setAutoRaise(true);
+    cxButton1->setFocusPolicy(Qt::StrongFocus);
     cxButton1->setToolTip(QStringLiteral("Retrocede um mês"));
     lblMES = new QLabel(QDate::currentDate().toString(QStringLiteral("MM/yyyy")), Panel4);
     lblMES->setObjectName(QStringLiteral("lblMES"));
@@ -213,6 +214,7 @@ void TfrmPrincipalTesourim::buildHeader()
     cxButton2->setIcon(QIcon(QStringLiteral(":/icons/proximo.svg")));
     cxButton2->setIconSize(QSize(28, 28));
     cxButton2->setAutoRaise(true);
+    cxButton2->setFocusPolicy(Qt::StrongFocus);
     cxButton2->setToolTip(QStringLiteral("Avança um mês"));
     row->addWidget(cxButton1);
     row->addWidget(lblMES);

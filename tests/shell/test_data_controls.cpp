@@ -1,0 +1,99 @@
+// The entry editor panel's bound edits: a value typed for one entry is written to that entry, and
+// never to another one the ledger moved to meanwhile.
+#include "ScriptedPrompter.h"
+#include "TempDatabase.h"
+
+#include "ledger/Ledger.h"
+#include "ledger/ui/LedgerPage.h"
+#include "shell/ui/DataControls.h"
+#include "shell/ui/DataGrid.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QTest>
+#include <QTreeView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class BoundEdits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Padaria')",
+                 "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+                 "values (1, 1, 'P', '2009-03-10', 100, 1)",
+                 "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+                 "values (2, 1, 'P', '2009-04-10', 200, 1)"});
+        w = std::make_unique<TfrmPrincipalTesourim>();
+        ASSERT_TRUE(w->FormCreate());
+        w->ledger().selecionarMes(SelectedMonth(3, 2009));
+        ASSERT_TRUE(w->ledger().btnAplicarClick());
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        ASSERT_TRUE(w->dados().IbLancamentos.locate("CODIGO", 1));
+    }
+    void type(DbEdit* e, const QString& text)
+    {
+        e->setFocus();
+        QApplication::processEvents();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        ASSERT_TRUE(e->isModified());
+    }
+    double pago(int code)
+    {
+        return db.scalar(QStringLiteral("select VALOR_PAGO from TITULOS where CODIGO=%1").arg(code))
+            .toDouble();
+    }
+
+    TempDatabase db;
+    ScriptedPrompter prompter;
+    std::unique_ptr<TfrmPrincipalTesourim> w;
+};
+
+TEST_F(BoundEdits, ClickingTheMonthButtonWritesTheTypedValueFirst)
+{
+    type(w->ledgerPage()->pagoEdit, "777");
+    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
+    EXPECT_EQ(w->ledger().mes().label(), "04/2009");
+    EXPECT_DOUBLE_EQ(pago(1), 777);
+    EXPECT_DOUBLE_EQ(pago(2), 200);
+}
+
+TEST_F(BoundEdits, TextTypedForARowTheLedgerLeftIsNotWrittenToTheNextOne)
+{
+    type(w->ledgerPage()->pagoEdit, "777");
+    // The ledger moves on without the edit losing the focus.
+    w->ledger().btnMaisMesClick();
+    EXPECT_EQ(w->ledger().mes().label(), "04/2009");
+    w->ledgerPage()->cxGrid->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->dados().IbLancamentos.editing());
+    EXPECT_DOUBLE_EQ(pago(2), 200);
+    EXPECT_EQ(w->ledgerPage()->pagoEdit->text(), "R$ 200,00");
+}
+
+TEST_F(BoundEdits, EscInOneCellEditorKeepsTheRowsOtherChanges)
+{
+    DataGrid* grid = w->ledgerPage()->cxGrid;
+    RecordSet& rs = w->dados().IbLancamentos;
+    const int pagoColumn = grid->column("VALOR_PAGO")->modelColumn();
+    const int historicoColumn = grid->column("HISTORICO")->modelColumn();
+    const QModelIndex pagoCell = grid->indexOfSourceRow(rs.recNo(), pagoColumn);
+    ASSERT_TRUE(grid->view()->model()->setData(pagoCell, 555.0));
+    ASSERT_TRUE(rs.editing());
+
+    const QModelIndex historicoCell = grid->indexOfSourceRow(rs.recNo(), historicoColumn);
+    grid->view()->setFocus();
+    grid->view()->setCurrentIndex(historicoCell);
+    grid->view()->edit(historicoCell);
+    QApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid->view());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(rs.editing());
+    EXPECT_DOUBLE_EQ(rs["VALOR_PAGO"].asFloat(), 555);
+}
