@@ -7,6 +7,13 @@
 
 class RecordSet;
 
+// A choice made in a lookup list: the key of the chosen row itself, so that two rows showing the
+// same name are still told apart. Set on a lookup field, it sets the key field.
+struct LookupChoice {
+    QVariant key;
+};
+Q_DECLARE_METATYPE(LookupChoice)
+
 // One field object of a record set, named after the record set and the column
 // (`IbLancamentosVALOR_PAGO`). Data fields hold a column of the select; lookup fields show a
 // column of another record set's matching row; calculated fields are filled by the record set's

@@ -698,6 +698,10 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         Field* key = findField(f.keyFieldName());
         if (!ls || !key)
             return;
+        if (value.canConvert<LookupChoice>() && value.userType() == qMetaTypeId<LookupChoice>()) {
+            key->setValue(value.value<LookupChoice>().key);
+            return;
+        }
         if (value.isNull() || value.toString().isEmpty()) {
             key->clear();
             return;

@@ -129,7 +129,7 @@ DbLookupCombo::DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget*
             return;
         Field* f = rs_.findField(field_);
         if (f)
-            write(rs_, *f, itemText(index));
+            write(rs_, *f, itemData(index));
         refresh();
     });
     reloadList();
@@ -145,8 +145,10 @@ void DbLookupCombo::reloadList()
     if (f && f->lookupSet() && f->lookupSet()->active()) {
         RecordSet& ls = *f->lookupSet();
         Field& r = ls[f->lookupResultName()];
+        Field& k = ls[f->lookupKeyName()];
         for (int i = 0; i < ls.recordCount(); ++i)
-            addItem(ls.valueAt(i, r).toString());
+            addItem(ls.valueAt(i, r).toString(),
+                    QVariant::fromValue(LookupChoice{ls.valueAt(i, k)}));
     }
     setCurrentIndex(findText(current));
     showing_ = false;
@@ -163,12 +165,21 @@ void DbLookupCombo::showPopup()
 void DbLookupCombo::refresh()
 {
     Field* f = rs_.findField(field_);
+    Field* key = f ? rs_.findField(f->keyFieldName()) : nullptr;
     showing_ = true;
-    const QString value = f && rs_.active() && rs_.recNo() >= 0 ? f->asString() : QString();
-    int i = findText(value);
-    if (i < 0 && !value.isEmpty()) {
+    const bool onRow = f && key && rs_.active() && rs_.recNo() >= 0;
+    const QString wanted = onRow ? key->value().toString() : QString();
+    // The entry's own key picks the item, so two rows of the same name are told apart.
+    auto find = [&] {
+        for (int i = 0; !wanted.isEmpty() && i < count(); ++i)
+            if (itemData(i).value<LookupChoice>().key.toString() == wanted)
+                return i;
+        return -1;
+    };
+    int i = find();
+    if (i < 0 && !wanted.isEmpty()) {
         reloadList();
-        i = findText(value);
+        i = find();
     }
     setCurrentIndex(i);
     showing_ = false;

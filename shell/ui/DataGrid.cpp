@@ -170,9 +170,12 @@ public:
         if (const Field* f = lookupField(index.column())) {
             auto* combo = new QComboBox(parent);
             if (RecordSet* ls = f->lookupSet()) {
-                if (const Field* result = ls->findField(f->lookupResultName()))
+                const Field* result = ls->findField(f->lookupResultName());
+                const Field* key = ls->findField(f->lookupKeyName());
+                if (result && key)
                     for (int r = 0; r < ls->recordCount(); ++r)
-                        combo->addItem(ls->displayTextAt(r, *result));
+                        combo->addItem(ls->displayTextAt(r, *result),
+                                       QVariant::fromValue(LookupChoice{ls->valueAt(r, *key)}));
             }
             commitOnChoice(combo);
             return combo;
@@ -223,11 +226,15 @@ public:
             if (combo->currentIndex() < 0)
                 return;
             DataGrid::Column* col = grid_->columnOfModel(index.column());
-            const QVariant v = col && col->editor_ == DataGrid::Column::Editor::ImageCombo
-                                   ? combo->currentData()
-                                   : QVariant(combo->currentText());
-            if (v != index.data(Qt::EditRole))
-                model->setData(index, v, Qt::EditRole);
+            if (col && col->editor_ == DataGrid::Column::Editor::ImageCombo) {
+                const QVariant v = combo->currentData();
+                if (v != index.data(Qt::EditRole))
+                    model->setData(index, v, Qt::EditRole);
+            } else if (combo->currentText() != index.data(Qt::DisplayRole).toString() ||
+                       combo->currentIndex() != combo->findText(combo->currentText())) {
+                // A lookup choice carries the chosen row's key.
+                model->setData(index, combo->currentData(), Qt::EditRole);
+            }
             return;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) {

@@ -21,6 +21,7 @@ protected:
     void SetUp() override
     {
         db.exec({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Padaria')",
+                 "set generator GEN_FORNECEDOR_ID to 1",
                  "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
                  "values (1, 1, 'P', '2009-03-10', 100, 1)",
                  "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
@@ -96,4 +97,28 @@ TEST_F(BoundEdits, EscInOneCellEditorKeepsTheRowsOtherChanges)
     QApplication::processEvents();
     EXPECT_TRUE(rs.editing());
     EXPECT_DOUBLE_EQ(rs["VALOR_PAGO"].asFloat(), 555);
+}
+
+TEST_F(BoundEdits, ChoosingOneOfTwoCounterpartiesOfTheSameNameStoresItsOwnCode)
+{
+    RecordSet& f = w->dados().ibFornecedor;
+    for (int i = 0; i < 2; ++i) {
+        f.append();
+        f["NOME"].setValue(QStringLiteral("Maria Souza"));
+        ASSERT_TRUE(f.post());
+    }
+    const int second = f["CODIGO"].asInteger();
+    DbLookupCombo* combo = w->ledgerPage()->fornecedorEdit;
+    combo->reloadList();
+    int chosen = -1;
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).value<LookupChoice>().key.toInt() == second)
+            chosen = i;
+    ASSERT_GE(chosen, 0);
+    emit combo->activated(chosen);
+    RecordSet& rs = w->dados().IbLancamentos;
+    EXPECT_EQ(rs["FORNECEDOR"].asInteger(), second);
+    EXPECT_EQ(combo->currentIndex(), chosen);
+    ASSERT_TRUE(rs.post());
+    EXPECT_EQ(db.scalar("select FORNECEDOR from TITULOS where CODIGO=1").toInt(), second);
 }
