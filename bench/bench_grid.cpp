@@ -1,116 +1,32 @@
 // The ledger grid over 100,000 entries grouped by type: building the groups and their sums
 // against the record set's own opening of the same rows (target: at most 2 times), fitting the
 // columns, opening every group, and painting the view at 100 scroll positions.
+#include "BenchDatabase.h"
+
 #include "shell/GroupingModel.h"
 #include "shell/ui/DataGrid.h"
 #include "storage/DataModule.h"
-#include "storage/DatabaseError.h"
-#include "storage/DeliveredDatabase.h"
 #include "storage/RecordSetModel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDate>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTreeView>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 
 namespace {
 
-constexpr int kEntries = 100000;
 const QStringList kFields = {"TIPO",     "LCK_TIPO",   "EFETIVADO",      "LCK_FORNECEDOR",
                              "DATA",     "VALOR_PAGO", "VALOR_RECEBIDO", "VALOR_INTEGRALIZADO",
                              "HISTORICO"};
 enum { cLckTipo = 1, cFornecedor = 3, cData = 4, cPago = 5, cRecebido = 6, cLiquidado = 7 };
 
 DataModule* dm = nullptr;
-
-int countEntries(const QString& path)
-{
-    Database db(QStringLiteral("bench-grid-check"));
-    db.open(path);
-    QSqlQuery q(db.connection());
-    const int n = q.exec(QStringLiteral("select count(*) from TITULOS")) && q.next()
-                      ? q.value(0).toInt()
-                      : -1;
-    q.finish();
-    db.close();
-    return n;
-}
-
-// A database of its own in /tmp, filled once with plain inserts in one transaction and kept for
-// later runs: entries over five years, 60 counterparties, pay, receive and loan entries.
-QString benchDatabase()
-{
-    const QString folder = QStringLiteral("/tmp/tesourim-bench-grid-%1").arg(::getuid());
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/DIVIDAS.GDB");
-    if (QFile::exists(path) && countEntries(path) == kEntries)
-        return path;
-    QFile::remove(path);
-    std::fprintf(stderr, "gerando %d lançamentos em %s...\n", kEntries, qPrintable(path));
-    createDeliveredDatabase(path);
-    {
-        DataModule boot;
-        boot.openDatabase(path);
-        boot.runBootstrap();
-    }
-    Database db(QStringLiteral("bench-grid-fill"));
-    db.open(path);
-    db.transaction().start();
-    QSqlQuery q(db.connection());
-    for (int f = 1; f <= 60; ++f)
-        q.exec(QStringLiteral("insert into FORNECEDOR (CODIGO, NOME) values (%1, 'Fornecedor %1')")
-                   .arg(f));
-    const char* const history[] = {"Aluguel",  "Conta de luz", "Supermercado", "Salário",
-                                   "Farmácia", "Consultoria",  "Combustível",  "Empréstimo"};
-    std::mt19937 rng(1500);
-    if (!q.prepare(QStringLiteral(
-            "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, VALOR_RECEBIDO, "
-            "VALOR_INTEGRALIZADO, HISTORICO, EFETIVADO, BANCO) values (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?)")))
-        throw DatabaseError(q.lastError().text());
-    const QDate start(2020, 1, 1);
-    const QVariant none(QMetaType::fromType<double>());
-    for (int i = 0; i < kEntries; ++i) {
-        const int pick = int(rng() % 100);
-        const QString tipo = pick < 62   ? QStringLiteral("P")
-                             : pick < 88 ? QStringLiteral("R")
-                                         : QStringLiteral("E");
-        const double amount = double(rng() % 500000) / 100 + 1;
-        const bool pay = tipo != QLatin1String("R");
-        const bool settled = rng() % 3 != 0;
-        q.addBindValue(i + 1);
-        q.addBindValue(int(rng() % 60) + 1);
-        q.addBindValue(tipo);
-        q.addBindValue(start.addDays(int(rng() % 1826)));
-        q.addBindValue(pay ? QVariant(amount) : none);
-        q.addBindValue(pay ? none : QVariant(amount));
-        q.addBindValue(settled ? QVariant(amount) : none);
-        q.addBindValue(QString::fromUtf8(history[rng() % 8]));
-        q.addBindValue(settled ? QStringLiteral("S") : QStringLiteral("N"));
-        q.addBindValue(1);
-        if (!q.exec())
-            throw DatabaseError(q.lastError().text());
-    }
-    q.exec(QStringLiteral("set generator GEN_TITULOS_ID to %1").arg(kEntries));
-    db.transaction().commit();
-    db.close();
-    return path;
-}
 
 void sumEverywhere(GroupingModel& m)
 {
@@ -243,7 +159,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Database::prepareEngineEnvironment();
     QApplication app(argc, argv);
-    const QString path = benchDatabase();
+    const QString path = BenchDatabase::pristine();
     DataModule module;
     dm = &module;
     module.openDatabase(path);

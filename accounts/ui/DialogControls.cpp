@@ -1,5 +1,11 @@
 #include "accounts/ui/DialogControls.h"
 
+#include <QDialog>
+
+#include "shell/Prompter.h"
+
+#include "shell/Guarded.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -151,4 +157,25 @@ QHBoxLayout* okCancelLayout(QPushButton* ok, QPushButton* cancel)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     return buttons;
+}
+
+void openCentredOnOk(QWidget* dialog, QPushButton* ok)
+{
+    centerOnScreen(dialog);
+    ok->setFocus(Qt::OtherFocusReason);
+}
+
+void confirmAmount(QDialog* dialog, CurrencyEdit* amount, const std::function<bool(double)>& write)
+{
+    double valor = 0;
+    if (!amount->readValue(&valor)) {
+        Prompter::instance().notice(
+            QStringLiteral("Valor inválido: digite o valor como em 1.234,50."));
+        amount->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    bool written = false;
+    guarded([&] { written = write(valor); });
+    if (written)
+        dialog->accept();
 }

@@ -2,7 +2,10 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 
+#include <functional>
+
 class QPushButton;
+class QDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -50,3 +53,11 @@ QHBoxLayout* okCancelLayout(QPushButton* ok, QPushButton* cancel);
 
 // Places a top-level window in the middle of the desktop it is shown on.
 void centerOnScreen(QWidget* window);
+
+// What a money dialog does when it opens: centred, with "Ok" focused.
+void openCentredOnOk(QWidget* dialog, QPushButton* ok);
+
+// "Ok" of a money dialog: reads the amount (an unreadable one is told and the amount focused
+// again), lets `write` book it, and closes the dialog only when it did. An error is shown and
+// the dialog stays open with everything the user entered.
+void confirmAmount(QDialog* dialog, CurrencyEdit* amount, const std::function<bool(double)>& write);

@@ -2,8 +2,6 @@
 
 #include "accounts/Accounts.h"
 #include "accounts/ui/DialogControls.h"
-#include "shell/Prompter.h"
-#include "storage/DatabaseError.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -127,28 +125,15 @@ void TfrmTarifa::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;  // restored by the window system, not opened
-    centerOnScreen(this);
-    BitBtn1->setFocus(Qt::OtherFocusReason);
+    openCentredOnOk(this, BitBtn1);
 }
 
 void TfrmTarifa::BitBtn1Click()
 {
-    double valor = 0;
-    if (!cxCurrencyEdit1->readValue(&valor)) {
-        Prompter::instance().notice(
-            QStringLiteral("Valor inválido: digite o valor como em 1.234,50."));
-        cxCurrencyEdit1->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    try {
-        if (accounts_.lancarTarifa(rgMovimento->itemIndex(), cxDateNavigator1->selectedDate(),
-                                   valor))
-            accept();
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-    } catch (const Abort&) {
-        // The rule that stopped it has already told the user why.
-    }
+    confirmAmount(this, cxCurrencyEdit1, [this](double valor) {
+        return accounts_.lancarTarifa(rgMovimento->itemIndex(), cxDateNavigator1->selectedDate(),
+                                      valor);
+    });
 }
 
 void TfrmTarifa::BitBtn2Click()

@@ -3,9 +3,7 @@
 #include "accounts/Accounts.h"
 #include "accounts/ui/AccountChooser.h"
 #include "accounts/ui/DialogControls.h"
-#include "shell/Prompter.h"
 #include "storage/DataModule.h"
-#include "storage/DatabaseError.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,28 +93,15 @@ void Tfrmtransferenci::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;  // restored by the window system, not opened
-    centerOnScreen(this);
-    BitBtn1->setFocus(Qt::OtherFocusReason);
+    openCentredOnOk(this, BitBtn1);
 }
 
 void Tfrmtransferenci::BitBtn1Click()
 {
-    double valor = 0;
-    if (!cxCurrencyEdit1->readValue(&valor)) {
-        Prompter::instance().notice(
-            QStringLiteral("Valor inválido: digite o valor como em 1.234,50."));
-        cxCurrencyEdit1->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    try {
-        if (accounts_.transferir(cxLookupComboBox1->value(), cxLookupComboBox2->value(),
-                                 cxDateNavigator1->selectedDate(), valor))
-            accept();
-    } catch (const DatabaseError& e) {
-        Prompter::instance().error(e.text());
-    } catch (const Abort&) {
-        // The rule that stopped it has already told the user why.
-    }
+    confirmAmount(this, cxCurrencyEdit1, [this](double valor) {
+        return accounts_.transferir(cxLookupComboBox1->value(), cxLookupComboBox2->value(),
+                                    cxDateNavigator1->selectedDate(), valor);
+    });
 }
 
 void Tfrmtransferenci::BitBtn2Click()
