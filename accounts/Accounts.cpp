@@ -1,9 +1,9 @@
 #include "accounts/Accounts.h"
 
 #include "ledger/Ledger.h"
-#include "shell/Prompter.h"
+#include "base/Prompter.h"
 #include "storage/DataModule.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
 {

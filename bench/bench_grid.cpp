@@ -3,8 +3,8 @@
 // columns, opening every group, and painting the view at 100 scroll positions.
 #include "BenchDatabase.h"
 
-#include "shell/GroupingModel.h"
-#include "shell/ui/DataGrid.h"
+#include "base/GroupingModel.h"
+#include "storage/ui/DataGrid.h"
 #include "storage/DataModule.h"
 #include "storage/RecordSetModel.h"
 

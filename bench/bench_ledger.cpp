@@ -5,8 +5,8 @@
 #include "BenchDatabase.h"
 
 #include "ledger/Ledger.h"
-#include "shell/ProgramFolder.h"
-#include "shell/Prompter.h"
+#include "base/ProgramFolder.h"
+#include "base/Prompter.h"
 #include "storage/DataModule.h"
 
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 
 #include "accounts/Accounts.h"
 #include "ledger/Ledger.h"
-#include "shell/ProgramFolder.h"
-#include "shell/Prompter.h"
+#include "base/ProgramFolder.h"
+#include "base/Prompter.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
 

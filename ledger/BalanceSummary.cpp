@@ -1,6 +1,6 @@
 #include "ledger/BalanceSummary.h"
 
-#include "storage/Format.h"
+#include "base/Format.h"
 #include "storage/RecordSet.h"
 
 #include <cmath>

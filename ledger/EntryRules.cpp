@@ -1,8 +1,8 @@
 #include "ledger/EntryRules.h"
 
-#include "shell/Prompter.h"
+#include "base/Prompter.h"
 #include "storage/DataModule.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QDate>
 

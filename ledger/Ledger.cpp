@@ -1,9 +1,9 @@
 #include "ledger/Ledger.h"
 
 #include "ledger/BalanceSummary.h"
-#include "shell/Prompter.h"
+#include "base/Prompter.h"
 #include "storage/DataModule.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 Ledger::Ledger(DataModule& dm, QObject* parent)
     : QObject(parent), dm_(dm), rules_(dm, [this] { cxTabSheet14Show(); })

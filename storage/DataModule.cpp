@@ -1,6 +1,6 @@
 #include "storage/DataModule.h"
 
-#include "shell/ProgramFolder.h"
+#include "base/ProgramFolder.h"
 #include "storage/Bootstrap.h"
 #include "storage/DeliveredDatabase.h"
 

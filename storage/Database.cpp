@@ -1,6 +1,6 @@
 #include "storage/Database.h"
 
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QDir>
 #include <QFileInfo>

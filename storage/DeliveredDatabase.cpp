@@ -1,7 +1,7 @@
 #include "storage/DeliveredDatabase.h"
 
 #include "storage/Database.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QFile>
 #include <QFileInfo>

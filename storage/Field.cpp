@@ -1,7 +1,7 @@
 #include "storage/Field.h"
 
-#include "storage/DatabaseError.h"
-#include "storage/Format.h"
+#include "base/DatabaseError.h"
+#include "base/Format.h"
 #include "storage/RecordSet.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "storage/RecordSet.h"
 
-#include "shell/Prompter.h"
+#include "base/Prompter.h"
 #include "storage/Database.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

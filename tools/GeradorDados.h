@@ -4,7 +4,7 @@
 // instalment plans. Used by the `gerar_dados` command and by the benchmarks.
 #include "storage/Bootstrap.h"
 #include "storage/Database.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "storage/DeliveredDatabase.h"
 #include "storage/RecordSet.h"
 

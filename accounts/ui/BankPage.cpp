@@ -3,11 +3,11 @@
 #include "accounts/Accounts.h"
 #include "accounts/ui/FeeDialog.h"
 #include "accounts/ui/TransferDialog.h"
-#include "shell/Guarded.h"
-#include "shell/ui/DataGrid.h"
-#include "shell/ui/LinkLabel.h"
+#include "base/Guarded.h"
+#include "storage/ui/DataGrid.h"
+#include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/RecordNavigator.h"
+#include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
 #include <QEvent>

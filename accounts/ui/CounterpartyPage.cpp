@@ -1,9 +1,9 @@
 #include "accounts/ui/CounterpartyPage.h"
 
-#include "shell/ui/DataGrid.h"
-#include "shell/ui/LinkLabel.h"
+#include "storage/ui/DataGrid.h"
+#include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/RecordNavigator.h"
+#include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
 #include <QHBoxLayout>

@@ -5,29 +5,10 @@
 class Accounts;
 class CurrencyEdit;
 class DateNavigator;
-class QButtonGroup;
+class RadioGroup;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-
-// A captioned group of mutually exclusive choices, known by the index of the chosen item. The
-// group is one stop of the tab order: the focus enters it on the chosen item and the arrow keys
-// move between the items.
-class RadioGroup : public QGroupBox {
-    Q_OBJECT
-public:
-    RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
-
-    int itemIndex() const;
-    void setItemIndex(int index);
-    int count() const;
-    QRadioButton* item(int index) const;
-
-private:
-    void followChoice();
-
-    QButtonGroup* group_;
-};
 
 // "Tarifas ou Juros Recebidos": a bank charge paid from the account that is current on the
 // "Banco" page, or interest received into it. "Ok" writes the settled entry and closes,

@@ -1,8 +1,11 @@
 #include "accounts/ui/TransferDialog.h"
 
 #include "accounts/Accounts.h"
-#include "accounts/ui/AccountChooser.h"
-#include "accounts/ui/DialogControls.h"
+#include "storage/ui/AccountChooser.h"
+#include "base/ui/CurrencyEdit.h"
+#include "base/ui/DateNavigator.h"
+#include "base/ui/DialogLayout.h"
+#include "base/ui/RadioGroup.h"
 #include "storage/DataModule.h"
 
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/Prompter.h"
+#include "base/Prompter.h"
 
 // The prompter of the running program: plain message boxes captioned "Tesourim" and the
 // program's own message window.

@@ -6,15 +6,15 @@
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
 #include "shell/CloseRule.h"
-#include "shell/ui/RecordNavigator.h"
+#include "storage/ui/RecordNavigator.h"
 #include "standard/StandardEntries.h"
 #include "standard/ui/StandardPage.h"
-#include "shell/IniFile.h"
-#include "shell/Prompter.h"
+#include "base/IniFile.h"
+#include "base/Prompter.h"
 #include "shell/SingleInstance.h"
-#include "shell/ui/HintStyle.h"
-#include "shell/ui/LinkLabel.h"
-#include "storage/DatabaseError.h"
+#include "base/ui/HintStyle.h"
+#include "base/ui/LinkLabel.h"
+#include "base/DatabaseError.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "shell/ui/Startup.h"
 
-#include "shell/Prompter.h"
+#include "base/Prompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/ui/MainWindow.h"

@@ -1,11 +1,11 @@
 #include "standard/ui/StandardPage.h"
 
 #include "ledger/Ledger.h"
-#include "shell/Guarded.h"
-#include "shell/ui/DataGrid.h"
-#include "shell/ui/LinkLabel.h"
+#include "base/Guarded.h"
+#include "storage/ui/DataGrid.h"
+#include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/RecordNavigator.h"
+#include "storage/ui/RecordNavigator.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
 

@@ -1,7 +1,7 @@
 #include "../ledger/LedgerFixture.h"
 
 #include "accounts/Accounts.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,14 @@
 #include "../ledger/LedgerFixture.h"
 
 #include "accounts/Accounts.h"
-#include "accounts/ui/AccountChooser.h"
-#include "accounts/ui/DialogControls.h"
+#include "storage/ui/AccountChooser.h"
+#include "base/ui/CurrencyEdit.h"
+#include "base/ui/DateNavigator.h"
+#include "base/ui/DialogLayout.h"
+#include "base/ui/RadioGroup.h"
 #include "accounts/ui/FeeDialog.h"
 #include "accounts/ui/TransferDialog.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,8 +5,8 @@
 
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
-#include "shell/ui/DataControls.h"
-#include "shell/ui/DataGrid.h"
+#include "storage/ui/DataControls.h"
+#include "storage/ui/DataGrid.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QTest>

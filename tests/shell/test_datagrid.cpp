@@ -3,8 +3,8 @@
 // record set, incremental search, the footer and the plain summary grid.
 #include "LedgerFixture.h"
 
-#include "shell/ui/DataGrid.h"
-#include "storage/DatabaseError.h"
+#include "storage/ui/DataGrid.h"
+#include "base/DatabaseError.h"
 #include "storage/RecordSetModel.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // the record set changes, and left alone while the record set's display is off.
 #include "LedgerFixture.h"
 
-#include "shell/GroupingModel.h"
-#include "storage/Format.h"
+#include "base/GroupingModel.h"
+#include "base/Format.h"
 #include "storage/RecordSetModel.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
-#include "shell/IniFile.h"
-#include "shell/ProgramFolder.h"
+#include "base/IniFile.h"
+#include "base/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // enabled, the question before a delete, and the captions and look set by TraduzirNavegador.
 #include "LedgerFixture.h"
 
-#include "shell/ui/RecordNavigator.h"
-#include "storage/DatabaseError.h"
+#include "storage/ui/RecordNavigator.h"
+#include "base/DatabaseError.h"
 
 #include <QLayout>
 #include <QTest>

@@ -6,10 +6,10 @@
 #include "accounts/ui/CounterpartyPage.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
-#include "shell/ui/DataGrid.h"
-#include "shell/ui/LinkLabel.h"
+#include "storage/ui/DataGrid.h"
+#include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
-#include "shell/ui/RecordNavigator.h"
+#include "storage/ui/RecordNavigator.h"
 #include "standard/ui/StandardPage.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "ScriptedPrompter.h"
 #include "TempDatabase.h"
 
-#include "shell/IniFile.h"
-#include "shell/ProgramFolder.h"
+#include "base/IniFile.h"
+#include "base/ProgramFolder.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
 #include "shell/ui/Startup.h"

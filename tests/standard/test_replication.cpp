@@ -1,7 +1,7 @@
 #include "../ledger/LedgerFixture.h"
 
 #include "standard/StandardEntries.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QMap>
 

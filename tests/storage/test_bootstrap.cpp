@@ -3,7 +3,7 @@
 
 #include "storage/Bootstrap.h"
 #include "storage/DataModule.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // record set, following its changes, the display switch and the current row.
 #include "DataModuleFixture.h"
 
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "storage/RecordSetModel.h"
 
 #include <QItemSelectionModel>

@@ -2,7 +2,7 @@
 // required fields, silent stops, commit points and the durability of deletes.
 #include "DataModuleFixture.h"
 
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QCoreApplication>
 #include <QProcess>

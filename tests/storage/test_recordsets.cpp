@@ -2,7 +2,7 @@
 // the schema, cached and uncached lookups and the period balance by entry type.
 #include "DataModuleFixture.h"
 
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QDate>
 #include <QMap>

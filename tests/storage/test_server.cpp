@@ -1,11 +1,11 @@
 #include "ScriptedPrompter.h"
 #include "TempDatabase.h"
 
-#include "shell/IniFile.h"
-#include "shell/ProgramFolder.h"
+#include "base/IniFile.h"
+#include "base/ProgramFolder.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "storage/DeliveredDatabase.h"
 
 #include <QDir>

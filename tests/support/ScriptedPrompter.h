@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QStringList>
 #include <deque>

@@ -1,9 +1,9 @@
 #include "TempDatabase.h"
 
-#include "shell/ProgramFolder.h"
+#include "base/ProgramFolder.h"
 #include "storage/DataModule.h"
 #include "storage/Database.h"
-#include "storage/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "storage/DeliveredDatabase.h"
 
 #include <QDir>

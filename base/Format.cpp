@@ -1,4 +1,4 @@
-#include "storage/Format.h"
+#include "base/Format.h"
 
 #include <QRegularExpression>
 

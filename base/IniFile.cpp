@@ -1,6 +1,6 @@
-#include "shell/IniFile.h"
+#include "base/IniFile.h"
 
-#include "shell/ProgramFolder.h"
+#include "base/ProgramFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "shell/ui/HintStyle.h"
+#include "base/ui/HintStyle.h"
 
 #include <QApplication>
 #include <QEvent>

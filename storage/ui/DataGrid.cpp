@@ -1,10 +1,10 @@
-#include "shell/ui/DataGrid.h"
+#include "storage/ui/DataGrid.h"
 
-#include "shell/Guarded.h"
-#include "shell/Prompter.h"
-#include "storage/DatabaseError.h"
+#include "base/Guarded.h"
+#include "base/Prompter.h"
+#include "base/DatabaseError.h"
 #include "storage/Field.h"
-#include "storage/Format.h"
+#include "base/Format.h"
 #include "storage/RecordSet.h"
 #include "storage/RecordSetModel.h"
 

@@ -1,7 +1,7 @@
-#include "shell/Guarded.h"
+#include "base/Guarded.h"
 
-#include "shell/Prompter.h"
-#include "storage/DatabaseError.h"
+#include "base/Prompter.h"
+#include "base/DatabaseError.h"
 
 bool guarded(const std::function<void()>& action)
 {

@@ -1,8 +1,8 @@
-#include "shell/ui/RecordNavigator.h"
+#include "storage/ui/RecordNavigator.h"
 
-#include "shell/Guarded.h"
-#include "shell/Prompter.h"
-#include "storage/DatabaseError.h"
+#include "base/Guarded.h"
+#include "base/Prompter.h"
+#include "base/DatabaseError.h"
 #include "storage/RecordSet.h"
 
 #include <QHBoxLayout>

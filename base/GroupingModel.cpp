@@ -1,6 +1,6 @@
-#include "shell/GroupingModel.h"
+#include "base/GroupingModel.h"
 
-#include "storage/Format.h"
+#include "base/Format.h"
 
 #include <QCollator>
 #include <QDate>

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/GroupingModel.h"
+#include "base/GroupingModel.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "shell/ui/DataControls.h"
+#include "storage/ui/DataControls.h"
 
-#include "shell/Guarded.h"
-#include "storage/DatabaseError.h"
+#include "base/Guarded.h"
+#include "base/DatabaseError.h"
 #include "storage/RecordSet.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/ui/LinkLabel.h"
+#include "base/ui/LinkLabel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

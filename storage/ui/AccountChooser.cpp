@@ -1,4 +1,4 @@
-#include "accounts/ui/AccountChooser.h"
+#include "storage/ui/AccountChooser.h"
 
 #include "storage/RecordSet.h"
 
