@@ -1,6 +1,6 @@
 #include "base/IniFile.h"
 
-#include "base/ProgramFolder.h"
+#include "base/Desktop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -208,11 +208,11 @@ IniWriteError::IniWriteError(const QString& message) : std::runtime_error(messag
 
 QString ArquivoIni()
 {
-    QString nome = QFileInfo(ProgramFolder::executablePath()).fileName();
+    QString nome = QFileInfo(Desktop::instance().executablePath()).fileName();
     const qsizetype ponto = nome.lastIndexOf(u'.');
     if (ponto > 0)  // a leading dot marks a hidden file, not an extension
         nome.truncate(ponto);
-    return ProgramFolder::dataFolder() + nome + QStringLiteral(".INI");
+    return Desktop::instance().dataFolder() + nome + QStringLiteral(".INI");
 }
 
 QString LerIni(const QString& secao, const QString& chave)

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-// The program's settings file: a small Windows-style INI file kept in ProgramFolder::dataFolder().
+// The program's settings file: a small Windows-style INI file kept in Desktop::dataFolder().
 //
 // It is read and written the way the Windows private-profile functions do it, one line at a time,
 // so a file edited by hand keeps its comments, order, spacing and line endings:

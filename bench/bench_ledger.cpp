@@ -5,7 +5,7 @@
 #include "BenchDatabase.h"
 
 #include "ledger/Ledger.h"
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 #include "base/Prompter.h"
 #include "storage/DataModule.h"
 
@@ -27,7 +27,7 @@ void setUp()
         return;
     folder = new QTemporaryDir;
     BenchDatabase::scratchCopy(folder->path());
-    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
     dm = new DataModule;
     dm->openDatabase(QString());
     ledger = new Ledger(*dm);

@@ -4,7 +4,7 @@
 #include "BenchDatabase.h"
 
 #include "ledger/Ledger.h"
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 #include "base/Prompter.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
@@ -26,7 +26,7 @@ void setUp()
         return;
     folder = new QTemporaryDir;
     BenchDatabase::scratchCopy(folder->path());
-    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
     window = new TfrmPrincipalTesourim;
     window->FormCreate();
     window->resize(1400, 900);

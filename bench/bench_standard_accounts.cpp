@@ -7,7 +7,7 @@
 
 #include "accounts/Accounts.h"
 #include "ledger/Ledger.h"
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 #include "base/Prompter.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
@@ -46,7 +46,7 @@ void setUp()
         return;
     folder = new QTemporaryDir;
     BenchDatabase::scratchCopy(folder->path());
-    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
     dm = new DataModule;
     dm->openDatabase(QString());
     // Exactly 1,000 standard entries, a third of them with an instalment plan.

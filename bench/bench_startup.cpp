@@ -1,7 +1,7 @@
 // Cold start of the data side: opening the database and running the schema bootstrap over an
 // up-to-date database, against a bare connection open of the same file. The ratio tells how much
 // the bootstrap's metadata look-ups add to every start.
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 #include "storage/DataModule.h"
 #include "storage/Database.h"
 #include "storage/DeliveredDatabase.h"
@@ -20,7 +20,7 @@ void prepare()
     if (folder)
         return;
     folder = new QTemporaryDir;
-    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
     DataModule dm;
     dm.openDatabase(QString());  // creates the delivered database
     dm.runBootstrap();

@@ -35,9 +35,3 @@ QUrl mailtoErro(const QString& texto)
                                 "&body=" + QUrl::toPercentEncoding(corpo);
     return QUrl::fromEncoded(endereco, QUrl::StrictMode);
 }
-
-std::function<bool(const QUrl&)>& mailOpener()
-{
-    static std::function<bool(const QUrl&)> opener;
-    return opener;
-}

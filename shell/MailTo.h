@@ -2,8 +2,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
-
 // The support address that receives the errors users choose to mail from the message window.
 QString enderecoSuporte();
 
@@ -12,8 +10,3 @@ QString enderecoSuporte();
 // percent-encoded, so "&", "#", "?", "%", "+", line breaks and accented letters reach the mail
 // program intact.
 QUrl mailtoErro(const QString& texto);
-
-// Hands a "mailto:" address to the desktop's mail program; answers whether that worked.
-// Empty by default, which means the desktop's own handler of such addresses; tests put a
-// recorder here.
-std::function<bool(const QUrl&)>& mailOpener();

@@ -1,6 +1,6 @@
 #include "storage/DataModule.h"
 
-#include "base/ProgramFolder.h"
+#include "base/Desktop.h"
 #include "storage/Bootstrap.h"
 #include "storage/DeliveredDatabase.h"
 
@@ -81,7 +81,7 @@ DataModule::~DataModule()
 
 QString DataModule::localDatabasePath()
 {
-    return ProgramFolder::dataFolder() + QStringLiteral("DIVIDAS.GDB");
+    return Desktop::instance().dataFolder() + QStringLiteral("DIVIDAS.GDB");
 }
 
 void DataModule::openDatabase(const QString& edtServidor)

@@ -1,14 +1,12 @@
 #include "storage/Database.h"
 
 #include "base/DatabaseError.h"
+#include "base/Desktop.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QSqlError>
-#include <QStandardPaths>
 
 #include <ibase.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 const char* const Database::kUser = "sysdba";
@@ -24,21 +22,6 @@ QString engineText(const QSqlError& e)
 }
 }  // namespace
 
-namespace {
-// A folder only this user can reach: a real directory (not a link) owned by the user, with no
-// rights for group and others. Made when missing.
-bool privateFolder(const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ::mkdir(p.constData(), 0700);
-    struct stat st {};
-    if (::lstat(p.constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-}  // namespace
-
 void Database::prepareEngineEnvironment()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
@@ -48,18 +31,9 @@ void Database::prepareEngineEnvironment()
     // same one every time so that two copies of the program see each other's locks.
     if (::access("/tmp/firebird", W_OK | X_OK) == 0)
         return;
-    QStringList candidates;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        candidates << runtime + QStringLiteral("/tesourim-firebird");
-    candidates << QStringLiteral("/tmp/tesourim-firebird-%1").arg(::getuid());
-    candidates << QDir::homePath() + QStringLiteral("/.cache/tesourim-firebird");
-    for (const QString& folder : candidates) {
-        if (privateFolder(folder)) {
-            qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
-            return;
-        }
-    }
+    const QString folder = Desktop::instance().engineLockFolder();
+    if (!folder.isEmpty())
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
 }
 
 Database::Database(const QString& connectionName)

@@ -11,7 +11,7 @@
 #include "standard/ui/StandardPage.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
-#include "shell/SingleInstance.h"
+#include "base/Desktop.h"
 #include "base/ui/HintStyle.h"
 #include "base/ui/LinkLabel.h"
 #include "base/DatabaseError.h"
@@ -108,7 +108,8 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(QWidget* parent)
     buildTray();
     buildSubsystems();
 
-    marker_ = std::make_unique<WindowMarker>(objectName());
+    // A second copy looks for the marker under the window's class name.
+    marker_ = Desktop::instance().holdMarker(QString::fromLatin1(metaObject()->className()));
 
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { WMEndSession(); });
@@ -384,15 +385,13 @@ void TfrmPrincipalTesourim::buildTray()
                 if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                     TrayIcon1Click();
             });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (hasNotificationArea())
         TrayIcon1->show();
 }
 
 bool TfrmPrincipalTesourim::hasNotificationArea() const
 {
-    if (trayOverride_ >= 0)
-        return trayOverride_ == 1;
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return Desktop::instance().hasNotificationArea();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,7 +25,6 @@ class LedgerPage;
 class LinkLabel;
 class StandardEntries;
 class StandardPage;
-class WindowMarker;
 
 // 1 lets a close request end the program; 0 turns it into hiding the main window.
 extern int FecharPermitido;
@@ -66,9 +65,8 @@ public:
         std::function<void()> registerAutostart;    // start with the user's session
     } initialisation;
 
-    // Whether the desktop has a notification area; tests may pretend either way.
+    // Whether the desktop has a notification area to hide the window in.
     bool hasNotificationArea() const;
-    void setNotificationAreaOverride(int available) { trayOverride_ = available; }
 
     // --- the window's handlers ---------------------------------------------------------------
     void FormActivate();
@@ -165,8 +163,7 @@ private:
     StandardPage* standardPage_ = nullptr;
     BankPage* bankPage_ = nullptr;
     CounterpartyPage* counterpartyPage_ = nullptr;
-    std::unique_ptr<WindowMarker> marker_;
+    std::unique_ptr<QObject> marker_;  // held while the window exists
     bool stopped_ = false;
-    int trayOverride_ = -1;
     bool ending_ = false;
 };

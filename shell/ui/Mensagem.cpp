@@ -1,9 +1,9 @@
 #include "shell/ui/Mensagem.h"
 
+#include "base/Desktop.h"
 #include "shell/MailTo.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -276,10 +276,7 @@ void TfrmMensagem::btnEnviaErroClick()
 {
     const QUrl endereco = mailtoErro(edtMensagem->toPlainText());
     // Whether a mail program took the address or not, the window stays as it is.
-    if (const auto& abrir = mailOpener())
-        abrir(endereco);
-    else
-        QDesktopServices::openUrl(endereco);
+    Desktop::instance().openUrl(endereco);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "shell/ui/Startup.h"
 
+#include "base/Desktop.h"
 #include "base/Prompter.h"
 #include "shell/SingleInstance.h"
-#include "shell/TerminationSignals.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
@@ -35,10 +35,11 @@ int runTesourim(bool runEventLoop)
         return 0;
 
     // The end of the desktop session, or a kill from outside: end in order, committing.
-    TerminationSignals signals_;
-    QObject::connect(&signals_, &TerminationSignals::requested, qApp, [] {
+    Desktop::instance().watchTermination([] {
         FecharPermitido = 1;
         QApplication::quit();
     });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    Desktop::instance().watchTermination({});
+    return status;
 }

@@ -6,6 +6,8 @@ chmod 755 "$WORK"
 export TMPDIR=$WORK/tmp
 # Markers and runtime files live under the private TMPDIR, apart from any running copy.
 unset XDG_RUNTIME_DIR
+# The autostart entry goes to a folder of the test, never to the real one.
+export XDG_CONFIG_HOME=$WORK/config
 mkdir -p "$TMPDIR"
 chmod 1777 "$TMPDIR"
 PIDS=()

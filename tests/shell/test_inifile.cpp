@@ -1,5 +1,5 @@
 #include "base/IniFile.h"
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pasta.isValid());
-        ProgramFolder::overrideExecutablePath(pasta.path() + QStringLiteral("/tesourim"));
+        TestDesktop::installed().setExecutablePath(pasta.path() + QStringLiteral("/tesourim"));
     }
-    void TearDown() override { ProgramFolder::overrideExecutablePath({}); }
+    void TearDown() override { TestDesktop::installed().setExecutablePath({}); }
 
     QString caminho(const QString& nome = QStringLiteral("tesourim.INI")) const
     {
@@ -52,7 +52,7 @@ TEST_F(IniFileTest, NameComesFromTheExecutableWithItsLastExtensionReplaced)
         {"versao.2/tesourim", "versao.2/tesourim.INI"},  // a dot in the folder is no extension
     };
     for (const auto& c : casos) {
-        ProgramFolder::overrideExecutablePath(caminho(QString::fromUtf8(c.executavel)));
+        TestDesktop::installed().setExecutablePath(caminho(QString::fromUtf8(c.executavel)));
         EXPECT_EQ(ArquivoIni(), caminho(QString::fromUtf8(c.arquivo))) << c.executavel;
     }
 }
@@ -200,7 +200,7 @@ TEST_F(IniFileTest, EditsMadeByHandAreSeenAndKept)
 TEST_F(IniFileTest, RenamedExecutableUsesItsOwnFile)
 {
     GravarIni(QStringLiteral("Geral"), QStringLiteral("Usuario"), QStringLiteral("ana"));
-    ProgramFolder::overrideExecutablePath(caminho(QStringLiteral("Contas.exe")));
+    TestDesktop::installed().setExecutablePath(caminho(QStringLiteral("Contas.exe")));
 
     EXPECT_EQ(LerIni(QStringLiteral("Geral"), QStringLiteral("Usuario")), QString());
     GravarIni(QStringLiteral("Geral"), QStringLiteral("Usuario"), QStringLiteral("bia"));

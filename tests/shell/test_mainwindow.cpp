@@ -1,5 +1,6 @@
 #include "ScriptedPrompter.h"
 #include "TempDatabase.h"
+#include "TestDesktop.h"
 
 #include "shell/CloseRule.h"
 #include "shell/ui/MainWindow.h"
@@ -98,7 +99,7 @@ TEST_F(MainWindowTest, CloseRequestsHideMinimiseOrEndTheProgram)
 {
     for (bool tray : {true, false}) {
         TfrmPrincipalTesourim w;
-        w.setNotificationAreaOverride(tray ? 1 : 0);
+        TestDesktop::installed().setNotificationArea(tray);
         QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
 
         // The active window's close only hides it (or minimises it without a tray).
@@ -130,7 +131,7 @@ TEST_F(MainWindowTest, FinalisarEndsTheProgramVisibleOrHidden)
 {
     for (bool visible : {true, false}) {
         TfrmPrincipalTesourim w;
-        w.setNotificationAreaOverride(1);
+        TestDesktop::installed().setNotificationArea(true);
         QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
         if (visible) {
             w.show();
@@ -146,7 +147,7 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
 {
     for (bool tray : {true, false}) {
         TfrmPrincipalTesourim w;
-        w.setNotificationAreaOverride(tray ? 1 : 0);
+        TestDesktop::installed().setNotificationArea(tray);
         QMenu* arquivo = w.menuBar()->actions().front()->menu();
         emit arquivo->aboutToShow();
         EXPECT_EQ(w.FinalisarMenu1->isVisible(), !tray);

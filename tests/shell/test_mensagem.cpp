@@ -1,3 +1,5 @@
+#include "TestDesktop.h"
+
 #include "shell/MailTo.h"
 #include "shell/ui/Mensagem.h"
 
@@ -69,10 +71,7 @@ struct Tecla {
     Qt::KeyboardModifiers mods;
 };
 
-class MensagemTest : public ::testing::Test {
-protected:
-    void TearDown() override { mailOpener() = nullptr; }
-};
+class MensagemTest : public ::testing::Test {};
 
 }  // namespace
 
@@ -269,19 +268,17 @@ TEST(MailToErro, EveryLineEndsWithCrLf)
 TEST_F(MensagemTest, EnviarPorEmailHandsTheAddressOverAndKeepsTheWindow)
 {
     const QString texto = QStringLiteral("Erro \"X\" & #1?\rlinha 2");
+    TestDesktop& desktop = TestDesktop::installed();
     for (const bool abriu : {true, false}) {
-        std::vector<QUrl> pedidos;
-        mailOpener() = [&](const QUrl& url) {
-            pedidos.push_back(url);
-            return abriu;
-        };
+        desktop.reset();
+        desktop.setLaunchAnswer(abriu);
         const bool resposta = responder(texto, 3, [&](TfrmMensagem* frm) {
             QTest::mouseClick(botao(frm, "btnEnviaErro"), Qt::LeftButton);
             EXPECT_TRUE(frm->isVisible()) << abriu;
             QTest::mouseClick(botao(frm, "BitBtn1"), Qt::LeftButton);
         });
         EXPECT_FALSE(resposta);
-        ASSERT_EQ(pedidos.size(), 1u) << abriu;
-        EXPECT_EQ(pedidos.front(), mailtoErro(texto)) << abriu;
+        ASSERT_EQ(desktop.opened.size(), 1) << abriu;
+        EXPECT_EQ(desktop.opened.front(), mailtoErro(texto)) << abriu;
     }
 }

@@ -2,19 +2,18 @@
 #include "TempDatabase.h"
 
 #include "base/IniFile.h"
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
+
+#include "base/Desktop.h"
 #include "shell/SingleInstance.h"
-#include "shell/TerminationSignals.h"
 #include "shell/ui/Startup.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -48,9 +47,9 @@ class Startup : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ProgramFolder::overrideExecutablePath(dir.path() + QStringLiteral("/tesourim"));
+        TestDesktop::installed().setExecutablePath(dir.path() + QStringLiteral("/tesourim"));
     }
-    void TearDown() override { ProgramFolder::overrideExecutablePath(QString()); }
+    void TearDown() override { TestDesktop::installed().setExecutablePath(QString()); }
     QString db() const { return dir.path() + QStringLiteral("/DIVIDAS.GDB"); }
 
     QTemporaryDir dir;
@@ -111,8 +110,9 @@ TEST_F(Startup, BlankServerAndGarbageSettingsUseTheLocalFile)
 
 TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 {
-    WindowMarker runningCopy(QStringLiteral("frmPrincipalTesourim"));
-    ASSERT_TRUE(runningCopy.listening());
+    const auto runningCopy =
+        Desktop::instance().holdMarker(QStringLiteral("TfrmPrincipalTesourim"));
+    ASSERT_TRUE(runningCopy);
     EXPECT_EQ(runTesourim(false), 0);
     EXPECT_EQ(prompter.notices, QStringList{kAlreadyOpen});
     EXPECT_FALSE(QFile::exists(db()));
@@ -122,7 +122,8 @@ TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 TEST_F(Startup, StaleMarkerOfACrashedCopyDoesNotBlock)
 {
     // A copy that crashed leaves its socket file behind with nobody listening.
-    const QString path = WindowMarker::markerName(QStringLiteral("frmPrincipalTesourim"));
+    const QString path =
+        TestDesktop::installed().markerPath(QStringLiteral("TfrmPrincipalTesourim"));
     QFile::remove(path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -147,37 +148,4 @@ TEST_F(Startup, ALeftoverOfAnInterruptedFirstStartIsBuiltAgain)
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
     EXPECT_TRUE(QFile::exists(db()));
     EXPECT_FALSE(QFile::exists(db() + ".novo"));
-}
-
-TEST(SingleInstanceMarker, LivesInTheUsersRuntimeFolder)
-{
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    ASSERT_FALSE(runtime.isEmpty());
-    EXPECT_TRUE(WindowMarker::markerName("frmPrincipalTesourim").startsWith(runtime + "/"));
-    EXPECT_TRUE(QFileInfo(runtime).permissions() ==
-                (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                 QFile::WriteUser | QFile::ExeUser));
-}
-
-TEST(TerminationSignalsTest, LaunchedProgramsGetTheSignalsUnblocked)
-{
-    QTemporaryDir dir;
-    const QString out = dir.path() + "/mask";
-    TerminationSignals::blockInAllThreads();
-    ASSERT_TRUE(TerminationSignals::launch(
-        "/bin/sh",
-        {"-c", "grep SigBlk /proc/self/status > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"", "sh", out}));
-    for (int i = 0; i < 100 && !QFile::exists(out); ++i)
-        QTest::qWait(50);
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&set, s);
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const quint64 mask =
-        QString::fromLatin1(f.readAll()).section(':', 1).trimmed().toULongLong(nullptr, 16);
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
-        EXPECT_EQ(mask & (1ull << (s - 1)), 0u) << s;
 }

@@ -2,7 +2,7 @@
 #include "TempDatabase.h"
 
 #include "base/IniFile.h"
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
@@ -26,11 +26,11 @@ protected:
         ASSERT_FALSE(prefix.isEmpty()) << "the test server does not answer on port 3050";
         file = testServerFolder() +
                QStringLiteral("/tesourim-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
-        ProgramFolder::overrideExecutablePath(dir.path() + QStringLiteral("/tesourim"));
+        TestDesktop::installed().setExecutablePath(dir.path() + QStringLiteral("/tesourim"));
     }
     void TearDown() override
     {
-        ProgramFolder::overrideExecutablePath(QString());
+        TestDesktop::installed().setExecutablePath(QString());
         if (!file.isEmpty())
             QFile::remove(file);
     }

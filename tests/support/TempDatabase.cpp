@@ -1,6 +1,6 @@
 #include "TempDatabase.h"
 
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 #include "storage/DataModule.h"
 #include "storage/Database.h"
 #include "base/DatabaseError.h"
@@ -14,7 +14,7 @@
 
 TempDatabase::TempDatabase(bool upToDate)
 {
-    ProgramFolder::overrideExecutablePath(dir_.path() + QStringLiteral("/tesourim"));
+    TestDesktop::installed().setExecutablePath(dir_.path() + QStringLiteral("/tesourim"));
     createDeliveredDatabase(path());
     if (upToDate) {
         DataModule dm;
@@ -25,7 +25,7 @@ TempDatabase::TempDatabase(bool upToDate)
 
 TempDatabase::~TempDatabase()
 {
-    ProgramFolder::overrideExecutablePath(QString());
+    TestDesktop::installed().setExecutablePath(QString());
 }
 
 void TempDatabase::exec(const QStringList& statements) const

@@ -11,19 +11,17 @@ class QSocketNotifier;
 // of them interrupts its lock waits and leaves the engine unable to detach. So the signals are
 // blocked in every thread, from the very start of main() before any thread exists, and read
 // synchronously through a signal descriptor on the user-interface thread.
-class TerminationSignals : public QObject {
+class TerminationWatch : public QObject {
     Q_OBJECT
 public:
     // Must run first thing in main(), before any thread is started.
     static void blockInAllThreads();
+    // Undoes the block in the calling thread; a child process runs it before exec, since a
+    // blocked mask is inherited across fork and exec.
+    static void unblockInThisThread();
 
-    // Starts a program that outlives this one (a mail client, a browser), with the termination
-    // signals unblocked again: a blocked mask is inherited across fork and exec. Answers false
-    // when it could not be started.
-    static bool launch(const QString& program, const QStringList& arguments);
-
-    explicit TerminationSignals(QObject* parent = nullptr);
-    ~TerminationSignals() override;
+    explicit TerminationWatch(QObject* parent = nullptr);
+    ~TerminationWatch() override;
 
 signals:
     void requested();

@@ -1,0 +1,178 @@
+#include "base/linux/LinuxDesktop.h"
+
+#include "base/linux/AutostartEntry.h"
+#include "base/linux/PrivateFolder.h"
+#include "base/linux/TerminationWatch.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+LinuxDesktop::LinuxDesktop(std::function<bool()> notificationAreaProbe)
+    : notificationAreaProbe_(std::move(notificationAreaProbe))
+{
+}
+
+LinuxDesktop::~LinuxDesktop() = default;
+
+void LinuxDesktop::blockTerminationSignals()
+{
+    TerminationWatch::blockInAllThreads();
+}
+
+QString LinuxDesktop::executablePath() const
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString LinuxDesktop::dataFolder() const
+{
+    // Beside the executable; when that folder is not writable (a system-wide install), in the
+    // user's own data folder.
+    QString folder = programFolder();
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (home.isEmpty())
+            home = QDir::homePath() + QStringLiteral("/.local/share");
+        folder = home + QStringLiteral("/tesourim/");
+        QDir().mkpath(folder);
+    }
+    return folder;
+}
+
+QString LinuxDesktop::runtimeFolder() const
+{
+    // The session's runtime folder when it is really private; otherwise a folder of our own in
+    // the temporary folder, which another user may have made first under that name.
+    QStringList candidates;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(QLatin1Char('/')) && PrivateFolder::isPrivate(runtime))
+        return runtime;
+    candidates << QDir::tempPath() + QStringLiteral("/tesourim-runtime-%1").arg(::getuid());
+    candidates << QDir::homePath() + QStringLiteral("/.cache/tesourim-runtime");
+    return PrivateFolder::firstOf(candidates);
+}
+
+QString LinuxDesktop::engineLockFolder() const
+{
+    QStringList candidates;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.startsWith(QLatin1Char('/')))
+        candidates << runtime + QStringLiteral("/tesourim-firebird");
+    candidates << QStringLiteral("/tmp/tesourim-firebird-%1").arg(::getuid());
+    candidates << QDir::homePath() + QStringLiteral("/.cache/tesourim-firebird");
+    return PrivateFolder::firstOf(candidates);
+}
+
+QString LinuxDesktop::markerPath(const QString& name) const
+{
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QStringLiteral("/%1-%2").arg(name).arg(::getuid());
+}
+
+bool LinuxDesktop::markerHeld(const QString& name) const
+{
+    const QString path = markerPath(name);
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    // A live copy accepts at once; a socket file left by a crashed copy refuses the connection.
+    const bool held = socket.waitForConnected(1000);
+    socket.abort();
+    return held;
+}
+
+std::unique_ptr<QObject> LinuxDesktop::holdMarker(const QString& name)
+{
+    const QString path = markerPath(name);
+    if (path.isEmpty())
+        return nullptr;
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        // Only a stale marker can be in the way here: the caller asked markerHeld first.
+        QLocalServer::removeServer(path);
+        if (!server->listen(path))
+            return nullptr;
+    }
+    QLocalServer* s = server.get();
+    QObject::connect(s, &QLocalServer::newConnection, s, [s] {
+        while (QLocalSocket* c = s->nextPendingConnection()) {
+            c->disconnectFromServer();
+            c->deleteLater();
+        }
+    });
+    return server;
+}
+
+void LinuxDesktop::watchTermination(std::function<void()> handler)
+{
+    terminationHandler_ = std::move(handler);
+    if (!terminationHandler_) {
+        terminationWatch_.reset();
+        return;
+    }
+    if (!terminationWatch_) {
+        terminationWatch_ = std::make_unique<TerminationWatch>();
+        QObject::connect(terminationWatch_.get(), &TerminationWatch::requested,
+                         terminationWatch_.get(), [this] {
+                             if (terminationHandler_)
+                                 terminationHandler_();
+                         });
+    }
+}
+
+bool LinuxDesktop::launch(const QString& program, const QStringList& arguments)
+{
+    // The shell puts the program in the background and ends at once, so the program is not a
+    // child this process would take down with it.
+    auto* p = new QProcess;
+    p->setProgram(QStringLiteral("/bin/sh"));
+    p->setArguments(QStringList{QStringLiteral("-c"),
+                                QStringLiteral("\"$0\" \"$@\" >/dev/null 2>&1 &"), program} +
+                    arguments);
+    p->setChildProcessModifier([] { TerminationWatch::unblockInThisThread(); });
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    QObject::connect(p, &QProcess::errorOccurred, p, &QObject::deleteLater);
+    p->start();
+    return p->waitForStarted(3000);
+}
+
+bool LinuxDesktop::openUrl(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    return launch(QStringLiteral("xdg-open"),
+                  {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+}
+
+bool LinuxDesktop::hasNotificationArea() const
+{
+    return notificationAreaProbe_ && notificationAreaProbe_();
+}
+
+bool LinuxDesktop::writeAutostart()
+{
+    return AutostartEntry::write(programFolder() + QStringLiteral("tesourim"));
+}
+
+bool LinuxDesktop::removeAutostart()
+{
+    return AutostartEntry::remove();
+}
+
+bool LinuxDesktop::hasAutostart() const
+{
+    return AutostartEntry::exists();
+}

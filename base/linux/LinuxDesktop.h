@@ -1,0 +1,44 @@
+#pragma once
+#include "base/Desktop.h"
+
+class TerminationWatch;
+
+// The desktop on Linux: XDG folders, a local socket as the single-instance marker, termination
+// signals read through a signal descriptor, programs started through the shell, a freedesktop
+// autostart entry.
+class LinuxDesktop : public Desktop {
+public:
+    // `notificationAreaProbe` answers whether the session shows tray icons; it needs the window
+    // system, which the program hands in. Without it no notification area is assumed.
+    explicit LinuxDesktop(std::function<bool()> notificationAreaProbe = {});
+    ~LinuxDesktop() override;
+
+    // Must run first thing in main(), before any thread is started: see TerminationWatch.
+    static void blockTerminationSignals();
+
+    QString executablePath() const override;
+    QString dataFolder() const override;
+    QString runtimeFolder() const override;
+    QString engineLockFolder() const override;
+
+    bool markerHeld(const QString& name) const override;
+    std::unique_ptr<QObject> holdMarker(const QString& name) override;
+    // Where the marker of that name lives: a socket in the runtime folder.
+    QString markerPath(const QString& name) const;
+
+    void watchTermination(std::function<void()> handler) override;
+
+    bool launch(const QString& program, const QStringList& arguments) override;
+    bool openUrl(const QUrl& url) override;
+
+    bool hasNotificationArea() const override;
+
+    bool writeAutostart() override;
+    bool removeAutostart() override;
+    bool hasAutostart() const override;
+
+private:
+    std::function<bool()> notificationAreaProbe_;
+    std::function<void()> terminationHandler_;
+    std::unique_ptr<TerminationWatch> terminationWatch_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include "base/linux/LinuxDesktop.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+// The desktop of the tests: the real one, but with the executable placed where a test puts it, a
+// notification area there or not as the test says, and programs and addresses recorded instead
+// of started. Installed for the whole test program and put back to its defaults after each test.
+class TestDesktop : public LinuxDesktop {
+public:
+    // The process's test desktop, installed as the Desktop on first use.
+    static TestDesktop& installed();
+
+    // Pretends the executable lives at `path` (its folder is then the program folder); empty
+    // goes back to the real executable.
+    void setExecutablePath(const QString& path) { executablePath_ = path; }
+    void setNotificationArea(bool available) { notificationArea_ = available; }
+    // What launch() and openUrl() answer.
+    void setLaunchAnswer(bool started) { launchAnswer_ = started; }
+    // Back to the defaults: the real executable, no notification area, nothing recorded.
+    void reset();
+
+    QString executablePath() const override;
+    bool hasNotificationArea() const override { return notificationArea_; }
+    bool launch(const QString& program, const QStringList& arguments) override;
+    bool openUrl(const QUrl& url) override;
+
+    // Every launch as the program followed by its arguments, and every address opened.
+    QList<QStringList> launched;
+    QList<QUrl> opened;
+
+private:
+    TestDesktop() = default;
+
+    QString executablePath_;
+    bool notificationArea_ = false;
+    bool launchAnswer_ = true;
+};
