@@ -1,11 +1,12 @@
 #include "ScriptedPrompter.h"
 #include "TempDatabase.h"
 
-#include "base/IniFile.h"
 #include "TestDesktop.h"
 
 #include "base/Desktop.h"
+#include "base/IniFile.h"
 #include "shell/SingleInstance.h"
+#include "shell/ui/MainWindow.h"
 #include "shell/ui/Startup.h"
 
 #include <QCryptographicHash>
@@ -117,6 +118,16 @@ TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
     EXPECT_EQ(prompter.notices, QStringList{kAlreadyOpen});
     EXPECT_FALSE(QFile::exists(db()));
     EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
+}
+
+TEST_F(Startup, TheMainWindowHoldsTheMarkerForItsLifetime)
+{
+    EXPECT_FALSE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
+    {
+        TfrmPrincipalTesourim w;
+        EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
+    }
+    EXPECT_FALSE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
 }
 
 TEST_F(Startup, StaleMarkerOfACrashedCopyDoesNotBlock)
