@@ -1,9 +1,10 @@
 #include "accounts/Accounts.h"
 
-#include "ledger/Ledger.h"
-#include "base/Prompter.h"
-#include "storage/DataModule.h"
 #include "base/DatabaseError.h"
+#include "base/Prompter.h"
+#include "ledger/Ledger.h"
+#include "storage/Columns.h"
+#include "storage/DataModule.h"
 
 Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
 {
@@ -12,7 +13,7 @@ Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
     dm_.ibFornecedor.afterPost = [this](RecordSet& r) { ibFornecedorAfterPost(r); };
     // The statement's pay amount carries the ledger's handlers.
     EntryRules& rules = ledger_.rules();
-    Field& pago = dm_.ibBancoLancamento[QStringLiteral("VALOR_PAGO")];
+    Field& pago = dm_.ibBancoLancamento[Titulos::VALOR_PAGO];
     pago.onChange = [&rules](Field& f) { rules.IbLancamentosVALOR_PAGOChange(f); };
     pago.onValidate = [&rules](Field& f, const QVariant& v) {
         rules.IbLancamentosVALOR_PAGOValidate(f, v);
@@ -54,8 +55,8 @@ QString Accounts::accountName(const QVariant& code) const
     if (code.isNull() || !lck.active())
         return QString();
     for (int i = 0; i < lck.recordCount(); ++i)
-        if (lck.valueAt(i, lck[QStringLiteral("CD_BANCO")]).toInt() == code.toInt())
-            return lck.valueAt(i, lck[QStringLiteral("BANCO")]).toString();
+        if (lck.valueAt(i, lck[Banco::CD_BANCO]).toInt() == code.toInt())
+            return lck.valueAt(i, lck[Banco::BANCO]).toString();
     return QString();
 }
 
@@ -86,8 +87,7 @@ bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const
         RecordSet& lck = dm_.ibBancoLCK;
         bool found = false;
         for (int i = 0; !code.isNull() && i < lck.recordCount(); ++i)
-            found =
-                found || lck.valueAt(i, lck[QStringLiteral("CD_BANCO")]).toInt() == code.toInt();
+            found = found || lck.valueAt(i, lck[Banco::CD_BANCO]).toInt() == code.toInt();
         known = known && found;
     }
     if (!known) {
@@ -106,17 +106,11 @@ bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const
 
     EntryRules& rules = ledger_.rules();
     rules.holdCommits(true);
-    auto entry = [&](const char* tipo, const char* coluna, const QString& historico,
-                     const QVariant& banco) {
-        lanc.append();
-        lanc[QStringLiteral("TIPO")].setValue(QString::fromLatin1(tipo));
-        lanc[QString::fromLatin1(coluna)].setValue(valor);
-        lanc[QStringLiteral("HISTORICO")].setValue(historico);
-        lanc[QStringLiteral("DATA")].setValue(data);
-        lanc[QStringLiteral("FORNECEDOR")].setValue(kMovBancos);
-        lanc[QStringLiteral("BANCO")].setValue(banco);
-        lanc[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
-        if (!lanc.post())
+    auto entry = [&](EntryValues values) {
+        values.date = data;
+        values.counterparty = kMovBancos;
+        values.settled = QStringLiteral("S");
+        if (!ledger_.book(values))
             throw Abort();
     };
     // Written whole or not at all: on any failure the payment already posted goes back too.
@@ -129,8 +123,18 @@ bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const
         ledger_.cxTabSheet14Show();
     };
     try {
-        entry("P", "VALOR_PAGO", QStringLiteral("- TRANSF Dest:") + nomeDestino, origem);
-        entry("R", "VALOR_RECEBIDO", QStringLiteral("+ TRANSF Origem:") + nomeOrigem, destino);
+        EntryValues payment;
+        payment.type = QStringLiteral("P");
+        payment.payAmount = valor;
+        payment.history = QStringLiteral("- TRANSF Dest:") + nomeDestino;
+        payment.account = origem;
+        entry(payment);
+        EntryValues receipt;
+        receipt.type = QStringLiteral("R");
+        receipt.receiveAmount = valor;
+        receipt.history = QStringLiteral("+ TRANSF Origem:") + nomeOrigem;
+        receipt.account = destino;
+        entry(receipt);
         rules.holdCommits(false);
         tr.commitRetaining();
     } catch (const Abort&) {
@@ -153,35 +157,24 @@ bool Accounts::lancarTarifa(int movimento, const QDate& data, double valor)
             QStringLiteral("Não há conta bancária cadastrada para lançar a tarifa."));
         return false;
     }
-    const QVariant conta = banco[QStringLiteral("CD_BANCO")].value();
-    RecordSet& lanc = dm_.IbLancamentos;
-    lanc.append();
-    try {
-        if (movimento == 0) {
-            lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("P"));
-            lanc[QStringLiteral("VALOR_PAGO")].setValue(valor);
-            lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS PAGAS"));
-        } else {
-            lanc[QStringLiteral("TIPO")].setValue(QStringLiteral("R"));
-            lanc[QStringLiteral("VALOR_RECEBIDO")].setValue(valor);
-            lanc[QStringLiteral("HISTORICO")].setValue(QStringLiteral("TARIFAS RECEBIDAS"));
-        }
-        lanc[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
-        lanc[QStringLiteral("DATA")].setValue(data);
-        lanc[QStringLiteral("FORNECEDOR")].setValue(kMovBancos);
-        lanc[QStringLiteral("BANCO")].setValue(conta);
-        if (!lanc.post()) {
-            if (lanc.editing())
-                lanc.cancel();
-            return false;
-        }
-    } catch (...) {
-        // A fee that could not be written leaves nothing pending: pressing "Ok" again must not
-        // write it twice.
-        if (lanc.editing())
-            lanc.cancel();
-        throw;
+    EntryValues fee;
+    if (movimento == 0) {
+        fee.type = QStringLiteral("P");
+        fee.payAmount = valor;
+        fee.history = QStringLiteral("TARIFAS PAGAS");
+    } else {
+        fee.type = QStringLiteral("R");
+        fee.receiveAmount = valor;
+        fee.history = QStringLiteral("TARIFAS RECEBIDAS");
     }
+    fee.settled = QStringLiteral("S");
+    fee.date = data;
+    fee.counterparty = kMovBancos;
+    fee.account = banco[Banco::CD_BANCO].value();
+    // A fee that could not be written leaves nothing pending: pressing "Ok" again must not write
+    // it twice.
+    if (!ledger_.book(fee))
+        return false;
     reopenStatement();
     return true;
 }

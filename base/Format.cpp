@@ -87,4 +87,11 @@ QDate parseDate(const QString& text)
     return QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
 }
 
+QString lineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 }  // namespace Format

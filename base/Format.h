@@ -21,4 +21,8 @@ bool parseNumber(const QString& text, double* value);
 // Reads dd/mm/yyyy (also d/m/yy). Invalid date when it is not one.
 QDate parseDate(const QString& text);
 
+// The program's messages break lines with a lone "\r" (or "\r\n"), as written for the other
+// platform; shown here, each break becomes "\n".
+QString lineBreaks(QString text);
+
 }  // namespace Format

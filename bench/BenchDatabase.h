@@ -1,11 +1,16 @@
 #pragma once
 // The benchmarks' database: 100,000 generated entries in a folder of their own in /tmp, made once
 // and kept for later runs; benchmarks that write work on a scratch copy of it.
+#include "TestDesktop.h"
+#include "base/Prompter.h"
+#include "ledger/Ledger.h"
+#include "storage/DataModule.h"
 #include "storage/Database.h"
 #include "tools/GeradorDados.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
@@ -90,5 +95,53 @@ inline QString positionalBalance(QString statement, const QDate& first, const QD
         *binds << first << last;
     return statement;
 }
+
+// The pristine database opened read-only in spirit: the ledger's select set to every entry and
+// the lookup record sets open, so that opening the ledger reads its rows only.
+inline void openPristine(DataModule& dm, const QString& ledgerSql)
+{
+    dm.openDatabase(pristine());
+    dm.IbLancamentos.setSql(ledgerSql);
+    for (RecordSet* lookup : {&dm.ibFornecedor, &dm.ibTipos, &dm.ibBancoLCK})
+        lookup->open();
+}
+
+// A program folder holding a scratch copy of the database: the program's local database is the
+// copy.
+struct ScratchProgram {
+    ScratchProgram()
+    {
+        scratchCopy(dir.path());
+        TestDesktop::installed().setExecutablePath(dir.path() + QStringLiteral("/tesourim"));
+    }
+    QTemporaryDir dir;
+};
+
+// The ledger over a scratch copy, loaded on the month before the generated entries end, with
+// its balance computed.
+struct LedgerSession {
+    LedgerSession()
+    {
+        dm.openDatabase(QString());
+        dm.ibFornecedor.open();
+        dm.ibLancFixo.open();
+        const QDate month = today().addMonths(-1);
+        ledger.selecionarMes(SelectedMonth(month.month(), month.year()));
+        ledger.btnAplicarClick();
+        ledger.cxTabSheet14Show();
+    }
+    ScratchProgram folder;
+    DataModule dm;
+    Ledger ledger{dm};
+};
+
+// Answers yes to every question and swallows every notice, for the runs that ask first.
+struct AlwaysYes : Prompter {
+    AlwaysYes() { Prompter::install(this); }
+    ~AlwaysYes() override { Prompter::install(nullptr); }
+    void notice(const QString&) override {}
+    bool message(const QString&, int) override { return true; }
+    void error(const QString&) override {}
+};
 
 }  // namespace BenchDatabase

@@ -2,11 +2,12 @@
 // against the record set's own opening of the same rows (target: at most 2 times), fitting the
 // columns, opening every group, and painting the view at 100 scroll positions.
 #include "BenchDatabase.h"
+#include "BenchProgram.h"
 
 #include "base/GroupingModel.h"
-#include "storage/ui/DataGrid.h"
-#include "storage/DataModule.h"
+#include "storage/Columns.h"
 #include "storage/RecordSetModel.h"
+#include "storage/ui/DataGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +17,24 @@
 #include <QScrollBar>
 #include <QTreeView>
 
-#include <map>
-#include <string>
+#include <cstdio>
 
 namespace {
 
-const QStringList kFields = {"TIPO",     "LCK_TIPO",   "EFETIVADO",      "LCK_FORNECEDOR",
-                             "DATA",     "VALOR_PAGO", "VALOR_RECEBIDO", "VALOR_INTEGRALIZADO",
-                             "HISTORICO"};
+using namespace Titulos;
+const QStringList kFields = {TIPO,       LCK_TIPO,       EFETIVADO,           LCK_FORNECEDOR, DATA,
+                             VALOR_PAGO, VALOR_RECEBIDO, VALOR_INTEGRALIZADO, HISTORICO};
 enum { cLckTipo = 1, cFornecedor = 3, cData = 4, cPago = 5, cRecebido = 6, cLiquidado = 7 };
+
+// The pristine database with every entry in the ledger's select.
+struct Session {
+    Session()
+    {
+        BenchDatabase::openPristine(dm, QStringLiteral("select * from TITULOS order by DATA"));
+    }
+    ~Session() { dm.closeDatabase(); }
+    DataModule dm;
+};
 
 DataModule* dm = nullptr;
 
@@ -76,11 +86,11 @@ struct GridOnScreen {
         grid.setRecordSet(&dm->IbLancamentos);
         for (const QString& f : kFields)
             grid.addColumn(f);
-        grid.setGroupColumn(QStringLiteral("LCK_TIPO"));
+        grid.setGroupColumn(LCK_TIPO);
         grid.setSummaries(GroupingModel::Placement::GroupRow,
-                          {"VALOR_RECEBIDO", "VALOR_INTEGRALIZADO", "VALOR_PAGO"});
+                          {VALOR_RECEBIDO, VALOR_INTEGRALIZADO, VALOR_PAGO});
         grid.setSummaries(GroupingModel::Placement::GroupFooter,
-                          {"VALOR_PAGO", "VALOR_RECEBIDO", "VALOR_INTEGRALIZADO"});
+                          {VALOR_PAGO, VALOR_RECEBIDO, VALOR_INTEGRALIZADO});
         grid.setGroupFootersVisible(true);
         grid.resize(1100, 600);
         grid.show();
@@ -138,55 +148,20 @@ BENCHMARK(BM_BestFit)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ExpandAll)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ScrollPaint)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// Remembers the time per iteration of each benchmark while showing them as usual.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-}  // namespace
-
-int main(int argc, char** argv)
+bool targets(const BenchTimes& times)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Database::prepareEngineEnvironment();
-    QApplication app(argc, argv);
-    const QString path = BenchDatabase::pristine();
-    DataModule module;
-    dm = &module;
-    module.openDatabase(path);
-    module.IbLancamentos.setSql(QStringLiteral("select * from TITULOS order by DATA"));
-    for (RecordSet* lookup : {&module.ibFornecedor, &module.ibTipos, &module.ibBancoLCK})
-        lookup->open();
-
-    benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    auto timeOf = [&](const std::string& prefix) {
-        for (const auto& [name, time] : reporter.times)
-            if (name.rfind(prefix, 0) == 0)
-                return time;
-        return 0.0;
-    };
     bool met = true;
-    const double open = timeOf("BM_RecordSetOpen");
-    const double group = timeOf("BM_GroupAndSum/coluna:1/");
+    const double open = times.real("BM_RecordSetOpen");
+    const double group = times.real("BM_GroupAndSum/coluna:1/");
     if (open > 0 && group > 0) {
         const double ratio = group / open;
         std::printf("\ngroups and sums by type / record set open: %.3f (target <= 2)\n", ratio);
         met = ratio <= 2;
     }
     std::printf("targets %s\n", met ? "met" : "MISSED");
-    module.closeDatabase();
-    benchmark::Shutdown();
-    return met ? 0 : 1;
+    return met;
 }
+
+const BenchProgram program({true, [] { dm = &BenchSession::get<Session>().dm; }, targets});
+
+}  // namespace

@@ -3,40 +3,23 @@
 // (rules, commit, balance); a bulk settlement of 1,000 open entries; and the reload of every
 // entry with "Mostrar Tudo" against the bare fetch of the same statement.
 #include "BenchDatabase.h"
+#include "BenchProgram.h"
 
-#include "ledger/Ledger.h"
-#include "TestDesktop.h"
-#include "base/Prompter.h"
-#include "storage/DataModule.h"
+#include "storage/Columns.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QTemporaryDir* folder = nullptr;
 DataModule* dm = nullptr;
 Ledger* ledger = nullptr;
 
 void setUp()
 {
-    if (dm)
-        return;
-    folder = new QTemporaryDir;
-    BenchDatabase::scratchCopy(folder->path());
-    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
-    dm = new DataModule;
-    dm->openDatabase(QString());
-    ledger = new Ledger(*dm);
-    dm->ibFornecedor.open();
-    dm->ibLancFixo.open();
-    const QDate month = BenchDatabase::today().addMonths(-1);
-    ledger->selecionarMes(SelectedMonth(month.month(), month.year()));
-    ledger->btnAplicarClick();
-    ledger->cxTabSheet14Show();
+    auto& session = BenchSession::get<BenchDatabase::LedgerSession>();
+    dm = &session.dm;
+    ledger = &session.ledger;
 }
 
 void BM_MonthStep_Bare(benchmark::State& state)
@@ -74,10 +57,10 @@ void BM_PostOneEntry(benchmark::State& state)
     RecordSet& rs = dm->IbLancamentos;
     for (auto _ : state) {
         rs.append();
-        rs["FORNECEDOR"].setValue(9999);
-        rs["DATA"].setValue(ledger->mes().first().addDays(3));
-        rs["VALOR_PAGO"].setValue(12.5);
-        rs["HISTORICO"].setValue(QStringLiteral("lançamento de medida"));
+        rs[Titulos::FORNECEDOR].setValue(9999);
+        rs[Titulos::DATA].setValue(ledger->mes().first().addDays(3));
+        rs[Titulos::VALOR_PAGO].setValue(12.5);
+        rs[Titulos::HISTORICO].setValue(QStringLiteral("lançamento de medida"));
         rs.post();
     }
 }
@@ -87,12 +70,7 @@ void BM_BulkSettlement1000(benchmark::State& state)
 {
     setUp();
     RecordSet& rs = dm->IbLancamentos;
-    struct Yes : Prompter {
-        void notice(const QString&) override {}
-        bool message(const QString&, int) override { return true; }
-        void error(const QString&) override {}
-    } yes;
-    Prompter::install(&yes);
+    BenchDatabase::AlwaysYes yes;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -112,7 +90,6 @@ void BM_BulkSettlement1000(benchmark::State& state)
     }
     // Time per settled entry: the reported time divided by 1,000.
     state.SetItemsProcessed(state.iterations() * 1000);
-    Prompter::install(nullptr);
     ledger->btnAplicarClick();
 }
 BENCHMARK(BM_BulkSettlement1000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -141,16 +118,3 @@ void BM_ShowEverything_Ledger(benchmark::State& state)
 BENCHMARK(BM_ShowEverything_Ledger)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    Database::prepareEngineEnvironment();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete ledger;
-    delete dm;
-    delete folder;
-    return 0;
-}

@@ -2,39 +2,38 @@
 // summary, grid regrouped with its sums, groups expanded, columns fitted) and the reload of every
 // entry with "Mostrar Tudo", each against the bare execution and fetch of the same statements.
 #include "BenchDatabase.h"
+#include "BenchProgram.h"
 
-#include "ledger/Ledger.h"
-#include "TestDesktop.h"
-#include "base/Prompter.h"
 #include "shell/ui/MainWindow.h"
-#include "storage/DataModule.h"
 
 #include <QApplication>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QTemporaryDir* folder = nullptr;
+const BenchProgram program({true, nullptr, nullptr});
+
+// The main window over a scratch copy, shown, on the month before the generated entries end.
+struct Session {
+    Session()
+    {
+        window.FormCreate();
+        window.resize(1400, 900);
+        window.show();
+        const QDate month = BenchDatabase::today().addMonths(-1);
+        window.ledger().selecionarMes(SelectedMonth(month.month(), month.year()));
+        window.ledger().btnAplicarClick();
+        QApplication::processEvents();
+    }
+    BenchDatabase::ScratchProgram folder;
+    TfrmPrincipalTesourim window;
+};
+
 TfrmPrincipalTesourim* window = nullptr;
 
 void setUp()
 {
-    if (window)
-        return;
-    folder = new QTemporaryDir;
-    BenchDatabase::scratchCopy(folder->path());
-    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
-    window = new TfrmPrincipalTesourim;
-    window->FormCreate();
-    window->resize(1400, 900);
-    window->show();
-    const QDate month = BenchDatabase::today().addMonths(-1);
-    window->ledger().selecionarMes(SelectedMonth(month.month(), month.year()));
-    window->ledger().btnAplicarClick();
-    QApplication::processEvents();
+    window = &BenchSession::get<Session>().window;
 }
 
 void BM_PageMonthStep_Bare(benchmark::State& state)
@@ -92,17 +91,3 @@ void BM_PageShowEverything_Program(benchmark::State& state)
 BENCHMARK(BM_PageShowEverything_Program)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Database::prepareEngineEnvironment();
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete window;
-    delete folder;
-    return 0;
-}

@@ -1,14 +1,11 @@
 // Opening the ledger over 100,000 entries, side by side with a bare query loop that fetches every
 // column of every row of the same statement: the time ratio and the memory the rows take.
 // Targets: the record set within 1.5 times the bare loop, at most 600 bytes per row.
-#include "storage/DataModule.h"
 #include "BenchDatabase.h"
+#include "BenchProgram.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -16,13 +13,17 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
-constexpr int kEntries = BenchDatabase::kEntries;
 const char* const kStatement = "select * from TITULOS order by data";
+
+// The pristine database with every entry in the ledger's select.
+struct Session {
+    Session() { BenchDatabase::openPristine(dm, QString::fromLatin1(kStatement)); }
+    ~Session() { dm.closeDatabase(); }
+    DataModule dm;
+};
 
 DataModule* dm = nullptr;
 
@@ -83,69 +84,46 @@ Memory memoryNow()
     return {double(mi.uordblks + mi.hblkhd), double(resident) * double(::sysconf(_SC_PAGESIZE))};
 }
 
-// Remembers the time per iteration of each benchmark while showing them as usual.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) {
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-                cpuTimes[r.run_name.function_name] = r.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> cpuTimes;
-};
+int rows = 0;
+double heapPerRow = 0;
+double rssPerRow = 0;
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Memory first, on a warm cache: the lookup record sets are open already, so only the ledger's
+// rows count.
+void measureMemory()
 {
-    QCoreApplication app(argc, argv);
-    Database::prepareEngineEnvironment();
-    const QString path = BenchDatabase::pristine();
-    DataModule module;
-    dm = &module;
-    module.openDatabase(path);
-    RecordSet& rs = module.IbLancamentos;
-    rs.setSql(QString::fromLatin1(kStatement));
-
-    // Memory first, on a warm cache: the lookup record sets open beforehand, so only the
-    // ledger's rows count.
-    for (RecordSet* lookup : {&module.ibFornecedor, &module.ibTipos, &module.ibBancoLCK})
-        lookup->open();
+    dm = &BenchSession::get<Session>().dm;
+    RecordSet& rs = dm->IbLancamentos;
     rs.open();
     rs.close();
     const Memory before = memoryNow();
     rs.open();
     const Memory after = memoryNow();
-    const int rows = rs.recordCount();
+    rows = rs.recordCount();
     rs.close();
-    const double heapPerRow = (after.heap - before.heap) / rows;
-    const double rssPerRow = (after.rss - before.rss) / rows;
+    heapPerRow = (after.heap - before.heap) / rows;
+    rssPerRow = (after.rss - before.rss) / rows;
+}
 
-    benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
+bool targets(const BenchTimes& times)
+{
     std::printf("\nrows: %d\n", rows);
     std::printf("memory growth per row: %.0f bytes (heap in use), %.0f bytes (resident)\n",
                 heapPerRow, rssPerRow);
-    const auto bare = reporter.times.find("BM_BareQueryLoop");
-    const auto engine = reporter.times.find("BM_RecordSetOpen");
+    const double bare = times.real("BM_BareQueryLoop");
+    const double engine = times.real("BM_RecordSetOpen");
     bool met = heapPerRow <= 600 && rssPerRow <= 600;
-    if (bare != reporter.times.end() && engine != reporter.times.end()) {
-        const double ratio = engine->second / bare->second;
-        const double cpuRatio =
-            reporter.cpuTimes["BM_RecordSetOpen"] / reporter.cpuTimes["BM_BareQueryLoop"];
+    if (bare > 0 && engine > 0) {
+        const double ratio = engine / bare;
+        const double cpuRatio = times.cpu("BM_RecordSetOpen") / times.cpu("BM_BareQueryLoop");
         std::printf("record set open / bare loop: %.2f (target <= 1.5); in CPU time %.2f\n", ratio,
                     cpuRatio);
         met = met && ratio <= 1.5;
     }
     std::printf("targets %s\n", met ? "met" : "MISSED");
-    module.closeDatabase();
-    benchmark::Shutdown();
-    return met ? 0 : 1;
+    return met;
 }
+
+const BenchProgram program({false, measureMemory, targets});
+
+}  // namespace

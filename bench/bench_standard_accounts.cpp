@@ -4,35 +4,23 @@
 // - changing the current account (statement rebuild and reopen), against the bare execution and
 //   fetch of the same statement, for a month and for every date ("Mostrar Tudo").
 #include "BenchDatabase.h"
+#include "BenchProgram.h"
 
 #include "accounts/Accounts.h"
-#include "ledger/Ledger.h"
-#include "TestDesktop.h"
-#include "base/Prompter.h"
 #include "standard/StandardEntries.h"
-#include "storage/DataModule.h"
+#include "storage/Columns.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kStandard = 1000;
 
-QTemporaryDir* folder = nullptr;
 DataModule* dm = nullptr;
 Ledger* ledger = nullptr;
 StandardEntries* standard = nullptr;
 Accounts* accounts = nullptr;
-
-struct Yes : Prompter {
-    void notice(const QString&) override {}
-    bool message(const QString&, int) override { return true; }
-    void error(const QString&) override {}
-} yes;
 
 void exec(const QString& sql)
 {
@@ -40,16 +28,22 @@ void exec(const QString& sql)
     q.exec(sql);
 }
 
-void setUp()
+// The ledger session with exactly 1,000 standard entries, a third of them with an instalment
+// plan, and the account pages' record sets open.
+struct Session {
+    Session();
+    BenchDatabase::LedgerSession& base = BenchSession::get<BenchDatabase::LedgerSession>();
+    StandardEntries standardEntries{base.dm, base.ledger};
+    Accounts bankAccounts{base.dm, base.ledger};
+    BenchDatabase::AlwaysYes yes;
+};
+
+Session::Session()
 {
-    if (dm)
-        return;
-    folder = new QTemporaryDir;
-    BenchDatabase::scratchCopy(folder->path());
-    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
-    dm = new DataModule;
-    dm->openDatabase(QString());
-    // Exactly 1,000 standard entries, a third of them with an instalment plan.
+    dm = &base.dm;
+    ledger = &base.ledger;
+    standard = &standardEntries;
+    accounts = &bankAccounts;
     exec(QStringLiteral("delete from TITULOS_FIXOS"));
     for (int i = 1; i <= kStandard; ++i)
         exec(QStringLiteral("insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, "
@@ -63,18 +57,16 @@ void setUp()
                  .arg(1 + i % 5));
     dm->IBTransaction1.ensureStarted();
     dm->IBTransaction1.commitRetaining();
-    ledger = new Ledger(*dm);
-    standard = new StandardEntries(*dm, *ledger);
-    accounts = new Accounts(*dm, *ledger);
-    dm->ibFornecedor.open();
+    dm->ibLancFixo.close();
     dm->ibLancFixo.open();
-    const QDate month = BenchDatabase::today().addMonths(-1);
-    ledger->selecionarMes(SelectedMonth(month.month(), month.year()));
-    ledger->btnAplicarClick();
     dm->ibBanco.open();
     dm->ibBancoLCK.open();
     dm->ibBancoLancamento.open();
-    Prompter::install(&yes);
+}
+
+void setUp()
+{
+    BenchSession::get<Session>();
 }
 
 void BM_Replicate1000_Bare(benchmark::State& state)
@@ -175,7 +167,7 @@ void BM_AccountChange_Bare(benchmark::State& state)
     QList<int> codes;
     RecordSet& lck = dm->ibBancoLCK;
     for (int i = 0; i < lck.recordCount(); ++i)
-        codes << lck.valueAt(i, lck["CD_BANCO"]).toInt();
+        codes << lck.valueAt(i, lck[Banco::CD_BANCO]).toInt();
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
@@ -207,19 +199,3 @@ void BM_AccountChange_Program(benchmark::State& state)
 BENCHMARK(BM_AccountChange_Program)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    Database::prepareEngineEnvironment();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Prompter::install(nullptr);
-    delete accounts;
-    delete standard;
-    delete ledger;
-    delete dm;
-    delete folder;
-    return 0;
-}

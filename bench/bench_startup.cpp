@@ -1,30 +1,34 @@
 // Cold start of the data side: opening the database and running the schema bootstrap over an
 // up-to-date database, against a bare connection open of the same file. The ratio tells how much
 // the bootstrap's metadata look-ups add to every start.
+#include "BenchProgram.h"
+
 #include "TestDesktop.h"
 #include "storage/DataModule.h"
 #include "storage/Database.h"
-#include "storage/DeliveredDatabase.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-QTemporaryDir* folder = nullptr;
+
+// A program folder whose local database is the delivered one, bootstrapped once.
+struct DeliveredProgram {
+    DeliveredProgram()
+    {
+        TestDesktop::installed().setExecutablePath(dir.path() + QStringLiteral("/tesourim"));
+        DataModule dm;
+        dm.openDatabase(QString());  // creates the delivered database
+        dm.runBootstrap();
+    }
+    QTemporaryDir dir;
+};
 
 void prepare()
 {
-    if (folder)
-        return;
-    folder = new QTemporaryDir;
-    TestDesktop::installed().setExecutablePath(folder->path() + QStringLiteral("/tesourim"));
-    DataModule dm;
-    dm.openDatabase(QString());  // creates the delivered database
-    dm.runBootstrap();
+    BenchSession::get<DeliveredProgram>();
 }
+
 }  // namespace
 
 static void BM_BareConnectionOpen(benchmark::State& state)
@@ -49,14 +53,3 @@ static void BM_OpenAndBootstrap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenAndBootstrap)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    Database::prepareEngineEnvironment();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete folder;
-    return 0;
-}

@@ -1,5 +1,6 @@
 #include "ledger/BalanceSummary.h"
 
+#include "storage/Columns.h"
 #include "base/Format.h"
 #include "storage/RecordSet.h"
 
@@ -25,9 +26,9 @@ QStringList balanceLines(RecordSet& ibsaldo)
     QStringList lines;
     qint64 total = 0;
     qint64 efetivado = 0;
-    Field& tipo = ibsaldo.fieldByName(QStringLiteral("TIPO"));
-    Field& valor = ibsaldo.fieldByName(QStringLiteral("VALOR"));
-    Field& integralizado = ibsaldo.fieldByName(QStringLiteral("INTEGRALIZADO"));
+    Field& tipo = ibsaldo.fieldByName(Saldo::TIPO);
+    Field& valor = ibsaldo.fieldByName(Saldo::VALOR);
+    Field& integralizado = ibsaldo.fieldByName(Saldo::INTEGRALIZADO);
     auto fixed = [](const QVariant& v) { return qint64(std::llround(v.toDouble() * 10000.0)); };
     for (int row = 0; row < ibsaldo.recordCount(); ++row) {
         const QString code = ibsaldo.valueAt(row, tipo).toString();

@@ -1,6 +1,7 @@
 #include "ledger/EntryRules.h"
 
 #include "base/Prompter.h"
+#include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
 
@@ -27,7 +28,7 @@ EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged)
     rs.beforePost = [this](RecordSet& r) { IbLancamentosBeforePost(r); };
     rs.afterPost = [this](RecordSet& r) { IbLancamentosAfterPost(r); };
     rs.afterDelete = [this](RecordSet& r) { IbLancamentosAfterDelete(r); };
-    Field& pago = rs[QStringLiteral("VALOR_PAGO")];
+    Field& pago = rs[Titulos::VALOR_PAGO];
     pago.onChange = [this](Field& f) { IbLancamentosVALOR_PAGOChange(f); };
     pago.onValidate = [this](Field& f, const QVariant& v) {
         IbLancamentosVALOR_PAGOValidate(f, v);
@@ -36,41 +37,40 @@ EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged)
 
 void EntryRules::IbLancamentosAfterInsert(RecordSet& rs)
 {
-    rs[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("N"));
-    rs[QStringLiteral("DATA")].setValue(QDate::currentDate());
-    rs[QStringLiteral("TIPO")].setValue(QStringLiteral("P"));
-    rs[QStringLiteral("BANCO")].setValue(1);
+    rs[Titulos::EFETIVADO].setValue(QStringLiteral("N"));
+    rs[Titulos::DATA].setValue(QDate::currentDate());
+    rs[Titulos::TIPO].setValue(QStringLiteral("P"));
+    rs[Titulos::BANCO].setValue(1);
 }
 
 void EntryRules::IbLancamentosCalcFields(RecordSet& rs)
 {
-    const QDate d = rs[QStringLiteral("DATA")].asDate();
+    const QDate d = rs[Titulos::DATA].asDate();
     if (!d.isValid())
         return;
-    rs[QStringLiteral("MES")].setValue(
-        QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')));
-    rs[QStringLiteral("ANO")].setValue(QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')));
+    rs[Titulos::MES].setValue(QStringLiteral("%1").arg(d.month(), 2, 10, QLatin1Char('0')));
+    rs[Titulos::ANO].setValue(QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')));
 }
 
 void EntryRules::IbLancamentosVALOR_PAGOChange(Field&)
 {
     // Whichever record set fired it, the rule looks at the ledger's current entry.
     RecordSet& rs = dm_.IbLancamentos;
-    if (rs[QStringLiteral("TIPO")].asString() == QLatin1String("P") &&
-        rs[QStringLiteral("VALOR_RECEBIDO")].asFloat() > 0) {
+    if (rs[Titulos::TIPO].asString() == QLatin1String("P") &&
+        rs[Titulos::VALOR_RECEBIDO].asFloat() > 0) {
         Prompter::instance().notice(QStringLiteral(
             "Você deve usar a coluna de valores (A Pagar) quando o tipo for pagamento"));
-        rs[QStringLiteral("VALOR_RECEBIDO")].setValue(0.0);
+        rs[Titulos::VALOR_RECEBIDO].setValue(0.0);
     }
 }
 
 void EntryRules::IbLancamentosVALOR_PAGOValidate(Field&, const QVariant& novoValor)
 {
     RecordSet& rs = dm_.IbLancamentos;
-    if (rs[QStringLiteral("TIPO")].asString() == QLatin1String("R") && amount(novoValor) > 0) {
+    if (rs[Titulos::TIPO].asString() == QLatin1String("R") && amount(novoValor) > 0) {
         Prompter::instance().notice(QStringLiteral(
             "Você deve usar a coluna de valores (A Receber) quando o tipo for recebimento"));
-        rs[QStringLiteral("VALOR_PAGO")].setValue(0.0);
+        rs[Titulos::VALOR_PAGO].setValue(0.0);
     }
 }
 
@@ -84,11 +84,11 @@ bool EntryRules::settleTest(bool newEntry, const QVariant& amount_, const QVaria
 
 void EntryRules::IbLancamentosBeforePost(RecordSet& rs)
 {
-    Field& tipo = rs[QStringLiteral("TIPO")];
-    Field& pago = rs[QStringLiteral("VALOR_PAGO")];
-    Field& recebido = rs[QStringLiteral("VALOR_RECEBIDO")];
-    Field& integralizado = rs[QStringLiteral("VALOR_INTEGRALIZADO")];
-    Field& efetivado = rs[QStringLiteral("EFETIVADO")];
+    Field& tipo = rs[Titulos::TIPO];
+    Field& pago = rs[Titulos::VALOR_PAGO];
+    Field& recebido = rs[Titulos::VALOR_RECEBIDO];
+    Field& integralizado = rs[Titulos::VALOR_INTEGRALIZADO];
+    Field& efetivado = rs[Titulos::EFETIVADO];
 
     if (tipo.asString() == QLatin1String("P") && !empty(recebido.value())) {
         Prompter::instance().notice(QStringLiteral(

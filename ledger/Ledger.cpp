@@ -2,6 +2,7 @@
 
 #include "ledger/BalanceSummary.h"
 #include "base/Prompter.h"
+#include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
 
@@ -97,7 +98,7 @@ void Ledger::cxLabel1Click()
     if (confirmado && rs.active() && rs.first()) {
         rs.disableControls();
         try {
-            Field& efetivado = rs[QStringLiteral("EFETIVADO")];
+            Field& efetivado = rs[Titulos::EFETIVADO];
             while (!rs.eof()) {
                 if (efetivado.asString() != QLatin1String("S")) {
                     if (!rs.edit())
@@ -119,4 +120,34 @@ void Ledger::cxLabel1Click()
     }
     // The display comes back on in every case, also after a refused row.
     rs.enableControls();
+}
+
+bool Ledger::book(const EntryValues& values)
+{
+    using namespace Titulos;
+    RecordSet& rs = dm_.IbLancamentos;
+    rs.append();
+    try {
+        rs[TIPO].setValue(values.type);
+        if (!values.payAmount.isNull())
+            rs[VALOR_PAGO].setValue(values.payAmount);
+        if (!values.receiveAmount.isNull())
+            rs[VALOR_RECEBIDO].setValue(values.receiveAmount);
+        rs[HISTORICO].setValue(values.history);
+        rs[DATA].setValue(values.date);
+        rs[FORNECEDOR].setValue(values.counterparty);
+        rs[BANCO].setValue(values.account);
+        rs[EFETIVADO].setValue(values.settled);
+        if (rs.post())
+            return true;
+    } catch (...) {
+        if (rs.editing())
+            rs.cancel();
+        throw;
+    }
+    // A refusal by the entry rules has already discarded the entry; any other refusal (a
+    // required column left empty) would leave it pending.
+    if (rs.editing())
+        rs.cancel();
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ledger/EntryRules.h"
+#include "ledger/EntryValues.h"
 #include "ledger/LedgerStatement.h"
 #include "ledger/SelectedMonth.h"
 
@@ -45,6 +46,12 @@ public:
     void cxLabel1Click();
 
     EntryRules& rules() { return rules_; }
+
+    // Writes one entry through the ledger record set, the one write path for entries: begins a
+    // new entry (its defaults first), sets the given columns and posts it under the entry rules.
+    // Answers false when the post was refused, its message already shown; a refused or failed
+    // entry is never left pending. A database error is passed on.
+    bool book(const EntryValues& values);
 
 signals:
     // The month changed; its displays follow before the ledger reloads.

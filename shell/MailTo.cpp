@@ -1,6 +1,7 @@
 #include "shell/MailTo.h"
 
-#include <QRegularExpression>
+#include "base/Format.h"
+
 #include <QStringList>
 
 QString enderecoSuporte()
@@ -14,7 +15,7 @@ QString linhasCrLf(const QString& texto)
 {
     if (texto.isEmpty())
         return QString();
-    QStringList linhas = texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QStringList linhas = Format::lineBreaks(texto).split(QLatin1Char('\n'));
     if (linhas.size() > 1 && linhas.last().isEmpty())
         linhas.removeLast();
     QString result;

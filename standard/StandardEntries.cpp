@@ -1,9 +1,12 @@
 #include "standard/StandardEntries.h"
 
-#include "ledger/Ledger.h"
-#include "base/Prompter.h"
-#include "storage/DataModule.h"
 #include "base/DatabaseError.h"
+#include "base/Prompter.h"
+#include "ledger/Ledger.h"
+#include "storage/Columns.h"
+#include "storage/DataModule.h"
+
+using namespace TitulosFixos;
 
 StandardEntries::StandardEntries(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
 {
@@ -17,19 +20,19 @@ StandardEntries::StandardEntries(DataModule& dm, Ledger& ledger) : dm_(dm), ledg
 
 void StandardEntries::ibLancFixoAfterInsert(RecordSet& rs)
 {
-    rs[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("N"));
-    rs[QStringLiteral("DATA")].setValue(QDate::currentDate());
+    rs[EFETIVADO].setValue(QStringLiteral("N"));
+    rs[DATA].setValue(QDate::currentDate());
 }
 
 void StandardEntries::ibLancFixoCalcFields(RecordSet& rs)
 {
-    Field& parcelas = rs[QStringLiteral("PARCELAS")];
-    Field& atual = rs[QStringLiteral("PARCELA_ATUAL")];
-    Field& valor = rs[QStringLiteral("VALOR_PAGO")];
+    Field& parcelas = rs[PARCELAS];
+    Field& atual = rs[PARCELA_ATUAL];
+    Field& valor = rs[VALOR_PAGO];
     if (parcelas.value().isNull() || atual.value().isNull() || valor.value().isNull())
         return;
-    rs[QStringLiteral("calc_parcelatotal")].setValue(
-        double(parcelas.asInteger() - atual.asInteger()) * valor.asFloat());
+    rs[calc_parcelatotal].setValue(double(parcelas.asInteger() - atual.asInteger()) *
+                                   valor.asFloat());
 }
 
 void StandardEntries::ibLancFixoAfterPost(RecordSet&)
@@ -63,7 +66,7 @@ int StandardEntries::BitBtn3Click()
         lanc.disableControls();
         try {
             while (!fixo.eof()) {
-                replicate(fixo, lanc);
+                replicate(fixo);
                 ++produced;
                 fixo.next();
             }
@@ -80,29 +83,25 @@ int StandardEntries::BitBtn3Click()
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& fixo, RecordSet& lanc)
+void StandardEntries::replicate(RecordSet& fixo)
 {
     const SelectedMonth& mes = ledger_.mes();
-    const QDate date = dueDate(fixo[QStringLiteral("DATA")].asDate(), mes.month(), mes.year());
-
-    lanc.append();
-    lanc[QStringLiteral("FORNECEDOR")].setValue(fixo[QStringLiteral("FORNECEDOR")].value());
-    const QString tipo = fixo[QStringLiteral("TIPO")].asString();
-    lanc[QStringLiteral("TIPO")].setValue(fixo[QStringLiteral("TIPO")].value());
-    lanc[QStringLiteral("DATA")].setValue(date);
-    const QVariant valor = fixo[QStringLiteral("VALOR_PAGO")].value();
-    if (!valor.isNull()) {
-        if (tipo == QLatin1String("R"))
-            lanc[QStringLiteral("VALOR_RECEBIDO")].setValue(valor);
-        else
-            lanc[QStringLiteral("VALOR_PAGO")].setValue(valor);
-    }
+    EntryValues entry;
+    entry.counterparty = fixo[FORNECEDOR].value();
+    entry.type = fixo[TIPO].value();
+    entry.date = dueDate(fixo[DATA].asDate(), mes.month(), mes.year());
+    // The amount goes to the column its type expects.
+    const QVariant valor = fixo[VALOR_PAGO].value();
+    if (fixo[TIPO].asString() == QLatin1String("R"))
+        entry.receiveAmount = valor;
+    else
+        entry.payAmount = valor;
 
     // The next instalment is counted on the standard entry; a failure here only loses the
     // instalment text.
     QString parcela;
-    Field& parcelas = fixo[QStringLiteral("PARCELAS")];
-    Field& atual = fixo[QStringLiteral("PARCELA_ATUAL")];
+    Field& parcelas = fixo[PARCELAS];
+    Field& atual = fixo[PARCELA_ATUAL];
     if (!parcelas.value().isNull() && atual.asInteger() < parcelas.asInteger()) {
         try {
             if (fixo.edit()) {
@@ -119,14 +118,11 @@ void StandardEntries::replicate(RecordSet& fixo, RecordSet& lanc)
             fixo.cancel();
     }
 
-    const QString historico = fixo[QStringLiteral("HISTORICO")].asString() +
-                              QStringLiteral(" Ref ") + mes.monthText() + QLatin1Char('/') +
-                              mes.yearText() + parcela;
-    lanc[QStringLiteral("HISTORICO")].setValue(historico.left(150));
-    lanc[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("N"));
-    lanc[QStringLiteral("BANCO")].setValue(1);
-    if (!fixo[QStringLiteral("BANCO")].value().isNull())
-        lanc[QStringLiteral("BANCO")].setValue(fixo[QStringLiteral("BANCO")].value());
-    if (!lanc.post())
+    const QString historico = fixo[HISTORICO].asString() + QStringLiteral(" Ref ") +
+                              mes.monthText() + QLatin1Char('/') + mes.yearText() + parcela;
+    entry.history = historico.left(150);
+    entry.settled = QStringLiteral("N");
+    entry.account = fixo[BANCO].value().isNull() ? QVariant(1) : fixo[BANCO].value();
+    if (!ledger_.book(entry))
         throw Abort();
 }

@@ -26,7 +26,7 @@ public:
     static QDate dueDate(const QDate& standardDate, int month, int year);
 
 private:
-    void replicate(RecordSet& fixo, RecordSet& lanc);
+    void replicate(RecordSet& fixo);
 
     DataModule& dm_;
     Ledger& ledger_;

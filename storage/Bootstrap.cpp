@@ -1,5 +1,6 @@
 #include "storage/Bootstrap.h"
 
+#include "storage/Columns.h"
 #include "storage/Database.h"
 #include "storage/RecordSet.h"
 
@@ -53,20 +54,19 @@ void Bootstrap::run()
     Transaction& tr = db_.transaction();
 
     CriarTabela(
-        QStringLiteral("USUARIO"),
+        Usuario::TABLE,
         QStringLiteral("CREATE TABLE USUARIO (    CODIGO    SMALLINT NOT NULL,   NOME      "
                        "VARCHAR(35),    TELEFONE  VARCHAR(40),    EMAIL     VARCHAR(100),   "
                        "SETOR     INTEGER,      SENHA     VARCHAR(10),    "
                        "ATIVAR_CONTROLE_USUARIO  INTEGER );"));
     if (CriarTabela(
-            QStringLiteral("BANCO"),
+            Banco::TABLE,
             QStringLiteral("CREATE TABLE BANCO (  CD_BANCO      INTEGER NOT NULL, BANCO     "
                            "    VARCHAR(32), AGENCIA       VARCHAR(5), NUMEROCONTA   "
                            "VARCHAR(8), LIMITE        DOUBLE PRECISION, DATAABERTURA  DATE,  "
                            "SALDOINICIAL  DOUBLE PRECISION,  CAIXA         VARCHAR(1)  );"))) {
-        CriarCampo(QStringLiteral("TITULOS"), QStringLiteral("BANCO"), QStringLiteral("INTEGER"));
-        CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("BANCO"),
-                   QStringLiteral("INTEGER"));
+        CriarCampo(Titulos::TABLE, Titulos::BANCO, QStringLiteral("INTEGER"));
+        CriarCampo(TitulosFixos::TABLE, TitulosFixos::BANCO, QStringLiteral("INTEGER"));
         exec_.close();
         execute(QStringLiteral(" CREATE GENERATOR GEN_BANCO_ID "));
         execute(QStringLiteral(" SET GENERATOR GEN_BANCO_ID TO 4 "));
@@ -88,15 +88,11 @@ void Bootstrap::run()
         execute(QStringLiteral(" UPDATE TITULOS SET BANCO=1 "));
         tr.commitRetaining();
     }
-    CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("PARCELAS"),
-               QStringLiteral("INTEGER"));
-    CriarCampo(QStringLiteral("TITULOS_FIXOS"), QStringLiteral("PARCELA_ATUAL"),
-               QStringLiteral("INTEGER"));
-    CriarCampo(QStringLiteral("FORNECEDOR"), QStringLiteral("CNPJ_CPF"),
-               QStringLiteral(" VARCHAR(35) "));
+    CriarCampo(TitulosFixos::TABLE, TitulosFixos::PARCELAS, QStringLiteral("INTEGER"));
+    CriarCampo(TitulosFixos::TABLE, TitulosFixos::PARCELA_ATUAL, QStringLiteral("INTEGER"));
+    CriarCampo(Fornecedor::TABLE, Fornecedor::CNPJ_CPF, QStringLiteral(" VARCHAR(35) "));
     // The statements that list a month of entries of one account look for them by account.
-    ensureIndex(QStringLiteral("IX_TITULOS_BANCO"), QStringLiteral("TITULOS"),
-                QStringLiteral("BANCO"));
+    ensureIndex(QStringLiteral("IX_TITULOS_BANCO"), Titulos::TABLE, Titulos::BANCO);
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

@@ -2,6 +2,7 @@
 
 #include "base/Desktop.h"
 #include "storage/Bootstrap.h"
+#include "storage/Columns.h"
 #include "storage/DeliveredDatabase.h"
 
 #include <QFileInfo>
@@ -10,28 +11,69 @@ namespace {
 
 using T = Field::Type;
 
-Field& data(RecordSet& rs, const char* name, T type, int size = 0, const QString& label = {})
+Field& data(RecordSet& rs, const QString& name, T type, int size = 0, const QString& label = {})
 {
-    Field& f = rs.addDataField(QString::fromLatin1(name), type, size);
+    Field& f = rs.addDataField(name, type, size);
     f.setDisplayLabel(label);
     return f;
 }
 
-Field& lookup(RecordSet& rs, const char* name, int size, const QString& label, const char* keyField,
-              RecordSet& lookupSet, const char* lookupKey, const char* lookupResult, bool cached)
+Field& lookup(RecordSet& rs, const QString& name, int size, const QString& label,
+              const QString& keyField, RecordSet& lookupSet, const QString& lookupKey,
+              const QString& lookupResult, bool cached)
 {
-    Field& f = rs.addField(QString::fromLatin1(name), Field::Kind::Lookup, T::Text, size);
+    Field& f = rs.addField(name, Field::Kind::Lookup, T::Text, size);
     f.setDisplayLabel(label);
-    f.setLookup(QString::fromLatin1(keyField), &lookupSet, QString::fromLatin1(lookupKey),
-                QString::fromLatin1(lookupResult), cached);
+    f.setLookup(keyField, &lookupSet, lookupKey, lookupResult, cached);
     return f;
 }
 
-Field& calculated(RecordSet& rs, const char* name, T type, int size = 0, const QString& label = {})
+Field& calculated(RecordSet& rs, const QString& name, T type, int size = 0,
+                  const QString& label = {})
 {
-    Field& f = rs.addField(QString::fromLatin1(name), Field::Kind::Calculated, type, size);
+    Field& f = rs.addField(name, Field::Kind::Calculated, type, size);
     f.setDisplayLabel(label);
     return f;
+}
+
+// The fields of the record sets over TITULOS, in the order they stand: the ledger and the
+// statement of the current account differ only in what is marked here.
+struct EntryFieldSet {
+    bool withKey;  // CODIGO first
+    bool cachedLookups;
+    QString payLabel;
+    QString receiveLabel;
+    bool withMonthAndYear;  // MES and ANO, filled by the calculation handler
+    bool withAccountName;   // LCK_BANCO after BANCO
+};
+
+void defineEntryFields(RecordSet& rs, const EntryFieldSet& set, RecordSet& counterparties,
+                       RecordSet& types, RecordSet& accounts)
+{
+    using namespace Titulos;
+    if (set.withKey)
+        data(rs, CODIGO, T::Integer, 0, QStringLiteral("Cód")).setRequired();
+    data(rs, FORNECEDOR, T::Integer, 0, QStringLiteral("Fornecedor/Cliente")).setRequired();
+    lookup(rs, LCK_FORNECEDOR, 35, QStringLiteral("Fornecedor/Cliente"), FORNECEDOR, counterparties,
+           Fornecedor::CODIGO, Fornecedor::NOME, set.cachedLookups);
+    data(rs, TIPO, T::FixedText, 1, QStringLiteral("Tipo"));
+    lookup(rs, LCK_TIPO, 0, QStringLiteral("Descrição Tipo"), TIPO, types, Tipo::CODIGO,
+           Tipo::DESCRICAO, set.cachedLookups);
+    data(rs, DATA, T::Date, 0, QStringLiteral("Data"));
+    data(rs, VALOR_PAGO, T::Float, 0, set.payLabel).setCurrency();
+    data(rs, VALOR_RECEBIDO, T::Float, 0, set.receiveLabel).setCurrency();
+    data(rs, VALOR_INTEGRALIZADO, T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
+    data(rs, HISTORICO, T::Text, 150, QStringLiteral("Histórico"));
+    data(rs, EFETIVADO, T::FixedText, 1, QStringLiteral("Pago"));
+    data(rs, PAGO_PARCIAL, T::Float, 0, QStringLiteral("Pago Parcial"));
+    if (set.withMonthAndYear) {
+        calculated(rs, MES, T::Text, 2);
+        calculated(rs, ANO, T::Text, 4);
+    }
+    data(rs, BANCO, T::Integer);
+    if (set.withAccountName)
+        lookup(rs, LCK_BANCO, 32, QStringLiteral("Bancos"), BANCO, accounts, Banco::CD_BANCO,
+               Banco::BANCO, true);
 }
 
 }  // namespace
@@ -160,27 +202,11 @@ void DataModule::defineLancamentos()
     rs.setRefreshSql(QStringLiteral(
         "Select CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, VALOR_RECEBIDO, VALOR_INTEGRALIZADO, "
         "HISTORICO, EFETIVADO, PAGO_PARCIAL, BANCO from TITULOS where CODIGO = :CODIGO"));
-    rs.setGenerator(QStringLiteral("CODIGO"), QStringLiteral("GEN_TITULOS_ID"));
 
-    data(rs, "CODIGO", T::Integer, 0, QStringLiteral("Cód")).setRequired();
-    data(rs, "FORNECEDOR", T::Integer, 0, QStringLiteral("Fornecedor/Cliente")).setRequired();
-    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Fornecedor/Cliente"), "FORNECEDOR",
-           ibFornecedor, "CODIGO", "NOME", true);
-    data(rs, "TIPO", T::FixedText, 1, QStringLiteral("Tipo"));
-    lookup(rs, "LCK_TIPO", 0, QStringLiteral("Descrição Tipo"), "TIPO", ibTipos, "CODIGO",
-           "DESCRICAO", true);
-    data(rs, "DATA", T::Date, 0, QStringLiteral("Data"));
-    data(rs, "VALOR_PAGO", T::Float, 0, QStringLiteral("Pago")).setCurrency();
-    data(rs, "VALOR_RECEBIDO", T::Float, 0, QStringLiteral("Recebido")).setCurrency();
-    data(rs, "VALOR_INTEGRALIZADO", T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
-    data(rs, "HISTORICO", T::Text, 150, QStringLiteral("Histórico"));
-    data(rs, "EFETIVADO", T::FixedText, 1, QStringLiteral("Pago"));
-    data(rs, "PAGO_PARCIAL", T::Float, 0, QStringLiteral("Pago Parcial"));
-    calculated(rs, "MES", T::Text, 2);
-    calculated(rs, "ANO", T::Text, 4);
-    data(rs, "BANCO", T::Integer);
-    lookup(rs, "LCK_BANCO", 32, QStringLiteral("Bancos"), "BANCO", ibBancoLCK, "CD_BANCO", "BANCO",
-           true);
+    rs.setGenerator(Titulos::CODIGO, QStringLiteral("GEN_TITULOS_ID"));
+    defineEntryFields(rs,
+                      {true, true, QStringLiteral("Pago"), QStringLiteral("Recebido"), true, true},
+                      ibFornecedor, ibTipos, ibBancoLCK);
 }
 
 void DataModule::defineLancFixo()
@@ -201,36 +227,36 @@ void DataModule::defineLancFixo()
     rs.setRefreshSql(QStringLiteral(
         "Select CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, VALOR_RECEBIDO, HISTORICO, EFETIVADO, "
         "PAGO_PARCIAL, PARCELAS, PARCELA_ATUAL, BANCO from TITULOS_FIXOS where CODIGO = :CODIGO"));
-    rs.setGenerator(QStringLiteral("CODIGO"), QStringLiteral("GEN_TITULOS_FIXOS_ID"));
+    using namespace TitulosFixos;
+    rs.setGenerator(CODIGO, QStringLiteral("GEN_TITULOS_FIXOS_ID"));
 
-    data(rs, "CODIGO", T::Integer, 0, QStringLiteral("Código")).setRequired();
-    data(rs, "FORNECEDOR", T::Integer, 0, QStringLiteral("Fornecedor")).setRequired();
-    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Nome Fornecedor"), "FORNECEDOR", ibFornecedor,
-           "CODIGO", "NOME", false);
-    data(rs, "TIPO", T::FixedText, 1, QStringLiteral("Tipo"));
-    data(rs, "DATA", T::Date, 0, QStringLiteral("Data"));
-    data(rs, "VALOR_PAGO", T::Float, 0, QStringLiteral("Valor")).setCurrency();
-    data(rs, "VALOR_RECEBIDO", T::Float, 0, QStringLiteral("Valor Recebido")).setCurrency();
-    data(rs, "HISTORICO", T::Text, 150, QStringLiteral("Histórico"));
-    data(rs, "EFETIVADO", T::FixedText, 1, QStringLiteral("Efetivado"));
-    data(rs, "PAGO_PARCIAL", T::Float, 0, QStringLiteral("Parcial"));
-    lookup(rs, "LCK_TIPO", 0, QStringLiteral("Descrição Tipo"), "TIPO", ibTipos, "CODIGO",
-           "DESCRICAO", false);
-    data(rs, "PARCELAS", T::Integer);
-    data(rs, "PARCELA_ATUAL", T::Integer);
-    calculated(rs, "calc_parcelatotal", T::Float, 0, QStringLiteral("Falta Ainda...."))
-        .setCurrency();
-    data(rs, "BANCO", T::Integer);
-    lookup(rs, "LCK_BANCO", 32, QString(), "BANCO", ibBancoLCK, "CD_BANCO", "BANCO", true);
+    data(rs, CODIGO, T::Integer, 0, QStringLiteral("Código")).setRequired();
+    data(rs, FORNECEDOR, T::Integer, 0, QStringLiteral("Fornecedor")).setRequired();
+    lookup(rs, LCK_FORNECEDOR, 35, QStringLiteral("Nome Fornecedor"), FORNECEDOR, ibFornecedor,
+           Fornecedor::CODIGO, Fornecedor::NOME, false);
+    data(rs, TIPO, T::FixedText, 1, QStringLiteral("Tipo"));
+    data(rs, DATA, T::Date, 0, QStringLiteral("Data"));
+    data(rs, VALOR_PAGO, T::Float, 0, QStringLiteral("Valor")).setCurrency();
+    data(rs, VALOR_RECEBIDO, T::Float, 0, QStringLiteral("Valor Recebido")).setCurrency();
+    data(rs, HISTORICO, T::Text, 150, QStringLiteral("Histórico"));
+    data(rs, EFETIVADO, T::FixedText, 1, QStringLiteral("Efetivado"));
+    data(rs, PAGO_PARCIAL, T::Float, 0, QStringLiteral("Parcial"));
+    lookup(rs, LCK_TIPO, 0, QStringLiteral("Descrição Tipo"), TIPO, ibTipos, Tipo::CODIGO,
+           Tipo::DESCRICAO, false);
+    data(rs, PARCELAS, T::Integer);
+    data(rs, PARCELA_ATUAL, T::Integer);
+    calculated(rs, calc_parcelatotal, T::Float, 0, QStringLiteral("Falta Ainda....")).setCurrency();
+    data(rs, BANCO, T::Integer);
+    lookup(rs, LCK_BANCO, 32, QString(), BANCO, ibBancoLCK, Banco::CD_BANCO, Banco::BANCO, true);
 }
 
 void DataModule::defineTipos()
 {
     RecordSet& rs = ibTipos;
     rs.setSql(QStringLiteral("select * from TIPO"));
-    data(rs, "CODIGO", T::FixedText, 1, QStringLiteral("Código")).setRequired();
-    data(rs, "DESCRICAO", T::Text, 33, QStringLiteral("Descrição"));
-    data(rs, "TESTE", T::Integer).setVisible(false);
+    data(rs, Tipo::CODIGO, T::FixedText, 1, QStringLiteral("Código")).setRequired();
+    data(rs, Tipo::DESCRICAO, T::Text, 33, QStringLiteral("Descrição"));
+    data(rs, Tipo::TESTE, T::Integer).setVisible(false);
 }
 
 void DataModule::defineFornecedor()
@@ -247,14 +273,15 @@ void DataModule::defineFornecedor()
     rs.setRefreshSql(
         QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, TAXA_JUROS, CNPJ_CPF "
                        "from FORNECEDOR where CODIGO = :CODIGO"));
-    rs.setGenerator(QStringLiteral("CODIGO"), QStringLiteral("GEN_FORNECEDOR_ID"));
+    using namespace Fornecedor;
+    rs.setGenerator(CODIGO, QStringLiteral("GEN_FORNECEDOR_ID"));
 
-    data(rs, "CODIGO", T::Integer).setRequired();
-    data(rs, "NOME", T::Text, 32);
-    data(rs, "TELEFONE", T::Text, 25, QStringLiteral("Telefone"));
-    data(rs, "EMAIL", T::Text, 100, QStringLiteral("e-mail"));
-    data(rs, "TAXA_JUROS", T::Float);
-    data(rs, "CNPJ_CPF", T::Text, 35, QStringLiteral("CNPJ ou CPF ( Controle IR)"));
+    data(rs, CODIGO, T::Integer).setRequired();
+    data(rs, NOME, T::Text, 32);
+    data(rs, TELEFONE, T::Text, 25, QStringLiteral("Telefone"));
+    data(rs, EMAIL, T::Text, 100, QStringLiteral("e-mail"));
+    data(rs, TAXA_JUROS, T::Float);
+    data(rs, CNPJ_CPF, T::Text, 35, QStringLiteral("CNPJ ou CPF ( Controle IR)"));
 }
 
 void DataModule::defineBanco()
@@ -273,21 +300,22 @@ void DataModule::defineBanco()
     rs.setRefreshSql(QStringLiteral(
         "Select CD_BANCO, BANCO, AGENCIA, NUMEROCONTA, LIMITE, DATAABERTURA, SALDOINICIAL, CAIXA "
         "from banco where CD_BANCO = :CD_BANCO"));
-    rs.setGenerator(QStringLiteral("CD_BANCO"), QStringLiteral("GEN_BANCO_ID"));
+    using namespace Banco;
+    rs.setGenerator(CD_BANCO, QStringLiteral("GEN_BANCO_ID"));
 
-    data(rs, "CD_BANCO", T::Integer, 0, QStringLiteral("Cód Banco")).setRequired();
-    data(rs, "BANCO", T::Text, 32, QStringLiteral("Banco"));
-    data(rs, "AGENCIA", T::Text, 5, QStringLiteral("Agência"));
-    data(rs, "NUMEROCONTA", T::Text, 8, QStringLiteral("Numero da Conta"));
-    data(rs, "LIMITE", T::Float, 0, QStringLiteral("Limite")).setCurrency();
-    data(rs, "DATAABERTURA", T::Date, 0, QStringLiteral("Data Abertura"));
-    data(rs, "SALDOINICIAL", T::Float, 0, QStringLiteral("Saldo Inicial")).setCurrency();
-    data(rs, "CAIXA", T::Text, 1, QStringLiteral("Caixa"));
+    data(rs, CD_BANCO, T::Integer, 0, QStringLiteral("Cód Banco")).setRequired();
+    data(rs, BANCO, T::Text, 32, QStringLiteral("Banco"));
+    data(rs, AGENCIA, T::Text, 5, QStringLiteral("Agência"));
+    data(rs, NUMEROCONTA, T::Text, 8, QStringLiteral("Numero da Conta"));
+    data(rs, LIMITE, T::Float, 0, QStringLiteral("Limite")).setCurrency();
+    data(rs, DATAABERTURA, T::Date, 0, QStringLiteral("Data Abertura"));
+    data(rs, SALDOINICIAL, T::Float, 0, QStringLiteral("Saldo Inicial")).setCurrency();
+    data(rs, CAIXA, T::Text, 1, QStringLiteral("Caixa"));
 
     // The account list of the lookups and the transfer pickers: the same table, read only.
     ibBancoLCK.setSql(QStringLiteral("select * from banco order by CD_banco"));
-    data(ibBancoLCK, "CD_BANCO", T::Integer).setRequired();
-    data(ibBancoLCK, "BANCO", T::Text, 32);
+    data(ibBancoLCK, CD_BANCO, T::Integer).setRequired();
+    data(ibBancoLCK, BANCO, T::Text, 32);
 }
 
 void DataModule::defineBancoLancamento()
@@ -297,20 +325,9 @@ void DataModule::defineBancoLancamento()
     rs.setSql(QStringLiteral("select * from TITULOS where BANCO = :\"CD_BANCO\""));
     rs.setMasterSource(&ibBanco);
 
-    data(rs, "FORNECEDOR", T::Integer, 0, QStringLiteral("Fornecedor/Cliente")).setRequired();
-    lookup(rs, "LCK_FORNECEDOR", 35, QStringLiteral("Fornecedor/Cliente"), "FORNECEDOR",
-           ibFornecedor, "CODIGO", "NOME", false);
-    data(rs, "TIPO", T::FixedText, 1, QStringLiteral("Tipo"));
-    lookup(rs, "LCK_TIPO", 0, QStringLiteral("Descrição Tipo"), "TIPO", ibTipos, "CODIGO",
-           "DESCRICAO", false);
-    data(rs, "DATA", T::Date, 0, QStringLiteral("Data"));
-    data(rs, "VALOR_PAGO", T::Float, 0, QStringLiteral("Saida")).setCurrency();
-    data(rs, "VALOR_RECEBIDO", T::Float, 0, QStringLiteral("Entrada")).setCurrency();
-    data(rs, "VALOR_INTEGRALIZADO", T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
-    data(rs, "HISTORICO", T::Text, 150, QStringLiteral("Histórico"));
-    data(rs, "EFETIVADO", T::FixedText, 1, QStringLiteral("Pago"));
-    data(rs, "PAGO_PARCIAL", T::Float, 0, QStringLiteral("Pago Parcial"));
-    data(rs, "BANCO", T::Integer);
+    defineEntryFields(
+        rs, {false, false, QStringLiteral("Saida"), QStringLiteral("Entrada"), false, false},
+        ibFornecedor, ibTipos, ibBancoLCK);
 }
 
 void DataModule::defineConfig()
@@ -330,12 +347,13 @@ void DataModule::defineConfig()
         QStringLiteral("Select CODIGO, NOME, TELEFONE, EMAIL, SETOR, SENHA, "
                        "ATIVAR_CONTROLE_USUARIO from USUARIO where CODIGO = :CODIGO"));
 
-    data(rs, "CODIGO", T::SmallInt, 0, QStringLiteral("Código")).setRequired();
-    data(rs, "NOME", T::Text, 35, QStringLiteral("Nome")).setRequired();
-    data(rs, "TELEFONE", T::Text, 40, QStringLiteral("Telefone"));
-    data(rs, "EMAIL", T::Text, 100, QStringLiteral("e-mail"));
-    data(rs, "SENHA", T::Text, 10).setRequired();
-    data(rs, "ATIVAR_CONTROLE_USUARIO", T::Integer).setRequired();
+    using namespace Usuario;
+    data(rs, CODIGO, T::SmallInt, 0, QStringLiteral("Código")).setRequired();
+    data(rs, NOME, T::Text, 35, QStringLiteral("Nome")).setRequired();
+    data(rs, TELEFONE, T::Text, 40, QStringLiteral("Telefone"));
+    data(rs, EMAIL, T::Text, 100, QStringLiteral("e-mail"));
+    data(rs, SENHA, T::Text, 10).setRequired();
+    data(rs, ATIVAR_CONTROLE_USUARIO, T::Integer).setRequired();
 }
 
 void DataModule::defineSaldo()
@@ -371,20 +389,22 @@ void DataModule::defineSaldo()
         "and titulos.data between :data1 and :data2 AND titulos.tipo NOT IN ('R','P') and "
         "valor_pago is not null group by titulos.tipo,tipo.descricao"));
 
-    data(rs, "TIPO", T::FixedText, 2, QStringLiteral("Tipo"));
-    data(rs, "DESCRICAO", T::Text, 42, QStringLiteral("Descrição"));
-    data(rs, "VALOR", T::Float, 0, QStringLiteral("Valor")).setCurrency();
-    data(rs, "INTEGRALIZADO", T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
-    data(rs, "SALDO", T::Float, 0, QStringLiteral("Saldo")).setCurrency();
+    using namespace Saldo;
+    data(rs, TIPO, T::FixedText, 2, QStringLiteral("Tipo"));
+    data(rs, DESCRICAO, T::Text, 42, QStringLiteral("Descrição"));
+    data(rs, VALOR, T::Float, 0, QStringLiteral("Valor")).setCurrency();
+    data(rs, INTEGRALIZADO, T::Float, 0, QStringLiteral("Integralizado")).setCurrency();
+    data(rs, SALDO, T::Float, 0, QStringLiteral("Saldo")).setCurrency();
 }
 
 void DataModule::defineCompara()
 {
     RecordSet& rs = ibcompara;
     // Built by the chart and pivot statements before every opening.
-    data(rs, "ANO", T::SmallInt).setDisplayFormat(QStringLiteral("0000"));
-    data(rs, "MES", T::SmallInt).setDisplayFormat(QStringLiteral("00"));
-    data(rs, "CONTA", T::Text, 33, QStringLiteral("Tipo"));
-    data(rs, "NOME", T::Text, 32, QStringLiteral("Fornecedor"));
-    data(rs, "SOMA", T::Float);
+    using namespace Compara;
+    data(rs, ANO, T::SmallInt).setDisplayFormat(QStringLiteral("0000"));
+    data(rs, MES, T::SmallInt).setDisplayFormat(QStringLiteral("00"));
+    data(rs, CONTA, T::Text, 33, QStringLiteral("Tipo"));
+    data(rs, NOME, T::Text, 32, QStringLiteral("Fornecedor"));
+    data(rs, SOMA, T::Float);
 }

@@ -1,5 +1,6 @@
 #include "accounts/ui/BankPage.h"
 
+#include "storage/Columns.h"
 #include "accounts/Accounts.h"
 #include "accounts/ui/FeeDialog.h"
 #include "accounts/ui/TransferDialog.h"
@@ -127,9 +128,9 @@ void BankPage::buildAccountsGrid()
     DataGrid& g = *cxGrid3;
     g.setRecordSet(&w_.dados().ibBanco);
     // Captioned by the fields' own labels.
-    for (const char* field :
-         {"BANCO", "AGENCIA", "NUMEROCONTA", "LIMITE", "DATAABERTURA", "SALDOINICIAL", "CAIXA"})
-        g.addColumn(QString::fromLatin1(field));
+    for (const QString& field : {Banco::BANCO, Banco::AGENCIA, Banco::NUMEROCONTA, Banco::LIMITE,
+                                 Banco::DATAABERTURA, Banco::SALDOINICIAL, Banco::CAIXA})
+        g.addColumn(field);
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
     g.setFooterVisible(false);
@@ -145,15 +146,15 @@ void BankPage::buildStatementGrid()
     DataGrid& g = *cxGrid1;
     RecordSet& st = w_.dados().ibBancoLancamento;
     g.setRecordSet(&st);
-    g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Fornecedor/Cliente"));
-    g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
-    g.addColumn(QStringLiteral("VALOR_PAGO"), QStringLiteral("Saida"));
-    g.addColumn(QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("Entrada"));
-    g.addColumn(QStringLiteral("EFETIVADO"), QStringLiteral("Efetivado"))
+    g.addColumn(Titulos::LCK_FORNECEDOR, QStringLiteral("Fornecedor/Cliente"));
+    g.addColumn(Titulos::DATA, QStringLiteral("Data"));
+    g.addColumn(Titulos::VALOR_PAGO, QStringLiteral("Saida"));
+    g.addColumn(Titulos::VALOR_RECEBIDO, QStringLiteral("Entrada"));
+    g.addColumn(Titulos::EFETIVADO, QStringLiteral("Efetivado"))
         .setCheckBox(QStringLiteral("S"), QStringLiteral("N"));
     // The settled amount bears the same caption as the settled flag.
-    g.addColumn(QStringLiteral("VALOR_INTEGRALIZADO"), QStringLiteral("Efetivado"));
-    g.addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
+    g.addColumn(Titulos::VALOR_INTEGRALIZADO, QStringLiteral("Efetivado"));
+    g.addColumn(Titulos::HISTORICO, QStringLiteral("Histórico"));
     g.setReadOnly(true);
     g.setRowSelectOnly(true);
     g.setHideSelectionWithoutFocus(true);
@@ -163,8 +164,7 @@ void BankPage::buildStatementGrid()
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
     g.setSummaries(DataGrid::Placement::Footer,
-                   {QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_RECEBIDO"),
-                    QStringLiteral("VALOR_INTEGRALIZADO")});
+                   {Titulos::VALOR_PAGO, Titulos::VALOR_RECEBIDO, Titulos::VALOR_INTEGRALIZADO});
     g.setFooterVisible(true);
 
     // The statement is read again whenever the current account changes (and when the transfer

@@ -1,5 +1,6 @@
 #include "accounts/ui/CounterpartyPage.h"
 
+#include "storage/Columns.h"
 #include "storage/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
@@ -46,11 +47,11 @@ CounterpartyPage::CounterpartyPage(TfrmPrincipalTesourim& w) : QObject(&w), w_(w
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     DataGrid& g = *cxGrid2;
     g.setRecordSet(&fornecedor);
-    g.addColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"));
-    g.addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
-    g.addColumn(QStringLiteral("TELEFONE"), QStringLiteral("Telefone"));
-    g.addColumn(QStringLiteral("EMAIL"), QStringLiteral("e-mail"));
-    g.addColumn(QStringLiteral("CNPJ_CPF"), QStringLiteral("CNPJ ou CPF ( Controle IR)"));
+    g.addColumn(Fornecedor::CODIGO, QStringLiteral("Código"));
+    g.addColumn(Fornecedor::NOME, QStringLiteral("Nome"));
+    g.addColumn(Fornecedor::TELEFONE, QStringLiteral("Telefone"));
+    g.addColumn(Fornecedor::EMAIL, QStringLiteral("e-mail"));
+    g.addColumn(Fornecedor::CNPJ_CPF, QStringLiteral("CNPJ ou CPF ( Controle IR)"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
     layout->addWidget(cxGrid2, 1);

@@ -1,5 +1,6 @@
 #include "accounts/ui/TransferDialog.h"
 
+#include "storage/Columns.h"
 #include "accounts/Accounts.h"
 #include "storage/ui/AccountChooser.h"
 #include "base/ui/CurrencyEdit.h"
@@ -30,7 +31,7 @@ Tfrmtransferenci::Tfrmtransferenci(DataModule& dm, Accounts& accounts, QWidget* 
     auto chooser = [this, &dm](const QString& name) {
         auto* c = new AccountChooser(this);
         c->setObjectName(name);
-        c->setRecordSet(&dm.ibBancoLCK, QStringLiteral("CD_BANCO"), QStringLiteral("BANCO"));
+        c->setRecordSet(&dm.ibBancoLCK, Banco::CD_BANCO, Banco::BANCO);
         return c;
     };
 

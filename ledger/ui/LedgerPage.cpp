@@ -1,5 +1,6 @@
 #include "ledger/ui/LedgerPage.h"
 
+#include "storage/Columns.h"
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
 #include "storage/ui/DataControls.h"
@@ -124,37 +125,35 @@ void LedgerPage::buildGrid()
         {QStringLiteral("Emprestimo"), QStringLiteral("E"),
          QIcon(QStringLiteral(":/icons/tipo_emprestimo.svg"))},
     };
-    g.addColumn(QStringLiteral("TIPO"), QString()).setImageCombo(tipos, false);
-    g.addColumn(QStringLiteral("LCK_TIPO"), QStringLiteral("Tipo"));
-    g.addColumn(QStringLiteral("EFETIVADO"), QStringLiteral("Efet"))
+    g.addColumn(Titulos::TIPO, QString()).setImageCombo(tipos, false);
+    g.addColumn(Titulos::LCK_TIPO, QStringLiteral("Tipo"));
+    g.addColumn(Titulos::EFETIVADO, QStringLiteral("Efet"))
         .setCheckBox(QStringLiteral("S"), QStringLiteral("N"))
         .setColorHook([](int, int, QColor& background, QColor&) { background = Qt::black; });
-    g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Fornecedor/Cliente"));
-    g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
-    g.addColumn(QStringLiteral("VALOR_PAGO"), QStringLiteral("A Pagar"))
+    g.addColumn(Titulos::LCK_FORNECEDOR, QStringLiteral("Fornecedor/Cliente"));
+    g.addColumn(Titulos::DATA, QStringLiteral("Data"));
+    g.addColumn(Titulos::VALOR_PAGO, QStringLiteral("A Pagar"))
         .setColorHook([](int, int, QColor& background, QColor& text) {
             background = QToolTip::palette().color(QPalette::ToolTipBase);
             text = Qt::black;
         });
-    g.addColumn(QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("A Receber"))
+    g.addColumn(Titulos::VALOR_RECEBIDO, QStringLiteral("A Receber"))
         .setColorHook([](int, int, QColor& background, QColor& text) {
             background = QColor(166, 202, 240);
             text = Qt::black;
         });
-    g.addColumn(QStringLiteral("VALOR_INTEGRALIZADO"), QStringLiteral("Liquidado"))
+    g.addColumn(Titulos::VALOR_INTEGRALIZADO, QStringLiteral("Liquidado"))
         .setColorHook([](int, int, QColor& background, QColor& text) {
             background = QColor(255, 234, 204);
             text = Qt::black;
         });
-    g.addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
-    g.addColumn(QStringLiteral("LCK_BANCO"), QStringLiteral("Banco"));
-    g.setGroupColumn(QStringLiteral("LCK_TIPO"));
+    g.addColumn(Titulos::HISTORICO, QStringLiteral("Histórico"));
+    g.addColumn(Titulos::LCK_BANCO, QStringLiteral("Banco"));
+    g.setGroupColumn(Titulos::LCK_TIPO);
     g.setSummaries(DataGrid::Placement::GroupRow,
-                   {QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("VALOR_INTEGRALIZADO"),
-                    QStringLiteral("VALOR_PAGO")});
+                   {Titulos::VALOR_RECEBIDO, Titulos::VALOR_INTEGRALIZADO, Titulos::VALOR_PAGO});
     g.setSummaries(DataGrid::Placement::GroupFooter,
-                   {QStringLiteral("VALOR_PAGO"), QStringLiteral("VALOR_RECEBIDO"),
-                    QStringLiteral("VALOR_INTEGRALIZADO")});
+                   {Titulos::VALOR_PAGO, Titulos::VALOR_RECEBIDO, Titulos::VALOR_INTEGRALIZADO});
     g.setGroupFootersVisible(true);
     g.setFooterVisible(false);
     g.setGroupByAreaVisible(false);
@@ -186,13 +185,13 @@ void LedgerPage::buildEditor()
     fields->setObjectName(QStringLiteral("pnlEditaCampos"));
     auto* f = new QVBoxLayout(fields);
     f->setContentsMargins(0, 0, 0, 0);
-    tipoEdit = new DbLookupCombo(rs, QStringLiteral("LCK_TIPO"), fields);
-    fornecedorEdit = new DbLookupCombo(rs, QStringLiteral("LCK_FORNECEDOR"), fields);
-    dataEdit = new DbEdit(rs, QStringLiteral("DATA"), fields);
-    pagoEdit = new DbEdit(rs, QStringLiteral("VALOR_PAGO"), fields);
-    recebidoEdit = new DbEdit(rs, QStringLiteral("VALOR_RECEBIDO"), fields);
-    liquidadoEdit = new DbEdit(rs, QStringLiteral("VALOR_INTEGRALIZADO"), fields);
-    historicoEdit = new DbMemo(rs, QStringLiteral("HISTORICO"), fields);
+    tipoEdit = new DbLookupCombo(rs, Titulos::LCK_TIPO, fields);
+    fornecedorEdit = new DbLookupCombo(rs, Titulos::LCK_FORNECEDOR, fields);
+    dataEdit = new DbEdit(rs, Titulos::DATA, fields);
+    pagoEdit = new DbEdit(rs, Titulos::VALOR_PAGO, fields);
+    recebidoEdit = new DbEdit(rs, Titulos::VALOR_RECEBIDO, fields);
+    liquidadoEdit = new DbEdit(rs, Titulos::VALOR_INTEGRALIZADO, fields);
+    historicoEdit = new DbMemo(rs, Titulos::HISTORICO, fields);
     const std::pair<QString, QWidget*> rows[] = {
         {QStringLiteral("Tipo"), tipoEdit},
         {QStringLiteral("Fornecedor"), fornecedorEdit},

@@ -1,5 +1,6 @@
 #include "shell/ui/DialogPrompter.h"
 
+#include "base/Format.h"
 #include "shell/ui/Mensagem.h"
 
 #include <QApplication>
@@ -10,19 +11,11 @@ QString title()
 {
     return QStringLiteral("Tesourim");
 }
-
-// Texts written for the other platform break lines with a lone "\r".
-QString lines(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 }  // namespace
 
 void DialogPrompter::notice(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title(), lines(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, title(), Format::lineBreaks(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }
@@ -34,7 +27,7 @@ bool DialogPrompter::message(const QString& text, int kind)
 
 void DialogPrompter::error(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, title(), lines(text), QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, title(), Format::lineBreaks(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

@@ -1,6 +1,7 @@
 #include "shell/ui/Mensagem.h"
 
 #include "base/Desktop.h"
+#include "base/Format.h"
 #include "shell/MailTo.h"
 
 #include <QApplication>
@@ -26,14 +27,6 @@ const QString kHintEnviaErro = QStringLiteral(
 constexpr int kLargura = 520;
 constexpr int kAltura = 300;
 constexpr int kIcone = 24;
-
-// Texts written for the other platform break lines with a lone "\r".
-QString comQuebras(QString texto)
-{
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return texto;
-}
 
 QPixmap telaLimpa(int lado)
 {
@@ -353,7 +346,7 @@ bool Mensagem(const QString& texto, int tipo)
     auto* frm = new TfrmMensagem;
     frm->pintarStatus(false);
     frm->edtMensagem->clear();
-    frm->edtMensagem->setPlainText(comQuebras(texto));
+    frm->edtMensagem->setPlainText(Format::lineBreaks(texto));
     frm->mostrarFigura(tipo);
     switch (tipo) {
         case 1:

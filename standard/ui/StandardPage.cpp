@@ -1,5 +1,6 @@
 #include "standard/ui/StandardPage.h"
 
+#include "storage/Columns.h"
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
 #include "storage/ui/DataGrid.h"
@@ -86,15 +87,15 @@ void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
     g.setRecordSet(&w_.dados().ibLancFixo);
-    g.addColumn(QStringLiteral("LCK_TIPO"), QStringLiteral("Descrição Tipo"));
-    g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Nome Fornecedor"));
-    g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
-    g.addColumn(QStringLiteral("VALOR_PAGO"), QStringLiteral("Valor"));
-    g.addColumn(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
-    g.addColumn(QStringLiteral("PARCELAS"), QStringLiteral("Parcelas"));
-    g.addColumn(QStringLiteral("PARCELA_ATUAL"), QStringLiteral("Parcela Atual"));
+    g.addColumn(TitulosFixos::LCK_TIPO, QStringLiteral("Descrição Tipo"));
+    g.addColumn(TitulosFixos::LCK_FORNECEDOR, QStringLiteral("Nome Fornecedor"));
+    g.addColumn(TitulosFixos::DATA, QStringLiteral("Data"));
+    g.addColumn(TitulosFixos::VALOR_PAGO, QStringLiteral("Valor"));
+    g.addColumn(TitulosFixos::HISTORICO, QStringLiteral("Histórico"));
+    g.addColumn(TitulosFixos::PARCELAS, QStringLiteral("Parcelas"));
+    g.addColumn(TitulosFixos::PARCELA_ATUAL, QStringLiteral("Parcela Atual"));
     g.addColumn(QStringLiteral("calc_parcelatotal"), QStringLiteral("Falta Ainda...."));
-    g.addColumn(QStringLiteral("LCK_BANCO"), QStringLiteral("Banco"));
+    g.addColumn(TitulosFixos::LCK_BANCO, QStringLiteral("Banco"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
     // The footer row is shown, with no totals in it.

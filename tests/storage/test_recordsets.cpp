@@ -362,3 +362,63 @@ TEST_F(DataModuleTest, StatusConnectionReadsThroughATransactionOfItsOwn)
     dm.closeDatabase();
     EXPECT_FALSE(status.isOpen());
 }
+
+// The ledger and the current account's statement share the field list of TITULOS; they differ in
+// the key, the month and year, the account name, the caching of the lookups and two labels.
+TEST(EntryRecordSets, FieldsInOrderWithTheirLabelsAndLookups)
+{
+    auto describe = [](const RecordSet& rs) {
+        QStringList out;
+        for (const auto& f : rs.fields()) {
+            QString d = f->name() + QLatin1Char('|') + f->displayLabel();
+            if (f->kind() == Field::Kind::Calculated)
+                d += QStringLiteral("|calc");
+            if (f->kind() == Field::Kind::Lookup)
+                d += QStringLiteral("|%1>%2.%3>%4%5")
+                         .arg(f->keyFieldName(), f->lookupSet()->name(), f->lookupKeyName(),
+                              f->lookupResultName(),
+                              f->lookupCached() ? QStringLiteral("|cached") : QString());
+            if (f->required())
+                d += QStringLiteral("|required");
+            if (f->currency())
+                d += QStringLiteral("|currency");
+            out << d;
+        }
+        return out;
+    };
+    DataModule dm;
+    EXPECT_EQ(describe(dm.IbLancamentos),
+              QStringList({
+                  "CODIGO|Cód|required",
+                  "FORNECEDOR|Fornecedor/Cliente|required",
+                  "LCK_FORNECEDOR|Fornecedor/Cliente|FORNECEDOR>ibFornecedor.CODIGO>NOME|cached",
+                  "TIPO|Tipo",
+                  "LCK_TIPO|Descrição Tipo|TIPO>ibTipos.CODIGO>DESCRICAO|cached",
+                  "DATA|Data",
+                  "VALOR_PAGO|Pago|currency",
+                  "VALOR_RECEBIDO|Recebido|currency",
+                  "VALOR_INTEGRALIZADO|Integralizado|currency",
+                  "HISTORICO|Histórico",
+                  "EFETIVADO|Pago",
+                  "PAGO_PARCIAL|Pago Parcial",
+                  "MES|MES|calc",
+                  "ANO|ANO|calc",
+                  "BANCO|BANCO",
+                  "LCK_BANCO|Bancos|BANCO>ibBancoLCK.CD_BANCO>BANCO|cached",
+              }));
+    EXPECT_EQ(describe(dm.ibBancoLancamento),
+              QStringList({
+                  "FORNECEDOR|Fornecedor/Cliente|required",
+                  "LCK_FORNECEDOR|Fornecedor/Cliente|FORNECEDOR>ibFornecedor.CODIGO>NOME",
+                  "TIPO|Tipo",
+                  "LCK_TIPO|Descrição Tipo|TIPO>ibTipos.CODIGO>DESCRICAO",
+                  "DATA|Data",
+                  "VALOR_PAGO|Saida|currency",
+                  "VALOR_RECEBIDO|Entrada|currency",
+                  "VALOR_INTEGRALIZADO|Integralizado|currency",
+                  "HISTORICO|Histórico",
+                  "EFETIVADO|Pago",
+                  "PAGO_PARCIAL|Pago Parcial",
+                  "BANCO|BANCO",
+              }));
+}

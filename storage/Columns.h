@@ -1,0 +1,106 @@
+#pragma once
+#include <QString>
+
+// The names of the tables and of their columns, and of the lookup and calculated fields the
+// record sets add over them: one definition each, used wherever a field is looked up by name.
+// The statements keep their own text; these names are for the field objects.
+
+namespace Titulos {
+inline const QString TABLE = QStringLiteral("TITULOS");
+inline const QString CODIGO = QStringLiteral("CODIGO");
+inline const QString FORNECEDOR = QStringLiteral("FORNECEDOR");
+inline const QString TIPO = QStringLiteral("TIPO");
+inline const QString DATA = QStringLiteral("DATA");
+inline const QString VALOR_PAGO = QStringLiteral("VALOR_PAGO");
+inline const QString VALOR_RECEBIDO = QStringLiteral("VALOR_RECEBIDO");
+inline const QString VALOR_INTEGRALIZADO = QStringLiteral("VALOR_INTEGRALIZADO");
+inline const QString HISTORICO = QStringLiteral("HISTORICO");
+inline const QString EFETIVADO = QStringLiteral("EFETIVADO");
+inline const QString PAGO_PARCIAL = QStringLiteral("PAGO_PARCIAL");
+inline const QString BANCO = QStringLiteral("BANCO");
+// Lookup and calculated fields of the ledger and the statement.
+inline const QString LCK_FORNECEDOR = QStringLiteral("LCK_FORNECEDOR");
+inline const QString LCK_TIPO = QStringLiteral("LCK_TIPO");
+inline const QString LCK_BANCO = QStringLiteral("LCK_BANCO");
+inline const QString MES = QStringLiteral("MES");
+inline const QString ANO = QStringLiteral("ANO");
+}  // namespace Titulos
+
+// The standard entries share the entry's columns and add the instalment plan.
+namespace TitulosFixos {
+inline const QString TABLE = QStringLiteral("TITULOS_FIXOS");
+using Titulos::BANCO;
+using Titulos::CODIGO;
+using Titulos::DATA;
+using Titulos::EFETIVADO;
+using Titulos::FORNECEDOR;
+using Titulos::HISTORICO;
+using Titulos::LCK_BANCO;
+using Titulos::LCK_FORNECEDOR;
+using Titulos::LCK_TIPO;
+using Titulos::PAGO_PARCIAL;
+using Titulos::TIPO;
+using Titulos::VALOR_PAGO;
+using Titulos::VALOR_RECEBIDO;
+inline const QString PARCELAS = QStringLiteral("PARCELAS");
+inline const QString PARCELA_ATUAL = QStringLiteral("PARCELA_ATUAL");
+inline const QString calc_parcelatotal = QStringLiteral("calc_parcelatotal");
+}  // namespace TitulosFixos
+
+namespace Tipo {
+inline const QString TABLE = QStringLiteral("TIPO");
+inline const QString CODIGO = QStringLiteral("CODIGO");
+inline const QString DESCRICAO = QStringLiteral("DESCRICAO");
+inline const QString TESTE = QStringLiteral("TESTE");
+}  // namespace Tipo
+
+namespace Fornecedor {
+inline const QString TABLE = QStringLiteral("FORNECEDOR");
+inline const QString CODIGO = QStringLiteral("CODIGO");
+inline const QString NOME = QStringLiteral("NOME");
+inline const QString TELEFONE = QStringLiteral("TELEFONE");
+inline const QString EMAIL = QStringLiteral("EMAIL");
+inline const QString TAXA_JUROS = QStringLiteral("TAXA_JUROS");
+inline const QString CNPJ_CPF = QStringLiteral("CNPJ_CPF");
+}  // namespace Fornecedor
+
+namespace Banco {
+inline const QString TABLE = QStringLiteral("BANCO");
+inline const QString CD_BANCO = QStringLiteral("CD_BANCO");
+inline const QString BANCO = QStringLiteral("BANCO");
+inline const QString AGENCIA = QStringLiteral("AGENCIA");
+inline const QString NUMEROCONTA = QStringLiteral("NUMEROCONTA");
+inline const QString LIMITE = QStringLiteral("LIMITE");
+inline const QString DATAABERTURA = QStringLiteral("DATAABERTURA");
+inline const QString SALDOINICIAL = QStringLiteral("SALDOINICIAL");
+inline const QString CAIXA = QStringLiteral("CAIXA");
+}  // namespace Banco
+
+namespace Usuario {
+inline const QString TABLE = QStringLiteral("USUARIO");
+inline const QString CODIGO = QStringLiteral("CODIGO");
+inline const QString NOME = QStringLiteral("NOME");
+inline const QString TELEFONE = QStringLiteral("TELEFONE");
+inline const QString EMAIL = QStringLiteral("EMAIL");
+inline const QString SETOR = QStringLiteral("SETOR");
+inline const QString SENHA = QStringLiteral("SENHA");
+inline const QString ATIVAR_CONTROLE_USUARIO = QStringLiteral("ATIVAR_CONTROLE_USUARIO");
+}  // namespace Usuario
+
+// The columns of the month's balance by entry type (`ibsaldo`).
+namespace Saldo {
+inline const QString TIPO = QStringLiteral("TIPO");
+inline const QString DESCRICAO = QStringLiteral("DESCRICAO");
+inline const QString VALOR = QStringLiteral("VALOR");
+inline const QString INTEGRALIZADO = QStringLiteral("INTEGRALIZADO");
+inline const QString SALDO = QStringLiteral("SALDO");
+}  // namespace Saldo
+
+// The columns of the pivot analysis' source (`ibcompara`).
+namespace Compara {
+inline const QString ANO = QStringLiteral("ANO");
+inline const QString MES = QStringLiteral("MES");
+inline const QString CONTA = QStringLiteral("CONTA");
+inline const QString NOME = QStringLiteral("NOME");
+inline const QString SOMA = QStringLiteral("SOMA");
+}  // namespace Compara
