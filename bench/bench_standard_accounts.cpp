@@ -69,8 +69,8 @@ void setUp()
     dm->ibFornecedor.open();
     dm->ibLancFixo.open();
     const QDate month = BenchDatabase::today().addMonths(-1);
-    ledger->selecionarMes(SelectedMonth(month.month(), month.year()));
-    ledger->btnAplicarClick();
+    ledger->selectMonth(SelectedMonth(month.month(), month.year()));
+    ledger->reload();
     dm->ibBanco.open();
     dm->ibBancoLCK.open();
     dm->ibBancoLancamento.open();
@@ -80,7 +80,7 @@ void setUp()
 void BM_Replicate1000_Bare(benchmark::State& state)
 {
     setUp();
-    const SelectedMonth m = ledger->mes();
+    const SelectedMonth m = ledger->month();
     for (auto _ : state) {
         QSqlQuery read(dm->IBDatabase.connection());
         read.setForwardOnly(true);
@@ -148,7 +148,7 @@ void BM_Replicate1000_Program(benchmark::State& state)
     setUp();
     int produced = 0;
     for (auto _ : state)
-        produced = standard->BitBtn3Click();
+        produced = standard->replicateInto(ledger->month());
     state.counters["produced"] = produced;
     state.SetItemsProcessed(state.iterations() * kStandard);
 }
@@ -156,15 +156,15 @@ BENCHMARK(BM_Replicate1000_Program)->Unit(benchmark::kMillisecond)->Iterations(2
 
 qint64 fetchStatement(int account)
 {
-    QString sql = Accounts::statementSql(ledger->condicao()).join('\n');
+    QString sql = Accounts::statementSql(ledger->condition()).join('\n');
     sql.replace(QStringLiteral(":\"CD_BANCO\""), QStringLiteral("?"));
     return BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql, {account});
 }
 
 void showEverything(bool on)
 {
-    ledger->filtro().mostrarTudo = on;
-    ledger->btnAplicarClick();
+    ledger->filter().showAll = on;
+    ledger->reload();
 }
 
 void BM_AccountChange_Bare(benchmark::State& state)
