@@ -2,12 +2,16 @@
 #include "TempDatabase.h"
 
 #include "shell/CloseRule.h"
+#include "accounts/ui/BankPage.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
 #include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QApplication>
@@ -62,6 +66,31 @@ TEST_F(MainWindowTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
           &w.core().data.ibBancoLancamento})
         EXPECT_TRUE(rs->active()) << rs->name().toStdString();
     EXPECT_EQ(w.core().data.ibBanco.recordCount(), 3);
+}
+
+// A backup or a restore closes the data side and runs the initialisation again: whatever was
+// shown before, the month page is selected and the header, the ledger and the period pickers
+// are back on the current month.
+TEST_F(MainWindowTest, InitialisationRunAgainReturnsToTheMonthPageAndTheCurrentMonth)
+{
+    Core core;
+    TfrmPrincipalTesourim w(core);
+    ASSERT_TRUE(w.FormCreate());
+    w.cxpagecontrol2->setCurrentWidget(w.bankPage());
+    w.header()->cxButton1->click();
+    w.header()->cxButton1->click();
+    const SelectedMonth current = SelectedMonth::current();
+    ASSERT_NE(w.header()->lblMES->text(), current.label());
+    core.data.closeDatabase();
+
+    ASSERT_TRUE(w.FormCreate());
+    EXPECT_FALSE(w.initialisationStopped()) << prompter.errors.join("|").toStdString();
+    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
+    EXPECT_EQ(core.ledger.month(), current);
+    EXPECT_EQ(w.header()->lblMES->text(), current.label());
+    EXPECT_EQ(w.ledgerPage()->dtINI->date(), current.first());
+    EXPECT_EQ(w.ledgerPage()->dtfim->date(), current.last());
+    EXPECT_TRUE(core.data.ibBancoLancamento.active());
 }
 
 TEST_F(MainWindowTest, MenusAndTrayItemsCarryTheirCaptions)
