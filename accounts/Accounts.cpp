@@ -33,7 +33,7 @@ void Accounts::ibBancoAfterScroll(RecordSet&)
 {
     RecordSet& st = dm_.ibBancoLancamento;
     st.close();
-    st.sql() = statementSql(ledger_.condicao());
+    st.sql() = statementSql(ledger_.condition());
     st.open();
 }
 
@@ -67,8 +67,8 @@ void Accounts::reopenStatement()
     st.open();
 }
 
-bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const QDate& data,
-                          double valor)
+bool Accounts::transfer(const QVariant& origem, const QVariant& destino, const QDate& data,
+                        double valor)
 {
     auto same = [](const QVariant& a, const QVariant& b) {
         if (a.isNull() || b.isNull())
@@ -120,7 +120,7 @@ bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const
             lanc.cancel();
         tr.rollback();
         lanc.reopen();
-        ledger_.cxTabSheet14Show();
+        ledger_.recomputeBalance();
     };
     try {
         EntryValues payment;
@@ -144,12 +144,12 @@ bool Accounts::transferir(const QVariant& origem, const QVariant& destino, const
         undo();
         throw;
     }
-    ledger_.cxTabSheet14Show();
+    ledger_.recomputeBalance();
     reopenStatement();
     return true;
 }
 
-bool Accounts::lancarTarifa(int movimento, const QDate& data, double valor)
+bool Accounts::bookFee(int movimento, const QDate& data, double valor)
 {
     RecordSet& banco = dm_.ibBanco;
     if (!banco.active() || banco.isEmpty() || banco.recNo() < 0) {

@@ -25,12 +25,11 @@ public:
     // settled receipt into the destination, against "MOV BANCOS". Both entries are written or
     // neither. Answers false, writing nothing, when the accounts are the same or not real
     // accounts, or when a rule refused an entry (its message already shown).
-    bool transferir(const QVariant& origem, const QVariant& destino, const QDate& data,
-                    double valor);
+    bool transfer(const QVariant& origem, const QVariant& destino, const QDate& data, double valor);
 
     // A fee paid to the bank (kind 0) or received from it (kind 1) on the current account.
     // Answers false, writing nothing, when there is no account to book it on.
-    bool lancarTarifa(int movimento, const QDate& data, double valor);
+    bool bookFee(int movimento, const QDate& data, double valor);
 
     static const int kMovBancos = 9999;
 

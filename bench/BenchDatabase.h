@@ -126,9 +126,9 @@ struct LedgerSession {
         dm.ibFornecedor.open();
         dm.ibLancFixo.open();
         const QDate month = today().addMonths(-1);
-        ledger.selecionarMes(SelectedMonth(month.month(), month.year()));
-        ledger.btnAplicarClick();
-        ledger.cxTabSheet14Show();
+        ledger.selectMonth(SelectedMonth(month.month(), month.year()));
+        ledger.reload();
+        ledger.recomputeBalance();
     }
     ScratchProgram folder;
     DataModule dm;

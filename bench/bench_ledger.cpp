@@ -25,7 +25,7 @@ void setUp()
 void BM_MonthStep_Bare(benchmark::State& state)
 {
     setUp();
-    const SelectedMonth m = ledger->mes();
+    const SelectedMonth m = ledger->month();
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
     // The balance statement with its ten date parameters bound positionally.
     QVariantList binds;
@@ -44,7 +44,7 @@ void BM_MonthStep_Ledger(benchmark::State& state)
     setUp();
     bool forward = true;
     for (auto _ : state) {
-        forward ? ledger->btnMaisMesClick() : ledger->btnMenosMesClick();
+        forward ? ledger->stepMonth(1) : ledger->stepMonth(-1);
         forward = !forward;
     }
     state.counters["rows"] = dm->IbLancamentos.recordCount();
@@ -58,7 +58,7 @@ void BM_PostOneEntry(benchmark::State& state)
     for (auto _ : state) {
         rs.append();
         rs[Titulos::FORNECEDOR].setValue(9999);
-        rs[Titulos::DATA].setValue(ledger->mes().first().addDays(3));
+        rs[Titulos::DATA].setValue(ledger->month().first().addDays(3));
         rs[Titulos::VALOR_PAGO].setValue(12.5);
         rs[Titulos::HISTORICO].setValue(QStringLiteral("lançamento de medida"));
         rs.post();
@@ -86,11 +86,11 @@ void BM_BulkSettlement1000(benchmark::State& state)
                                        "order by data")};
         rs.open();
         state.ResumeTiming();
-        ledger->cxLabel1Click();
+        ledger->settleAll();
     }
     // Time per settled entry: the reported time divided by 1,000.
     state.SetItemsProcessed(state.iterations() * 1000);
-    ledger->btnAplicarClick();
+    ledger->reload();
 }
 BENCHMARK(BM_BulkSettlement1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -108,12 +108,12 @@ BENCHMARK(BM_ShowEverything_Bare)->Unit(benchmark::kMillisecond);
 void BM_ShowEverything_Ledger(benchmark::State& state)
 {
     setUp();
-    ledger->filtro().mostrarTudo = true;
+    ledger->filter().showAll = true;
     for (auto _ : state)
-        ledger->btnAplicarClick();
+        ledger->reload();
     state.counters["rows"] = dm->IbLancamentos.recordCount();
-    ledger->filtro().mostrarTudo = false;
-    ledger->btnAplicarClick();
+    ledger->filter().showAll = false;
+    ledger->reload();
 }
 BENCHMARK(BM_ShowEverything_Ledger)->Unit(benchmark::kMillisecond);
 

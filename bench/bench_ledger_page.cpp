@@ -4,6 +4,7 @@
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
 
+#include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
@@ -21,12 +22,13 @@ struct Session {
         window.resize(1400, 900);
         window.show();
         const QDate month = BenchDatabase::today().addMonths(-1);
-        window.ledger().selecionarMes(SelectedMonth(month.month(), month.year()));
-        window.ledger().btnAplicarClick();
+        core.ledger.selectMonth(SelectedMonth(month.month(), month.year()));
+        core.ledger.reload();
         QApplication::processEvents();
     }
     BenchDatabase::ScratchProgram folder;
-    TfrmPrincipalTesourim window;
+    Core core;
+    TfrmPrincipalTesourim window{core};
 };
 
 TfrmPrincipalTesourim* window = nullptr;
@@ -39,11 +41,11 @@ void setUp()
 void BM_PageMonthStep_Bare(benchmark::State& state)
 {
     setUp();
-    const SelectedMonth m = window->ledger().mes();
+    const SelectedMonth m = window->core().ledger.month();
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
-    const QSqlDatabase db = window->dados().IBDatabase.connection();
+    const QSqlDatabase db = window->core().data.IBDatabase.connection();
     QVariantList binds;
-    const QString saldo = BenchDatabase::positionalBalance(window->dados().ibsaldo.selectText(),
+    const QString saldo = BenchDatabase::positionalBalance(window->core().data.ibsaldo.selectText(),
                                                            m.first(), m.last(), &binds);
     qint64 rows = 0;
     for (auto _ : state)
@@ -57,11 +59,11 @@ void BM_PageMonthStep_Program(benchmark::State& state)
     setUp();
     bool forward = true;
     for (auto _ : state) {
-        forward ? window->ledger().btnMaisMesClick() : window->ledger().btnMenosMesClick();
+        forward ? window->core().ledger.stepMonth(1) : window->core().ledger.stepMonth(-1);
         forward = !forward;
         QApplication::processEvents();
     }
-    state.counters["rows"] = window->dados().IbLancamentos.recordCount();
+    state.counters["rows"] = window->core().data.IbLancamentos.recordCount();
 }
 BENCHMARK(BM_PageMonthStep_Program)->Unit(benchmark::kMillisecond);
 
@@ -71,7 +73,7 @@ void BM_PageShowEverything_Bare(benchmark::State& state)
     const QString sql = ledgerStatement(QString()).join('\n');
     qint64 rows = 0;
     for (auto _ : state)
-        rows = BenchDatabase::fetchAll(window->dados().IBDatabase.connection(), sql);
+        rows = BenchDatabase::fetchAll(window->core().data.IBDatabase.connection(), sql);
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_PageShowEverything_Bare)->Unit(benchmark::kMillisecond);
@@ -79,14 +81,14 @@ BENCHMARK(BM_PageShowEverything_Bare)->Unit(benchmark::kMillisecond);
 void BM_PageShowEverything_Program(benchmark::State& state)
 {
     setUp();
-    window->ledger().filtro().mostrarTudo = true;
+    window->core().ledger.filter().showAll = true;
     for (auto _ : state) {
-        window->ledger().btnAplicarClick();
+        window->core().ledger.reload();
         QApplication::processEvents();
     }
-    state.counters["rows"] = window->dados().IbLancamentos.recordCount();
-    window->ledger().filtro().mostrarTudo = false;
-    window->ledger().btnAplicarClick();
+    state.counters["rows"] = window->core().data.IbLancamentos.recordCount();
+    window->core().ledger.filter().showAll = false;
+    window->core().ledger.reload();
 }
 BENCHMARK(BM_PageShowEverything_Program)->Unit(benchmark::kMillisecond);
 

@@ -72,7 +72,7 @@ void setUp()
 void BM_Replicate1000_Bare(benchmark::State& state)
 {
     setUp();
-    const SelectedMonth m = ledger->mes();
+    const SelectedMonth m = ledger->month();
     for (auto _ : state) {
         QSqlQuery read(dm->IBDatabase.connection());
         read.setForwardOnly(true);
@@ -140,7 +140,7 @@ void BM_Replicate1000_Program(benchmark::State& state)
     setUp();
     int produced = 0;
     for (auto _ : state)
-        produced = standard->BitBtn3Click();
+        produced = standard->replicateInto(ledger->month());
     state.counters["produced"] = produced;
     state.SetItemsProcessed(state.iterations() * kStandard);
 }
@@ -148,15 +148,15 @@ BENCHMARK(BM_Replicate1000_Program)->Unit(benchmark::kMillisecond)->Iterations(2
 
 qint64 fetchStatement(int account)
 {
-    QString sql = Accounts::statementSql(ledger->condicao()).join('\n');
+    QString sql = Accounts::statementSql(ledger->condition()).join('\n');
     sql.replace(QStringLiteral(":\"CD_BANCO\""), QStringLiteral("?"));
     return BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql, {account});
 }
 
 void showEverything(bool on)
 {
-    ledger->filtro().mostrarTudo = on;
-    ledger->btnAplicarClick();
+    ledger->filter().showAll = on;
+    ledger->reload();
 }
 
 void BM_AccountChange_Bare(benchmark::State& state)

@@ -7,18 +7,18 @@
 #include "base/DatabaseError.h"
 
 Ledger::Ledger(DataModule& dm, QObject* parent)
-    : QObject(parent), dm_(dm), rules_(dm, [this] { cxTabSheet14Show(); })
+    : QObject(parent), dm_(dm), rules_(dm, [this] { recomputeBalance(); })
 {
 }
 
-void Ledger::iniciarMes()
+void Ledger::selectCurrentMonth()
 {
-    selecionarMes(SelectedMonth::current());
+    selectMonth(SelectedMonth::current());
 }
 
-void Ledger::selecionarMes(const SelectedMonth& m)
+void Ledger::selectMonth(const SelectedMonth& m)
 {
-    mes_ = m;
+    month_ = m;
     emit monthChanged();
 }
 
@@ -32,70 +32,60 @@ bool Ledger::postPending()
     return rs.post() || !rs.editing();
 }
 
-bool Ledger::btnAplicarClick()
+bool Ledger::reload()
 {
     if (!postPending())
         return false;
     RecordSet& rs = dm_.IbLancamentos;
     rs.close();
-    condicao_ = ledgerCondition(mes_.first(), mes_.last(), filtro_);
-    rs.sql() = ledgerStatement(condicao_);
+    condition_ = ledgerCondition(month_.first(), month_.last(), filter_);
+    rs.sql() = ledgerStatement(condition_);
     rs.open();
     emit reloaded();
     return true;
 }
 
-void Ledger::step(bool forward)
+void Ledger::stepMonth(int months)
 {
     if (!postPending())
         return;
-    SelectedMonth m = mes_;
-    if (forward)
+    SelectedMonth m = month_;
+    for (; months > 0; --months)
         m.stepForward();
-    else
+    for (; months < 0; ++months)
         m.stepBack();
-    selecionarMes(m);
-    btnAplicarClick();
+    selectMonth(m);
+    reload();
     emit monthStepped();
-    cxTabSheet14Show();
+    recomputeBalance();
 }
 
-void Ledger::btnMenosMesClick()
-{
-    step(false);
-}
-
-void Ledger::btnMaisMesClick()
-{
-    step(true);
-}
-
-void Ledger::cxTabSheet14Show()
+void Ledger::recomputeBalance()
 {
     if (dm_.IbLancamentos.controlsDisabled())
         return;
     RecordSet& q = dm_.ibsaldo;
     q.close();
-    q.setParam(QStringLiteral("data1"), mes_.first());
-    q.setParam(QStringLiteral("data2"), mes_.last());
+    q.setParam(QStringLiteral("data1"), month_.first());
+    q.setParam(QStringLiteral("data2"), month_.last());
     q.open();
     q.first();
-    saldo_ = balanceLines(q);
+    balance_ = balanceLines(q);
     emit balanceChanged();
 }
 
-void Ledger::cxLabel1Click()
+void Ledger::settleAll()
 {
-    const QString pergunta =
+    const QString question =
         QStringLiteral(
             "Atenção esse procedimento vai marcar todas as contas\r da tela como Pagas "
             "ou Recebidas: \r ") +
-        mes_.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
+        month_.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
     RecordSet& rs = dm_.IbLancamentos;
-    const bool confirmado = Prompter::instance().message(pergunta, 1);
+    const bool confirmed = Prompter::instance().message(question, 1);
     // A pending change that cannot be posted stops the run before it starts: the rows are walked
     // from the first one, never from a row the user has not finished.
-    if (confirmado && rs.active() && rs.first()) {
+    if (confirmed && rs.active() && rs.first()) {
         rs.disableControls();
         try {
             Field& efetivado = rs[Titulos::EFETIVADO];

@@ -16,34 +16,30 @@ class Ledger : public QObject {
 public:
     explicit Ledger(DataModule& dm, QObject* parent = nullptr);
 
-    const SelectedMonth& mes() const { return mes_; }
-    LedgerFilter& filtro() { return filtro_; }
+    const SelectedMonth& month() const { return month_; }
+    LedgerFilter& filter() { return filter_; }
     // The condition of the last reload; the bank statement reuses it.
-    const QString& condicao() const { return condicao_; }
+    const QString& condition() const { return condition_; }
     // The balance summary's lines (`memSaldo`).
-    const QStringList& saldo() const { return saldo_; }
+    const QStringList& balance() const { return balance_; }
 
     // The selected month := the current month (the start of the main window's initialisation).
-    void iniciarMes();
-    void selecionarMes(const SelectedMonth& m);
+    void selectCurrentMonth();
+    void selectMonth(const SelectedMonth& m);
 
     // Rebuilds the ledger statement from the month and the filters and reopens the ledger.
     // A pending change is posted first; answers false, reloading nothing, when the post was
     // refused and the user stays on the row to correct it.
-    bool btnAplicarClick();
-    void cbPendentesClick() { btnAplicarClick(); }
-    void cbTudoClick() { btnAplicarClick(); }
-    void rgpagarClick() { btnAplicarClick(); }
-    // One month back or forward, then reload and recompute the balance.
-    void btnMenosMesClick();
-    void btnMaisMesClick();
+    bool reload();
+    // Months back (negative) or forward, then reload and recompute the balance.
+    void stepMonth(int months);
 
     // Recomputes the balance summary of the selected month (not while the ledger's display is
     // switched off).
-    void cxTabSheet14Show();
+    void recomputeBalance();
 
-    // "Marcar tudo Liquidado": settles every loaded entry after the user confirms.
-    void cxLabel1Click();
+    // Settles every loaded entry after the user confirms.
+    void settleAll();
 
     EntryRules& rules() { return rules_; }
 
@@ -64,12 +60,11 @@ signals:
 
 private:
     bool postPending();
-    void step(bool forward);
 
     DataModule& dm_;
-    SelectedMonth mes_;
-    LedgerFilter filtro_;
-    QString condicao_;
-    QStringList saldo_;
+    SelectedMonth month_;
+    LedgerFilter filter_;
+    QString condition_;
+    QStringList balance_;
     EntryRules rules_;
 };

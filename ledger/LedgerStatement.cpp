@@ -7,20 +7,20 @@ QString sqlDate(const QDate& d)
 
 QString ledgerCondition(const QDate& first, const QDate& last, const LedgerFilter& filter)
 {
-    if (filter.mostrarTudo)
+    if (filter.showAll)
         return QString();
     QString c = QStringLiteral(" where        ");
-    if (filter.mostrarAtrasados)
+    if (filter.showOverdue)
         c += QStringLiteral(" (( data between ") + sqlDate(first) + QStringLiteral(" and ") +
              sqlDate(last) + QStringLiteral(") or ") + QStringLiteral(" (EFETIVADO <> 'S' ))");
     else
         c += QStringLiteral("  data between ") + sqlDate(first) + QStringLiteral(" and ") +
              sqlDate(last) + QStringLiteral(" ");
-    if (filter.ocultarEfetivados)
+    if (filter.hideSettled)
         c += QStringLiteral(" and EFETIVADO <> 'S'");
-    if (filter.tipoContas == LedgerFilter::Pagar)
+    if (filter.kinds == LedgerFilter::Pay)
         c += QStringLiteral(" and valor_pago > 0 ");
-    else if (filter.tipoContas == LedgerFilter::Receber)
+    else if (filter.kinds == LedgerFilter::Receive)
         c += QStringLiteral(" and valor_recebido > 0 ");
     return c;
 }

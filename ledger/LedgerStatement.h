@@ -3,13 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-// The ledger's filter boxes in the header of the main window.
+// The ledger's filter boxes in the header panel.
 struct LedgerFilter {
-    enum TipoContas { Todos = 0, Pagar = 1, Receber = 2 };
-    bool mostrarAtrasados = false;   // `cbPendentes`
-    bool ocultarEfetivados = false;  // `ckEfetivados`
-    bool mostrarTudo = false;        // `cbTudo`
-    int tipoContas = Todos;          // `rgpagar`
+    enum Kinds { All = 0, Pay = 1, Receive = 2 };
+    bool showOverdue = false;  // `cbPendentes`
+    bool hideSettled = false;  // `ckEfetivados`
+    bool showAll = false;      // `cbTudo`
+    int kinds = All;           // `rgpagar`
 };
 
 // The condition of the ledger statement for the period and the filters; empty with

@@ -18,5 +18,5 @@ cleanup() {
 trap cleanup EXIT
 bash scripts/fbserver.sh start "$state"
 
-bash tools/check-includes.sh || echo "includes: layer check failed (allowed until the pages stop reaching into the main window)"
+bash tools/check-includes.sh
 ctest --test-dir build --output-on-failure -j2 --timeout 300

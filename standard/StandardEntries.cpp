@@ -47,26 +47,25 @@ QDate StandardEntries::dueDate(const QDate& standardDate, int month, int year)
     return QDate(year, month, std::min(day, first.daysInMonth()));
 }
 
-int StandardEntries::BitBtn3Click()
+int StandardEntries::replicateInto(const SelectedMonth& month)
 {
-    const QString pergunta =
+    const QString question =
         QStringLiteral(
             "Atenção esse procedimento ira replicar todas as contas\r da tela ( "
             "Lançamento Padrão ) \rE lançar para o mês Selecionado: ") +
-        ledger_.mes().label() + QStringLiteral("\r") + QStringLiteral("\r") +
-        QStringLiteral(" Confirma?");
+        month.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
     RecordSet& fixo = dm_.ibLancFixo;
     RecordSet& lanc = dm_.IbLancamentos;
     int produced = 0;
     // A standard entry still being typed that cannot be posted stops the run before it starts,
     // keeping what the user typed.
-    if (Prompter::instance().message(pergunta, 1) && fixo.first()) {
+    if (Prompter::instance().message(question, 1) && fixo.first()) {
         if (lanc.editing())
             lanc.cancel();
         lanc.disableControls();
         try {
             while (!fixo.eof()) {
-                replicate(fixo);
+                replicate(fixo, month);
                 ++produced;
                 fixo.next();
             }
@@ -83,9 +82,8 @@ int StandardEntries::BitBtn3Click()
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& fixo)
+void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes)
 {
-    const SelectedMonth& mes = ledger_.mes();
     EntryValues entry;
     entry.counterparty = fixo[FORNECEDOR].value();
     entry.type = fixo[TIPO].value();

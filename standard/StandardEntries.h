@@ -4,6 +4,7 @@
 class DataModule;
 class Ledger;
 class RecordSet;
+class SelectedMonth;
 
 // The standard entries (rent, salary, instalment plans) and their replication into the selected
 // month as open entries, written through the ledger so that the entry rules apply to each.
@@ -15,18 +16,18 @@ public:
     void ibLancFixoCalcFields(RecordSet& rs);
     void ibLancFixoAfterPost(RecordSet& rs);
 
-    // "Novo Mês": after the user confirms, every standard entry becomes an open entry of the
-    // selected month. Answers the number of entries produced. A database error stops the run:
-    // what was produced before it stays committed, no half-built entry is left pending and the
-    // ledger's display is switched back on; the error is passed on.
-    int BitBtn3Click();
+    // After the user confirms, every standard entry becomes an open entry of the month. Answers the
+    // number of entries produced. A database error stops the run: what was produced before it stays
+    // committed, no half-built entry is left pending and the ledger's display is switched back on;
+    // the error is passed on.
+    int replicateInto(const SelectedMonth& month);
 
     // The day of the standard entry in the target month; a day the month lacks (the 29th to the
     // 31st) falls on its last day, and an empty date counts as day 30.
     static QDate dueDate(const QDate& standardDate, int month, int year);
 
 private:
-    void replicate(RecordSet& fixo);
+    void replicate(RecordSet& fixo, const SelectedMonth& month);
 
     DataModule& dm_;
     Ledger& ledger_;

@@ -149,17 +149,6 @@ void DataModule::closeDatabase()
     IBDatabase.close();
 }
 
-void DataModule::openRecordSets()
-{
-    ibFornecedor.open();
-    ibLancFixo.open();
-    IbLancamentos.open();
-    ibconfig.open();
-    ibBanco.open();
-    ibBancoLCK.open();
-    ibBancoLancamento.open();
-}
-
 void DataModule::closeRecordSets()
 {
     for (RecordSet* rs :

@@ -27,10 +27,6 @@ public:
     // commits what is pending.
     void closeDatabase();
 
-    // Opens the record sets the pages show, in the order of the initialisation: counterparties,
-    // standard entries, ledger (opening the entry types and the account list through their
-    // lookups), user profile, accounts, account list and the current account's statement.
-    void openRecordSets();
     // Closes all twelve record sets, statements before their masters.
     void closeRecordSets();
 

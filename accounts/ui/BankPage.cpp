@@ -7,11 +7,10 @@
 #include "base/Guarded.h"
 #include "storage/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
-#include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
-#include <QEvent>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -43,15 +42,17 @@ void addLinkRow(QVBoxLayout* layout, LinkLabel* link)
 }
 }  // namespace
 
-BankPage::BankPage(TfrmPrincipalTesourim& w, Accounts& accounts)
-    : QObject(&w), w_(w), accounts_(accounts)
+BankPage::BankPage(DataModule& dm, Accounts& accounts, QWidget* parent)
+    : QWidget(parent), dm_(dm), accounts_(accounts)
 {
-    QWidget* page = w_.cxTabSheet1;
-    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    setObjectName(QStringLiteral("cxTabSheet1"));
+    QWidget* page = this;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     DBNavigator4 = new RecordNavigator(page);
     DBNavigator4->setObjectName(QStringLiteral("DBNavigator4"));
-    DBNavigator4->setRecordSet(&w_.dados().ibBanco);
+    DBNavigator4->setRecordSet(&dm_.ibBanco);
     DBNavigator4->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
@@ -66,6 +67,7 @@ BankPage::BankPage(TfrmPrincipalTesourim& w, Accounts& accounts)
     cxLabel10->setToolTip(
         QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
     addLinkRow(layout, cxLabel10);
+    connect(cxLabel10, &LinkLabel::clicked, this, &BankPage::printRequested);
 
     cxGrid3 = new DataGrid(page);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
@@ -107,26 +109,24 @@ BankPage::BankPage(TfrmPrincipalTesourim& w, Accounts& accounts)
     addLinkRow(layout, cxLabel9);
     addLinkRow(layout, cxLabel11);
     layout->addWidget(cxGrid1, 1);
-    page->installEventFilter(this);
     fitAccountsHeight();
 }
 
-bool BankPage::eventFilter(QObject* watched, QEvent* event)
+void BankPage::resizeEvent(QResizeEvent* event)
 {
-    if (watched == w_.cxTabSheet1 && event->type() == QEvent::Resize)
-        fitAccountsHeight();
-    return QObject::eventFilter(watched, event);
+    QWidget::resizeEvent(event);
+    fitAccountsHeight();
 }
 
 void BankPage::fitAccountsHeight()
 {
-    cxGrid3->setFixedHeight(std::max(kAccountsMinHeight, w_.cxTabSheet1->height() / 3));
+    cxGrid3->setFixedHeight(std::max(kAccountsMinHeight, height() / 3));
 }
 
 void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
-    g.setRecordSet(&w_.dados().ibBanco);
+    g.setRecordSet(&dm_.ibBanco);
     // Captioned by the fields' own labels.
     for (const QString& field : {Banco::BANCO, Banco::AGENCIA, Banco::NUMEROCONTA, Banco::LIMITE,
                                  Banco::DATAABERTURA, Banco::SALDOINICIAL, Banco::CAIXA})
@@ -135,8 +135,8 @@ void BankPage::buildAccountsGrid()
     g.setGroupByAreaVisible(false);
     g.setFooterVisible(false);
     // The few accounts are shown whole whenever the list is read.
-    connect(&w_.dados().ibBanco, &RecordSet::resetDone, this, [this] {
-        if (w_.dados().ibBanco.active())
+    connect(&dm_.ibBanco, &RecordSet::resetDone, this, [this] {
+        if (dm_.ibBanco.active())
             cxGrid3->bestFit();
     });
 }
@@ -144,7 +144,7 @@ void BankPage::buildAccountsGrid()
 void BankPage::buildStatementGrid()
 {
     DataGrid& g = *cxGrid1;
-    RecordSet& st = w_.dados().ibBancoLancamento;
+    RecordSet& st = dm_.ibBancoLancamento;
     g.setRecordSet(&st);
     g.addColumn(Titulos::LCK_FORNECEDOR, QStringLiteral("Fornecedor/Cliente"));
     g.addColumn(Titulos::DATA, QStringLiteral("Data"));
@@ -170,7 +170,7 @@ void BankPage::buildStatementGrid()
     // The statement is read again whenever the current account changes (and when the transfer
     // and fee dialogs have written to it); its columns follow what it now holds.
     connect(&st, &RecordSet::resetDone, this, [this] {
-        if (w_.dados().ibBancoLancamento.active())
+        if (dm_.ibBancoLancamento.active())
             fitStatement();
     });
 }
@@ -182,10 +182,10 @@ void BankPage::fitStatement()
 
 void BankPage::cxLabel9Click()
 {
-    guarded([this] { Tfrmtransferenci::executar(w_.dados(), accounts_, &w_); });
+    guarded([this] { Tfrmtransferenci::run(dm_, accounts_, this); });
 }
 
 void BankPage::cxLabel11Click()
 {
-    guarded([this] { TfrmTarifa::executar(accounts_, &w_); });
+    guarded([this] { TfrmTarifa::run(accounts_, this); });
 }

@@ -1,21 +1,20 @@
 #pragma once
-#include <QObject>
+#include <QWidget>
 
 class Accounts;
 class DataGrid;
+class DataModule;
 class LinkLabel;
 class QLabel;
-class QWidget;
 class RecordNavigator;
-class TfrmPrincipalTesourim;
 
 // The "Banco" page: the editable list of bank accounts and cash boxes, and under it the read-only
 // statement of the current account with its sums, to compare with the bank's statement; links
 // to the transfer and fee dialogs.
-class BankPage : public QObject {
+class BankPage : public QWidget {
     Q_OBJECT
 public:
-    BankPage(TfrmPrincipalTesourim& w, Accounts& accounts);
+    BankPage(DataModule& dm, Accounts& accounts, QWidget* parent = nullptr);
 
     // "Transferencia entre Bancos" and "Nova Tarifa".
     void cxLabel9Click();
@@ -33,14 +32,17 @@ public:
     LinkLabel* cxLabel11;
     DataGrid* cxGrid1;
 
+signals:
+    void printRequested();
+
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildAccountsGrid();
     void fitAccountsHeight();
     void buildStatementGrid();
 
-    TfrmPrincipalTesourim& w_;
+    DataModule& dm_;
     Accounts& accounts_;
 };

@@ -3,7 +3,6 @@
 #include "storage/Columns.h"
 #include "storage/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
-#include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
@@ -11,11 +10,13 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-CounterpartyPage::CounterpartyPage(TfrmPrincipalTesourim& w) : QObject(&w), w_(w)
+CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(parent), dm_(dm)
 {
-    QWidget* page = w_.cxTabSheet11;
-    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
-    RecordSet& fornecedor = w_.dados().ibFornecedor;
+    setObjectName(QStringLiteral("cxTabSheet11"));
+    QWidget* page = this;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    RecordSet& fornecedor = dm_.ibFornecedor;
 
     DBNavigator2 = new RecordNavigator(page);
     DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
@@ -42,6 +43,7 @@ CounterpartyPage::CounterpartyPage(TfrmPrincipalTesourim& w) : QObject(&w), w_(w
     linkRow->addWidget(cxLabel7);
     linkRow->addStretch(1);
     layout->addLayout(linkRow);
+    connect(cxLabel7, &LinkLabel::clicked, this, &CounterpartyPage::printRequested);
 
     cxGrid2 = new DataGrid(page);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
@@ -58,7 +60,7 @@ CounterpartyPage::CounterpartyPage(TfrmPrincipalTesourim& w) : QObject(&w), w_(w
 
     // Names, e-mail addresses and tax numbers are shown whole whenever the list is read.
     connect(&fornecedor, &RecordSet::resetDone, this, [this] {
-        if (w_.dados().ibFornecedor.active())
+        if (dm_.ibFornecedor.active())
             cxGrid2->bestFit();
     });
 }

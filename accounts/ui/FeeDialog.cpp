@@ -67,7 +67,7 @@ TfrmTarifa::TfrmTarifa(Accounts& accounts, QWidget* parent) : QDialog(parent), a
     BitBtn1->setFocus(Qt::OtherFocusReason);
 }
 
-bool TfrmTarifa::executar(Accounts& accounts, QWidget* parent)
+bool TfrmTarifa::run(Accounts& accounts, QWidget* parent)
 {
     auto* dialog = new TfrmTarifa(accounts, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -85,8 +85,7 @@ void TfrmTarifa::showEvent(QShowEvent* event)
 void TfrmTarifa::BitBtn1Click()
 {
     confirmAmount(this, cxCurrencyEdit1, [this](double valor) {
-        return accounts_.lancarTarifa(rgMovimento->itemIndex(), cxDateNavigator1->selectedDate(),
-                                      valor);
+        return accounts_.bookFee(rgMovimento->itemIndex(), cxDateNavigator1->selectedDate(), valor);
     });
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Creates the dialog, shows it modally and releases it once closed; answers whether a fee
     // was written.
-    static bool executar(Accounts& accounts, QWidget* parent = nullptr);
+    static bool run(Accounts& accounts, QWidget* parent = nullptr);
 
     RadioGroup* rgMovimento;  // 0 "-  Tarifas pagas ao Banco", 1 "+  Tarifas recebidas do banco"
     QLabel* Label1;

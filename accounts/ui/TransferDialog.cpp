@@ -86,7 +86,7 @@ Tfrmtransferenci::Tfrmtransferenci(DataModule& dm, Accounts& accounts, QWidget* 
     BitBtn1->setFocus(Qt::OtherFocusReason);
 }
 
-bool Tfrmtransferenci::executar(DataModule& dm, Accounts& accounts, QWidget* parent)
+bool Tfrmtransferenci::run(DataModule& dm, Accounts& accounts, QWidget* parent)
 {
     Tfrmtransferenci dialog(dm, accounts, parent);
     return dialog.exec() == QDialog::Accepted;
@@ -103,8 +103,8 @@ void Tfrmtransferenci::showEvent(QShowEvent* event)
 void Tfrmtransferenci::BitBtn1Click()
 {
     confirmAmount(this, cxCurrencyEdit1, [this](double valor) {
-        return accounts_.transferir(cxLookupComboBox1->value(), cxLookupComboBox2->value(),
-                                    cxDateNavigator1->selectedDate(), valor);
+        return accounts_.transfer(cxLookupComboBox1->value(), cxLookupComboBox2->value(),
+                                  cxDateNavigator1->selectedDate(), valor);
     });
 }
 

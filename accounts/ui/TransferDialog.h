@@ -19,7 +19,7 @@ public:
     Tfrmtransferenci(DataModule& dm, Accounts& accounts, QWidget* parent = nullptr);
 
     // Creates the dialog, shows it modally and answers whether a transfer was written.
-    static bool executar(DataModule& dm, Accounts& accounts, QWidget* parent = nullptr);
+    static bool run(DataModule& dm, Accounts& accounts, QWidget* parent = nullptr);
 
     QLabel* Label1;
     AccountChooser* cxLookupComboBox1;  // origin, starts on code 0 (no account)

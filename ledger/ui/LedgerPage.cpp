@@ -6,21 +6,16 @@
 #include "storage/ui/DataControls.h"
 #include "storage/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
-#include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSplitter>
-#include <QTabWidget>
-#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -41,15 +36,17 @@ QLabel* blueLabel(const QString& text, QWidget* parent)
 }
 }  // namespace
 
-LedgerPage::LedgerPage(TfrmPrincipalTesourim& w, Ledger& ledger)
-    : QObject(&w), w_(w), ledger_(ledger)
+LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
+    : QWidget(parent), dm_(dm), ledger_(ledger)
 {
-    QWidget* page = w_.cxTabSheet9;
-    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+    setObjectName(QStringLiteral("cxTabSheet9"));
+    QWidget* page = this;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
 
     DBNavigator1 = new RecordNavigator(page);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setRecordSet(&w_.dados().IbLancamentos);
+    DBNavigator1->setRecordSet(&dm_.IbLancamentos);
     DBNavigator1->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
@@ -105,7 +102,8 @@ LedgerPage::LedgerPage(TfrmPrincipalTesourim& w, Ledger& ledger)
 
     buildGrid();
     buildEditor();
-    connectHeader();
+    buildPeriod();
+    connect(cxLabel3, &LinkLabel::clicked, this, &LedgerPage::printRequested);
 
     connect(&ledger_, &Ledger::reloaded, this, &LedgerPage::afterReload);
     connect(&ledger_, &Ledger::balanceChanged, this, &LedgerPage::showBalance);
@@ -116,7 +114,7 @@ LedgerPage::LedgerPage(TfrmPrincipalTesourim& w, Ledger& ledger)
 void LedgerPage::buildGrid()
 {
     DataGrid& g = *cxGrid;
-    g.setRecordSet(&w_.dados().IbLancamentos);
+    g.setRecordSet(&dm_.IbLancamentos);
     const QList<DataGrid::ImageItem> tipos = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
@@ -163,8 +161,7 @@ void LedgerPage::buildGrid()
 
 void LedgerPage::buildEditor()
 {
-    DataModule& d = w_.dados();
-    RecordSet& rs = d.IbLancamentos;
+    RecordSet& rs = dm_.IbLancamentos;
     pnlEdita->setAutoFillBackground(true);
     QPalette p = pnlEdita->palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -228,65 +225,68 @@ void LedgerPage::cxButton3Click()
     }
 }
 
-void LedgerPage::CheckBox1Click()
-{
-    cxGrid->setGroupByAreaVisible(w_.CheckBox1->isChecked());
-}
-
 void LedgerPage::afterReload()
 {
     cxGrid->expandAll();
     cxGrid->bestFit();
 }
 
-void LedgerPage::connectHeader()
+void LedgerPage::buildPeriod()
 {
-    auto filterChanged = [this] {
-        LedgerFilter& f = ledger_.filtro();
-        f.mostrarAtrasados = w_.cbPendentes->isChecked();
-        f.ocultarEfetivados = w_.ckEfetivados->isChecked();
-        f.mostrarTudo = w_.cbTudo->isChecked();
-        f.tipoContas = w_.rgpagarPagar->isChecked()     ? LedgerFilter::Pagar
-                       : w_.rgpagarReceber->isChecked() ? LedgerFilter::Receber
-                                                        : LedgerFilter::Todos;
-    };
-    connect(w_.cbPendentes, &QCheckBox::clicked, this, [this, filterChanged] {
-        filterChanged();
-        guarded([this] { ledger_.cbPendentesClick(); });
-    });
-    connect(w_.ckEfetivados, &QCheckBox::clicked, this, [this, filterChanged] {
-        filterChanged();
-        guarded([this] { ledger_.cbPendentesClick(); });
-    });
-    connect(w_.cbTudo, &QCheckBox::clicked, this, [this, filterChanged] {
-        filterChanged();
-        guarded([this] { ledger_.cbTudoClick(); });
-    });
-    for (QRadioButton* r : {w_.rgpagarTodos, w_.rgpagarPagar, w_.rgpagarReceber})
-        connect(r, &QRadioButton::clicked, this, [this, filterChanged] {
-            filterChanged();
-            guarded([this] { ledger_.rgpagarClick(); });
-        });
-    connect(w_.btnAplicar, &QPushButton::clicked, this,
-            [this] { guarded([this] { ledger_.btnAplicarClick(); }); });
-    connect(w_.cxButton1, &QToolButton::clicked, this,
-            [this] { guarded([this] { ledger_.btnMenosMesClick(); }); });
-    connect(w_.cxButton2, &QToolButton::clicked, this,
-            [this] { guarded([this] { ledger_.btnMaisMesClick(); }); });
-    connect(w_.CheckBox1, &QCheckBox::clicked, this, &LedgerPage::CheckBox1Click);
-    connect(w_.cxLabel1, &LinkLabel::clicked, this,
-            [this] { guarded([this] { ledger_.cxLabel1Click(); }); });
+    cxTabSheet18 = new QWidget(this);
+    cxTabSheet18->setObjectName(QStringLiteral("cxTabSheet18"));
+    cxTabSheet18->hide();
+    auto* period = new QHBoxLayout(cxTabSheet18);
+    dtINI = new QDateEdit(cxTabSheet18);
+    dtINI->setObjectName(QStringLiteral("dtINI"));
+    dtfim = new QDateEdit(cxTabSheet18);
+    dtfim->setObjectName(QStringLiteral("dtfim"));
+    for (QDateEdit* d : {dtINI, dtfim}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+    }
+    btnAplicar = new QPushButton(QStringLiteral("Aplicar Filtro"), cxTabSheet18);
+    btnAplicar->setObjectName(QStringLiteral("btnAplicar"));
+    period->addWidget(dtINI);
+    period->addWidget(dtfim);
+    period->addWidget(btnAplicar);
+    connect(btnAplicar, &QPushButton::clicked, this, &LedgerPage::btnAplicarClick);
+}
+
+void LedgerPage::btnAplicarClick()
+{
+    guarded([this] { ledger_.reload(); });
+}
+
+void LedgerPage::applyFilter(const LedgerFilter& filter)
+{
+    ledger_.filter() = filter;
+    btnAplicarClick();
+}
+
+void LedgerPage::stepMonth(int months)
+{
+    guarded([this, months] { ledger_.stepMonth(months); });
+}
+
+void LedgerPage::settleAll()
+{
+    guarded([this] { ledger_.settleAll(); });
+}
+
+void LedgerPage::showGroupByArea(bool on)
+{
+    cxGrid->setGroupByAreaVisible(on);
 }
 
 void LedgerPage::showMonth()
 {
-    const SelectedMonth& m = ledger_.mes();
-    w_.dtINI->setDate(m.first());
-    w_.dtfim->setDate(m.last());
-    w_.lblMES->setText(m.label());
+    const SelectedMonth& m = ledger_.month();
+    dtINI->setDate(m.first());
+    dtfim->setDate(m.last());
 }
 
 void LedgerPage::showBalance()
 {
-    memSaldo->setPlainText(ledger_.saldo().join(QLatin1Char('\n')));
+    memSaldo->setPlainText(ledger_.balance().join(QLatin1Char('\n')));
 }

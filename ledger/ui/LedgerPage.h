@@ -1,31 +1,38 @@
 #pragma once
-#include <QObject>
+#include <QWidget>
 
 class DataGrid;
+class DataModule;
 class DbEdit;
 class DbLookupCombo;
 class DbMemo;
 class Ledger;
 class LinkLabel;
+class QDateEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
-class QWidget;
 class RecordNavigator;
-class TfrmPrincipalTesourim;
+struct LedgerFilter;
 
 // The "Mensal" page: the entries of the selected month in a grid grouped by type, the entry
-// editor panel, the navigator and the month's balance summary; and the header's filters, month
-// steps, grouping switch and bulk settlement.
-class LedgerPage : public QObject {
+// editor panel, the navigator and the month's balance summary. It also carries the period
+// pickers the ledger filters on, which are never shown.
+class LedgerPage : public QWidget {
     Q_OBJECT
 public:
-    LedgerPage(TfrmPrincipalTesourim& w, Ledger& ledger);
+    LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent = nullptr);
 
     void cxButton3Click();
-    void CheckBox1Click();
+    void btnAplicarClick();
     // The ledger view after each reload: every group expanded, the columns fitted.
     void afterReload();
+
+    // What the header panel asks of the ledger.
+    void applyFilter(const LedgerFilter& filter);
+    void stepMonth(int months);
+    void settleAll();
+    void showGroupByArea(bool on);
 
     RecordNavigator* DBNavigator1;
     LinkLabel* cxLabel3;
@@ -41,14 +48,21 @@ public:
     DbMemo* historicoEdit;
     QPlainTextEdit* memSaldo;
     QSplitter* splitter;
+    QWidget* cxTabSheet18;
+    QDateEdit* dtINI;
+    QDateEdit* dtfim;
+    QPushButton* btnAplicar;
+
+signals:
+    void printRequested();
 
 private:
     void buildGrid();
     void buildEditor();
-    void connectHeader();
+    void buildPeriod();
     void showMonth();
     void showBalance();
 
-    TfrmPrincipalTesourim& w_;
+    DataModule& dm_;
     Ledger& ledger_;
 };

@@ -2,11 +2,25 @@
 
 #include "base/Desktop.h"
 #include "base/Prompter.h"
+#include "shell/Core.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QScreen>
+
+namespace {
+
+bool passPasswordGate(TfrmPrincipalTesourim&)
+{
+    return true;
+}
+
+void showStatusSummary(TfrmPrincipalTesourim&)
+{
+}
+
+}  // namespace
 
 int runTesourim(bool runEventLoop)
 {
@@ -18,18 +32,21 @@ int runTesourim(bool runEventLoop)
 
     QApplication::setApplicationName(QStringLiteral("Tesourim"));
 
-    TfrmPrincipalTesourim frmPrincipalTesourim;
+    // The core outlives the main window: the pages and their grids go before the record sets.
+    Core core;
+    TfrmPrincipalTesourim frmPrincipalTesourim(core);
     if (!frmPrincipalTesourim.FormCreate())
         return 1;
 
-    // The login window and its password gate come here, before the main window is shown.
+    if (!passPasswordGate(frmPrincipalTesourim))
+        return 0;
 
     // Without a window manager nothing maximises the window: give it the whole screen.
     if (QScreen* screen = frmPrincipalTesourim.screen())
         frmPrincipalTesourim.setGeometry(screen->availableGeometry());
     frmPrincipalTesourim.showMaximized();
 
-    // The status summary follows here unless the settings switch it off.
+    showStatusSummary(frmPrincipalTesourim);
 
     if (!runEventLoop)
         return 0;

@@ -5,7 +5,6 @@
 #include "base/Guarded.h"
 #include "storage/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
-#include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
@@ -16,12 +15,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-StandardPage::StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEntries& standard)
-    : QObject(&w), w_(w), ledger_(ledger), standard_(standard)
+StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& standard,
+                           QWidget* parent)
+    : QWidget(parent), dm_(dm), ledger_(ledger), standard_(standard)
 {
-    QWidget* page = w_.cxTabSheet10;
-    auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
-    RecordSet& fixo = w_.dados().ibLancFixo;
+    setObjectName(QStringLiteral("cxTabSheet10"));
+    QWidget* page = this;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    RecordSet& fixo = dm_.ibLancFixo;
 
     DBNavigator3 = new RecordNavigator(page);
     DBNavigator3->setObjectName(QStringLiteral("DBNavigator3"));
@@ -76,9 +78,8 @@ StandardPage::StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEnt
     layout->addWidget(cxGrid4, 1);
     buildGrid();
 
-    auto replicate = [this] { BitBtn3Click(); };
-    connect(BitBtn3, &QPushButton::clicked, this, replicate);
-    connect(w_.cxLabel2, &LinkLabel::clicked, this, replicate);
+    connect(BitBtn3, &QPushButton::clicked, this, &StandardPage::BitBtn3Click);
+    connect(cxLabel8, &LinkLabel::clicked, this, &StandardPage::printRequested);
     connect(&ledger_, &Ledger::monthChanged, this, &StandardPage::showMonth);
     showMonth();
 }
@@ -86,7 +87,7 @@ StandardPage::StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEnt
 void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
-    g.setRecordSet(&w_.dados().ibLancFixo);
+    g.setRecordSet(&dm_.ibLancFixo);
     g.addColumn(TitulosFixos::LCK_TIPO, QStringLiteral("Descrição Tipo"));
     g.addColumn(TitulosFixos::LCK_FORNECEDOR, QStringLiteral("Nome Fornecedor"));
     g.addColumn(TitulosFixos::DATA, QStringLiteral("Data"));
@@ -104,7 +105,7 @@ void StandardPage::buildGrid()
 
 void StandardPage::BitBtn3Click()
 {
-    guarded([this] { standard_.BitBtn3Click(); });
+    guarded([this] { standard_.replicateInto(ledger_.month()); });
 }
 
 void StandardPage::fitColumns()
@@ -114,7 +115,7 @@ void StandardPage::fitColumns()
 
 void StandardPage::showMonth()
 {
-    const SelectedMonth& m = ledger_.mes();
+    const SelectedMonth& m = ledger_.month();
     edtMes->setText(m.monthText());
     etdAno->setText(m.yearText());
 }

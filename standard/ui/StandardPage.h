@@ -1,24 +1,24 @@
 #pragma once
-#include <QObject>
+#include <QWidget>
 
 class DataGrid;
+class DataModule;
 class Ledger;
 class LinkLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QWidget;
 class RecordNavigator;
 class StandardEntries;
-class TfrmPrincipalTesourim;
 
 // The "Lançamento Padrão" page: the standard entries with their instalment plans in an editable
 // grid, the navigator, and the hidden month boxes the new-month replication reads. The header
 // link "Novo Mês" and the hidden button "Replicar Mes" both run the replication.
-class StandardPage : public QObject {
+class StandardPage : public QWidget {
     Q_OBJECT
 public:
-    StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEntries& standard);
+    StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& standard,
+                 QWidget* parent = nullptr);
 
     // Replicates every standard entry into the selected month, after the user confirms.
     void BitBtn3Click();
@@ -36,11 +36,14 @@ public:
     LinkLabel* cxLabel8;
     DataGrid* cxGrid4;
 
+signals:
+    void printRequested();
+
 private:
     void buildGrid();
     void showMonth();
 
-    TfrmPrincipalTesourim& w_;
+    DataModule& dm_;
     Ledger& ledger_;
     StandardEntries& standard_;
 };

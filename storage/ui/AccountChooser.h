@@ -1,9 +1,9 @@
 #pragma once
+#include "storage/RecordSet.h"
+
 #include <QComboBox>
 #include <QPointer>
 #include <QVariant>
-
-class RecordSet;
 
 // A drop-down lookup over the rows of a record set: its value is a key (the row's `keyField`)
 // and it lists and shows one column (`listField`). A value that names no row of the list, such

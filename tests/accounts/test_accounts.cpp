@@ -47,12 +47,12 @@ TEST_F(AccountsTest, StatementFollowsTheLedgerConditionOfTheMomentTheAccountChan
          "values (4, 1, 'P', '2009-03-07', 44, 2)"});
     open(3, 2009);
     EXPECT_EQ(dm->ibBancoLancamento.sql(),
-              QStringList({"select * from TITULOS ", ledger->condicao() + " and ",
+              QStringList({"select * from TITULOS ", ledger->condition() + " and ",
                            "  BANCO =:\"CD_BANCO\" "}));
     EXPECT_EQ(statementCodes(), QSet<int>({11, 22}));
 
     // A month step leaves the statement on March until another account is selected.
-    ledger->btnMaisMesClick();
+    ledger->stepMonth(1);
     dm->ibBancoLancamento.close();
     dm->ibBancoLancamento.open();
     EXPECT_EQ(statementCodes(), QSet<int>({11, 22}));
@@ -62,8 +62,8 @@ TEST_F(AccountsTest, StatementFollowsTheLedgerConditionOfTheMomentTheAccountChan
     EXPECT_EQ(statementCodes(), QSet<int>({33}));
 
     // "Mostrar Tudo": every entry of the account.
-    ledger->filtro().mostrarTudo = true;
-    ledger->btnAplicarClick();
+    ledger->filter().showAll = true;
+    ledger->reload();
     dm->ibBanco.next();
     dm->ibBanco.first();
     EXPECT_EQ(dm->ibBancoLancamento.sql().at(1), " where ");
@@ -82,13 +82,13 @@ TEST_F(AccountsTest, NewAccountGetsCodeFiveAndIsOfferedAtOnce)
     EXPECT_EQ(db.scalar("select BANCO from BANCO where CD_BANCO=5").toString(), "Banco do Povo");
     EXPECT_EQ(dm->ibBancoLCK.lookup("CD_BANCO", 5, "BANCO").toString(), "Banco do Povo");
     // ... and a transfer into it is accepted at once.
-    EXPECT_TRUE(accounts->transferir(1, 5, QDate(2009, 3, 10), 50));
+    EXPECT_TRUE(accounts->transfer(1, 5, QDate(2009, 3, 10), 50));
 }
 
 TEST_F(AccountsTest, TransferWritesTwoSettledEntries)
 {
     open();
-    ASSERT_TRUE(accounts->transferir(1, 2, QDate(2009, 3, 10), 100));
+    ASSERT_TRUE(accounts->transfer(1, 2, QDate(2009, 3, 10), 100));
     const QString out = "TIPO='P'";
     const QString in = "TIPO='R'";
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 2);
@@ -107,18 +107,18 @@ TEST_F(AccountsTest, TransferWritesTwoSettledEntries)
         EXPECT_DOUBLE_EQ(row(w, "VALOR_INTEGRALIZADO").toDouble(), 100);
     }
     // The balance already counts them; the cash box statement shows the payment.
-    EXPECT_EQ(ledger->saldo().last(), " =       R$ 0,00 -> Efetivado:       R$ 0,00");
+    EXPECT_EQ(ledger->balance().last(), " =       R$ 0,00 -> Efetivado:       R$ 0,00");
     EXPECT_EQ(dm->ibBancoLancamento.recordCount(), 1);
 }
 
 TEST_F(AccountsTest, RefusedTransfersWriteNothing)
 {
     open();
-    EXPECT_FALSE(accounts->transferir(2, 2, QDate(2009, 3, 10), 100));
+    EXPECT_FALSE(accounts->transfer(2, 2, QDate(2009, 3, 10), 100));
     EXPECT_EQ(prompter.notices.last(),
               "Atenção o banco de origem deve ser diferente do de destino!");
-    EXPECT_FALSE(accounts->transferir(0, QVariant(), QDate(2009, 3, 10), 100));
-    EXPECT_FALSE(accounts->transferir(1, 77, QDate(2009, 3, 10), 100));
+    EXPECT_FALSE(accounts->transfer(0, QVariant(), QDate(2009, 3, 10), 100));
+    EXPECT_FALSE(accounts->transfer(1, 77, QDate(2009, 3, 10), 100));
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
 
     // The receipt entry fails in the database: the payment is taken back too.
@@ -127,7 +127,7 @@ TEST_F(AccountsTest, RefusedTransfersWriteNothing)
         if (rs["TIPO"].asString() == "R")
             throw DatabaseError("falha simulada");
     };
-    EXPECT_THROW(accounts->transferir(1, 2, QDate(2009, 3, 10), 100), DatabaseError);
+    EXPECT_THROW(accounts->transfer(1, 2, QDate(2009, 3, 10), 100), DatabaseError);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
     EXPECT_EQ(dm->IbLancamentos.recordCount(), 0);
     EXPECT_FALSE(dm->IbLancamentos.editing());
@@ -137,7 +137,7 @@ TEST_F(AccountsTest, FeesOnTheCurrentAccount)
 {
     open();
     ASSERT_TRUE(dm->ibBanco.locate("CD_BANCO", 2));
-    ASSERT_TRUE(accounts->lancarTarifa(0, QDate(2009, 3, 5), 12.5));
+    ASSERT_TRUE(accounts->bookFee(0, QDate(2009, 3, 5), 12.5));
     EXPECT_EQ(row("HISTORICO='TARIFAS PAGAS'", "TIPO").toString(), "P");
     EXPECT_DOUBLE_EQ(row("HISTORICO='TARIFAS PAGAS'", "VALOR_PAGO").toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(row("HISTORICO='TARIFAS PAGAS'", "VALOR_INTEGRALIZADO").toDouble(), 12.5);
@@ -146,16 +146,16 @@ TEST_F(AccountsTest, FeesOnTheCurrentAccount)
     EXPECT_EQ(row("HISTORICO='TARIFAS PAGAS'", "BANCO").toInt(), 2);
     EXPECT_EQ(dm->ibBancoLancamento.recordCount(), 1);
 
-    ASSERT_TRUE(accounts->lancarTarifa(1, QDate(2009, 3, 6), 3.2));
+    ASSERT_TRUE(accounts->bookFee(1, QDate(2009, 3, 6), 3.2));
     EXPECT_DOUBLE_EQ(row("HISTORICO='TARIFAS RECEBIDAS'", "VALOR_RECEBIDO").toDouble(), 3.2);
     EXPECT_EQ(row("HISTORICO='TARIFAS RECEBIDAS'", "TIPO").toString(), "R");
 
-    ASSERT_TRUE(accounts->lancarTarifa(0, QDate::currentDate(), 0));
+    ASSERT_TRUE(accounts->bookFee(0, QDate::currentDate(), 0));
     EXPECT_EQ(db.scalar("select count(*) from TITULOS where VALOR_PAGO = 0").toInt(), 1);
 
     while (!dm->ibBanco.isEmpty())
         ASSERT_TRUE(dm->ibBanco.remove());
-    EXPECT_FALSE(accounts->lancarTarifa(0, QDate::currentDate(), 5));
+    EXPECT_FALSE(accounts->bookFee(0, QDate::currentDate(), 5));
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 3);
 }
 
@@ -178,7 +178,7 @@ TEST_F(AccountsTest, AFeeTheDatabaseRefusesLeavesNothingPending)
         inner(rs);
         throw DatabaseError("falha simulada");
     };
-    EXPECT_THROW(accounts->lancarTarifa(0, QDate(2009, 3, 5), 7), DatabaseError);
+    EXPECT_THROW(accounts->bookFee(0, QDate(2009, 3, 5), 7), DatabaseError);
     EXPECT_FALSE(dm->IbLancamentos.editing());
     EXPECT_EQ(dm->IbLancamentos.recordCount(), 0);
 }

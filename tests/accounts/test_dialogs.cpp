@@ -440,7 +440,7 @@ TEST_F(DialogTest, FeeDialogShownByThePageIsReleasedOnClose)
         if (shown)
             QTest::mouseClick(shown->BitBtn2, Qt::LeftButton);
     });
-    EXPECT_FALSE(TfrmTarifa::executar(*accounts));
+    EXPECT_FALSE(TfrmTarifa::run(*accounts));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(shown.isNull());
     EXPECT_EQ(entries(), 0);

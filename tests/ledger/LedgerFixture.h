@@ -26,8 +26,8 @@ protected:
         ledger = std::make_unique<Ledger>(*dm);
         dm->ibFornecedor.open();
         dm->ibLancFixo.open();
-        ledger->selecionarMes(SelectedMonth(month, year));
-        ASSERT_TRUE(ledger->btnAplicarClick());
+        ledger->selectMonth(SelectedMonth(month, year));
+        ASSERT_TRUE(ledger->reload());
     }
     // Entry rows inserted directly: code, type, date (ISO), pay, receive, settled, flag.
     void entry(int code, const char* tipo, const char* date, const char* pago, const char* recebido,

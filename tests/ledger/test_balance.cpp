@@ -36,8 +36,8 @@ class Balance : public LedgerFixture {};
 TEST_F(Balance, EmptyMonthShowsSeparatorAndZeroTotals)
 {
     start(3, 2009);
-    ledger->cxTabSheet14Show();
-    EXPECT_EQ(ledger->saldo(),
+    ledger->recomputeBalance();
+    EXPECT_EQ(ledger->balance(),
               QStringList({kSeparator, " =       R$ 0,00 -> Efetivado:       R$ 0,00"}));
 }
 
@@ -46,11 +46,11 @@ TEST_F(Balance, PayEntryWithPartOfItSettled)
     entry(1, "P", "2009-03-10", "1234.5", nullptr, "200", "N");
     entry(2, "P", "2009-04-10", "999", nullptr, nullptr, "N");  // another month
     start(3, 2009);
-    ledger->cxTabSheet14Show();
+    ledger->recomputeBalance();
     const QStringList expected = {" -   R$ 1.234,50 -> Efetivado:     R$ 200,00", kSeparator,
                                   " =  -R$ 1.234,50 -> Efetivado:    -R$ 200,00"};
-    EXPECT_EQ(ledger->saldo(), expected);
-    EXPECT_EQ(ledger->saldo().front().size(), 44);
+    EXPECT_EQ(ledger->balance(), expected);
+    EXPECT_EQ(ledger->balance().front().size(), 44);
 }
 
 TEST_F(Balance, LoansCountOnTheirSideOtherTypesAreIgnored)
@@ -61,8 +61,8 @@ TEST_F(Balance, LoansCountOnTheirSideOtherTypesAreIgnored)
     entry(4, "X", "2009-03-08", "5000", "7000", nullptr, "N");  // other type: no line
     entry(5, "P", "2009-03-09", "0", nullptr, nullptr, "N");    // zero amount: not counted
     start(3, 2009);
-    ledger->cxTabSheet14Show();
-    const QStringList& s = ledger->saldo();
+    ledger->recomputeBalance();
+    const QStringList& s = ledger->balance();
     ASSERT_EQ(s.size(), 5) << s.join("\n").toStdString();
     EXPECT_TRUE(s.contains(" +   R$ 1.000,00 -> Efetivado:   R$ 1.000,00"));
     EXPECT_TRUE(s.contains(" +     R$ 300,00 -> Efetivado:       R$ 0,00"));
@@ -75,8 +75,8 @@ TEST_F(Balance, LargeAmountsAreShownWhole)
     entry(1, "R", "2009-03-05", nullptr, "2500000", nullptr, "N");
     entry(2, "P", "2009-03-06", "2700000.25", nullptr, nullptr, "N");
     start(3, 2009);
-    ledger->cxTabSheet14Show();
-    const QStringList& s = ledger->saldo();
+    ledger->recomputeBalance();
+    const QStringList& s = ledger->balance();
     EXPECT_TRUE(s.contains(" - R$ 2.700.000,25 -> Efetivado:       R$ 0,00"));
     EXPECT_EQ(s.last(), " = -R$ 200.000,25 -> Efetivado:       R$ 0,00");
 }
@@ -84,13 +84,13 @@ TEST_F(Balance, LargeAmountsAreShownWhole)
 TEST_F(Balance, SkippedWhileTheLedgerDisplayIsOff)
 {
     start(3, 2009);
-    ledger->cxTabSheet14Show();
-    const QStringList before = ledger->saldo();
+    ledger->recomputeBalance();
+    const QStringList before = ledger->balance();
     entry(1, "R", "2009-03-05", nullptr, "10", nullptr, "N");
     dm->IbLancamentos.disableControls();
-    ledger->cxTabSheet14Show();
-    EXPECT_EQ(ledger->saldo(), before);
+    ledger->recomputeBalance();
+    EXPECT_EQ(ledger->balance(), before);
     dm->IbLancamentos.enableControls();
-    ledger->cxTabSheet14Show();
-    EXPECT_NE(ledger->saldo(), before);
+    ledger->recomputeBalance();
+    EXPECT_NE(ledger->balance(), before);
 }

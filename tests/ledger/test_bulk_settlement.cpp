@@ -30,7 +30,7 @@ TEST_F(BulkSettlement, AsksWithTheMonthAndSettlesUntilARefusedRow)
     QSignalSpy resets(&dm->IbLancamentos, &RecordSet::resetDone);
     QSignalSpy rowSignals(&dm->IbLancamentos, &RecordSet::rowChanged);
     prompter.answers = {true};
-    ledger->cxLabel1Click();
+    ledger->settleAll();
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages.front(),
               QStringLiteral("Atenção esse procedimento vai marcar todas as contas\r da tela como "
@@ -54,7 +54,7 @@ TEST_F(BulkSettlement, CancelChangesNothing)
 {
     start(3, 2009);
     prompter.answers = {false};
-    ledger->cxLabel1Click();
+    ledger->settleAll();
     EXPECT_EQ(flags(), "NNSNN");
     EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
     EXPECT_EQ(dm->IbLancamentos.recordCount(), 5);
@@ -65,10 +65,10 @@ TEST_F(BulkSettlement, SettlesEveryLoadedRowIncludingOverdueOnes)
     db.exec({"delete from TITULOS where CODIGO=4"});
     entry(6, "P", "2008-11-01", "7", nullptr, nullptr, "N");
     start(3, 2009);
-    ledger->filtro().mostrarAtrasados = true;
-    ASSERT_TRUE(ledger->btnAplicarClick());
+    ledger->filter().showOverdue = true;
+    ASSERT_TRUE(ledger->reload());
     prompter.answers = {true};
-    ledger->cxLabel1Click();
+    ledger->settleAll();
     EXPECT_EQ(flags(), "SSSSS");
     EXPECT_TRUE(prompter.notices.isEmpty());
 }
@@ -82,7 +82,7 @@ TEST_F(BulkSettlement, AnUnfinishedRowStopsTheRunBeforeItStarts)
     rs["FORNECEDOR"].clear();
     rs["VALOR_PAGO"].setValue(50.0);
     prompter.answers = {true};
-    ledger->cxLabel1Click();
+    ledger->settleAll();
     EXPECT_EQ(flags(), "NNSNN");
     EXPECT_TRUE(rs.editing());
     EXPECT_EQ(rs["EFETIVADO"].asString(), "N");

@@ -162,14 +162,14 @@ TEST_F(EntryRulesTest, ChangeAndValidateHandlersOfThePayAmount)
 TEST_F(EntryRulesTest, PostCommitsAndRecomputesTheBalance)
 {
     start();
-    ledger->cxTabSheet14Show();
+    ledger->recomputeBalance();
     newEntry();
     f("VALOR_PAGO").setValue(1234.5);
     ASSERT_TRUE(rs().post());
-    EXPECT_EQ(ledger->saldo().first(), " -   R$ 1.234,50 -> Efetivado:       R$ 0,00");
+    EXPECT_EQ(ledger->balance().first(), " -   R$ 1.234,50 -> Efetivado:       R$ 0,00");
     // Committed: another connection sees it.
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 1);
     ASSERT_TRUE(rs().remove());
-    EXPECT_EQ(ledger->saldo().size(), 2);
+    EXPECT_EQ(ledger->balance().size(), 2);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
 }

@@ -62,10 +62,10 @@ TEST(LedgerStatementTest, TextForEachFilterCombination)
     };
     for (const Case& c : cases) {
         LedgerFilter f;
-        f.mostrarAtrasados = c.atrasados;
-        f.ocultarEfetivados = c.ocultar;
-        f.mostrarTudo = c.tudo;
-        f.tipoContas = c.tipo;
+        f.showOverdue = c.atrasados;
+        f.hideSettled = c.ocultar;
+        f.showAll = c.tudo;
+        f.kinds = c.tipo;
         const QString condition = ledgerCondition(a, b, f);
         EXPECT_EQ(condition, QString::fromLatin1(c.condition));
         EXPECT_EQ(ledgerStatement(condition),
@@ -105,10 +105,10 @@ TEST_F(FilterRows, EachCombinationSelectsItsRows)
         {false, false, true, {1, 2, 3, 4, 5, 6, 7}},
     };
     for (const Case& c : cases) {
-        ledger->filtro().mostrarAtrasados = c.atrasados;
-        ledger->filtro().ocultarEfetivados = c.ocultar;
-        ledger->filtro().mostrarTudo = c.tudo;
-        ASSERT_TRUE(ledger->btnAplicarClick());
+        ledger->filter().showOverdue = c.atrasados;
+        ledger->filter().hideSettled = c.ocultar;
+        ledger->filter().showAll = c.tudo;
+        ASSERT_TRUE(ledger->reload());
         EXPECT_EQ(loadedCodes(), c.rows) << c.atrasados << c.ocultar << c.tudo;
     }
     // Rows come ordered by date.
@@ -120,16 +120,16 @@ TEST_F(FilterRows, EachCombinationSelectsItsRows)
 TEST_F(FilterRows, MonthStepsReloadAndKeepTheFilters)
 {
     start(3, 2009);
-    ledger->filtro().ocultarEfetivados = true;
-    ledger->btnMenosMesClick();
-    EXPECT_EQ(ledger->mes().label(), "02/2009");
+    ledger->filter().hideSettled = true;
+    ledger->stepMonth(-1);
+    EXPECT_EQ(ledger->month().label(), "02/2009");
     EXPECT_EQ(loadedCodes(), QSet<int>());  // entry 5 is settled
-    ledger->btnMaisMesClick();
-    ledger->btnMaisMesClick();
-    EXPECT_EQ(ledger->mes().label(), "04/2009");
-    EXPECT_TRUE(ledger->filtro().ocultarEfetivados);
+    ledger->stepMonth(1);
+    ledger->stepMonth(1);
+    EXPECT_EQ(ledger->month().label(), "04/2009");
+    EXPECT_TRUE(ledger->filter().hideSettled);
     EXPECT_EQ(loadedCodes(), QSet<int>());  // entry 7's flag is empty
-    EXPECT_TRUE(ledger->condicao().contains("'04/01/2009' and '04/30/2009'"));
+    EXPECT_TRUE(ledger->condition().contains("'04/01/2009' and '04/30/2009'"));
 }
 
 TEST_F(FilterRows, PendingChangeIsPostedBeforeTheReload)
@@ -139,16 +139,16 @@ TEST_F(FilterRows, PendingChangeIsPostedBeforeTheReload)
     ASSERT_TRUE(rs.locate("CODIGO", 1));
     ASSERT_TRUE(rs.edit());
     rs["HISTORICO"].setValue(QStringLiteral("Aluguel março"));
-    ledger->btnMaisMesClick();
-    EXPECT_EQ(ledger->mes().label(), "04/2009");
+    ledger->stepMonth(1);
+    EXPECT_EQ(ledger->month().label(), "04/2009");
     EXPECT_EQ(db.scalar("select HISTORICO from TITULOS where CODIGO=1").toString(),
               QStringLiteral("Aluguel março"));
 
     // A row that cannot be posted (no counterparty) keeps the user on it: no month step.
     rs.append();
     rs["FORNECEDOR"].clear();
-    ledger->btnMaisMesClick();
-    EXPECT_EQ(ledger->mes().label(), "04/2009");
+    ledger->stepMonth(1);
+    EXPECT_EQ(ledger->month().label(), "04/2009");
     EXPECT_TRUE(rs.editing());
     EXPECT_FALSE(prompter.notices.isEmpty());
 }

@@ -7,6 +7,8 @@
 #include "ledger/ui/LedgerPage.h"
 #include "storage/ui/DataControls.h"
 #include "storage/ui/DataGrid.h"
+#include "ledger/ui/HeaderPanel.h"
+#include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QTest>
@@ -26,14 +28,15 @@ protected:
                  "values (1, 1, 'P', '2009-03-10', 100, 1)",
                  "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
                  "values (2, 1, 'P', '2009-04-10', 200, 1)"});
-        w = std::make_unique<TfrmPrincipalTesourim>();
+        core = std::make_unique<Core>();
+        w = std::make_unique<TfrmPrincipalTesourim>(*core);
         ASSERT_TRUE(w->FormCreate());
-        w->ledger().selecionarMes(SelectedMonth(3, 2009));
-        ASSERT_TRUE(w->ledger().btnAplicarClick());
+        w->core().ledger.selectMonth(SelectedMonth(3, 2009));
+        ASSERT_TRUE(w->core().ledger.reload());
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        ASSERT_TRUE(w->dados().IbLancamentos.locate("CODIGO", 1));
+        ASSERT_TRUE(w->core().data.IbLancamentos.locate("CODIGO", 1));
     }
     void type(DbEdit* e, const QString& text)
     {
@@ -51,14 +54,15 @@ protected:
 
     TempDatabase db;
     ScriptedPrompter prompter;
+    std::unique_ptr<Core> core;
     std::unique_ptr<TfrmPrincipalTesourim> w;
 };
 
 TEST_F(BoundEdits, ClickingTheMonthButtonWritesTheTypedValueFirst)
 {
     type(w->ledgerPage()->pagoEdit, "777");
-    QTest::mouseClick(w->cxButton2, Qt::LeftButton);
-    EXPECT_EQ(w->ledger().mes().label(), "04/2009");
+    QTest::mouseClick(w->header()->cxButton2, Qt::LeftButton);
+    EXPECT_EQ(w->core().ledger.month().label(), "04/2009");
     EXPECT_DOUBLE_EQ(pago(1), 777);
     EXPECT_DOUBLE_EQ(pago(2), 200);
 }
@@ -67,11 +71,11 @@ TEST_F(BoundEdits, TextTypedForARowTheLedgerLeftIsNotWrittenToTheNextOne)
 {
     type(w->ledgerPage()->pagoEdit, "777");
     // The ledger moves on without the edit losing the focus.
-    w->ledger().btnMaisMesClick();
-    EXPECT_EQ(w->ledger().mes().label(), "04/2009");
+    w->core().ledger.stepMonth(1);
+    EXPECT_EQ(w->core().ledger.month().label(), "04/2009");
     w->ledgerPage()->cxGrid->setFocus();
     QApplication::processEvents();
-    EXPECT_FALSE(w->dados().IbLancamentos.editing());
+    EXPECT_FALSE(w->core().data.IbLancamentos.editing());
     EXPECT_DOUBLE_EQ(pago(2), 200);
     EXPECT_EQ(w->ledgerPage()->pagoEdit->text(), "R$ 200,00");
 }
@@ -79,7 +83,7 @@ TEST_F(BoundEdits, TextTypedForARowTheLedgerLeftIsNotWrittenToTheNextOne)
 TEST_F(BoundEdits, EscInOneCellEditorKeepsTheRowsOtherChanges)
 {
     DataGrid* grid = w->ledgerPage()->cxGrid;
-    RecordSet& rs = w->dados().IbLancamentos;
+    RecordSet& rs = w->core().data.IbLancamentos;
     const int pagoColumn = grid->column("VALOR_PAGO")->modelColumn();
     const int historicoColumn = grid->column("HISTORICO")->modelColumn();
     const QModelIndex pagoCell = grid->indexOfSourceRow(rs.recNo(), pagoColumn);
@@ -101,7 +105,7 @@ TEST_F(BoundEdits, EscInOneCellEditorKeepsTheRowsOtherChanges)
 
 TEST_F(BoundEdits, ChoosingOneOfTwoCounterpartiesOfTheSameNameStoresItsOwnCode)
 {
-    RecordSet& f = w->dados().ibFornecedor;
+    RecordSet& f = w->core().data.ibFornecedor;
     for (int i = 0; i < 2; ++i) {
         f.append();
         f["NOME"].setValue(QStringLiteral("Maria Souza"));
@@ -116,7 +120,7 @@ TEST_F(BoundEdits, ChoosingOneOfTwoCounterpartiesOfTheSameNameStoresItsOwnCode)
             chosen = i;
     ASSERT_GE(chosen, 0);
     emit combo->activated(chosen);
-    RecordSet& rs = w->dados().IbLancamentos;
+    RecordSet& rs = w->core().data.IbLancamentos;
     EXPECT_EQ(rs["FORNECEDOR"].asInteger(), second);
     EXPECT_EQ(combo->currentIndex(), chosen);
     ASSERT_TRUE(rs.post());

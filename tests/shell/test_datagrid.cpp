@@ -1,7 +1,7 @@
 // The grid over the real ledger record set: columns and captions, in-place check boxes, the
 // read-only refusals, the colour hook, grouping by dragging, best fit on a sample, following the
 // record set, incremental search, the footer and the plain summary grid.
-#include "LedgerFixture.h"
+#include "LedgerRowsFixture.h"
 
 #include "storage/ui/DataGrid.h"
 #include "base/DatabaseError.h"
@@ -59,7 +59,7 @@ QAction* findAction(QMenu* menu, const QString& text)
     return nullptr;
 }
 
-class DataGridTest : public LedgerFixture {
+class DataGridTest : public LedgerRowsFixture {
 protected:
     // The ledger page's grid: the type picture, the type, the settled check box, amounts.
     void ledgerGrid(bool grouped)

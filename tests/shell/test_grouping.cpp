@@ -1,6 +1,6 @@
 // Rows grouped by a column with their sums: built from a real ledger record set, kept right as
 // the record set changes, and left alone while the record set's display is off.
-#include "LedgerFixture.h"
+#include "LedgerRowsFixture.h"
 
 #include "base/GroupingModel.h"
 #include "base/Format.h"
@@ -56,7 +56,7 @@ void expectMatchesRecordSet(const GroupingModel& m, const RecordSet& rs, const c
     }
 }
 
-class GroupingTest : public LedgerFixture {
+class GroupingTest : public LedgerRowsFixture {
 protected:
     void bind(QAbstractItemModel* source, int groupColumn)
     {

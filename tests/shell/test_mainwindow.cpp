@@ -3,9 +3,16 @@
 #include "TestDesktop.h"
 
 #include "shell/CloseRule.h"
+#include "accounts/ui/BankPage.h"
+#include "ledger/ui/HeaderPanel.h"
+#include "ledger/ui/LedgerPage.h"
+#include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QApplication>
@@ -40,12 +47,13 @@ protected:
 
 TEST_F(MainWindowTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
 {
-    TfrmPrincipalTesourim w;
+    Core core;
+    TfrmPrincipalTesourim w(core);
     ASSERT_TRUE(w.FormCreate());
     EXPECT_FALSE(w.initialisationStopped()) << prompter.errors.join("|").toStdString();
     EXPECT_EQ(w.objectName(), "frmPrincipalTesourim");
     EXPECT_EQ(w.windowTitle(), "Tesourim Premium 1.5");
-    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), w.cxTabSheet9);
+    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
     QStringList tabs;
     for (int i = 0; i < w.cxpagecontrol2->count(); ++i)
         tabs << w.cxpagecontrol2->tabText(i);
@@ -53,16 +61,43 @@ TEST_F(MainWindowTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
                                  "Gráficos", "Configuração", "On-line"}));
     EXPECT_EQ(w.cxpagecontrol2->tabToolTip(0), "Gerênciamento de Contas por Mês");
     EXPECT_EQ(w.cxpagecontrol2->tabPosition(), QTabWidget::West);
-    for (RecordSet* rs : {&w.dados().ibFornecedor, &w.dados().ibLancFixo, &w.dados().IbLancamentos,
-                          &w.dados().ibconfig, &w.dados().ibBanco, &w.dados().ibBancoLCK,
-                          &w.dados().ibBancoLancamento})
+    for (RecordSet* rs :
+         {&w.core().data.ibFornecedor, &w.core().data.ibLancFixo, &w.core().data.IbLancamentos,
+          &w.core().data.ibconfig, &w.core().data.ibBanco, &w.core().data.ibBancoLCK,
+          &w.core().data.ibBancoLancamento})
         EXPECT_TRUE(rs->active()) << rs->name().toStdString();
-    EXPECT_EQ(w.dados().ibBanco.recordCount(), 3);
+    EXPECT_EQ(w.core().data.ibBanco.recordCount(), 3);
+}
+
+// A backup or a restore closes the data side and runs the initialisation again: whatever was
+// shown before, the month page is selected and the header, the ledger and the period pickers
+// are back on the current month.
+TEST_F(MainWindowTest, InitialisationRunAgainReturnsToTheMonthPageAndTheCurrentMonth)
+{
+    Core core;
+    TfrmPrincipalTesourim w(core);
+    ASSERT_TRUE(w.FormCreate());
+    w.cxpagecontrol2->setCurrentWidget(w.bankPage());
+    w.header()->cxButton1->click();
+    w.header()->cxButton1->click();
+    const SelectedMonth current = SelectedMonth::current();
+    ASSERT_NE(w.header()->lblMES->text(), current.label());
+    core.data.closeDatabase();
+
+    ASSERT_TRUE(w.FormCreate());
+    EXPECT_FALSE(w.initialisationStopped()) << prompter.errors.join("|").toStdString();
+    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
+    EXPECT_EQ(core.ledger.month(), current);
+    EXPECT_EQ(w.header()->lblMES->text(), current.label());
+    EXPECT_EQ(w.ledgerPage()->dtINI->date(), current.first());
+    EXPECT_EQ(w.ledgerPage()->dtfim->date(), current.last());
+    EXPECT_TRUE(core.data.ibBancoLancamento.active());
 }
 
 TEST_F(MainWindowTest, MenusAndTrayItemsCarryTheirCaptions)
 {
-    TfrmPrincipalTesourim w;
+    Core core;
+    TfrmPrincipalTesourim w(core);
     QStringList menus;
     for (QAction* a : w.menuBar()->actions())
         menus << a->text();
@@ -72,13 +107,15 @@ TEST_F(MainWindowTest, MenusAndTrayItemsCarryTheirCaptions)
         tray << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(tray, QStringList({"Abrir Sistema Tesourim", "Minimizar Sistema Tesourim", "-",
                                  "Finalisar Sistema Tesourim"}));
-    EXPECT_EQ(w.cbPendentes->toolTip(), "Mostra todas as contas Atrasadas  em todos os meses");
-    EXPECT_TRUE(w.rgpagar->isHidden());
+    EXPECT_EQ(w.header()->cbPendentes->toolTip(),
+              "Mostra todas as contas Atrasadas  em todos os meses");
+    EXPECT_TRUE(w.header()->rgpagar->isHidden());
 }
 
 TEST_F(MainWindowTest, FlagFollowsTheWindowsTransitions)
 {
-    TfrmPrincipalTesourim w;
+    Core core;
+    TfrmPrincipalTesourim w(core);
     w.show();
     FecharPermitido = 1;
     QEvent activate(QEvent::WindowActivate);
@@ -98,7 +135,8 @@ TEST_F(MainWindowTest, FlagFollowsTheWindowsTransitions)
 TEST_F(MainWindowTest, CloseRequestsHideMinimiseOrEndTheProgram)
 {
     for (bool tray : {true, false}) {
-        TfrmPrincipalTesourim w;
+        Core core;
+        TfrmPrincipalTesourim w(core);
         TestDesktop::installed().setNotificationArea(tray);
         QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
 
@@ -130,7 +168,8 @@ TEST_F(MainWindowTest, CloseRequestsHideMinimiseOrEndTheProgram)
 TEST_F(MainWindowTest, FinalisarEndsTheProgramVisibleOrHidden)
 {
     for (bool visible : {true, false}) {
-        TfrmPrincipalTesourim w;
+        Core core;
+        TfrmPrincipalTesourim w(core);
         TestDesktop::installed().setNotificationArea(true);
         QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
         if (visible) {
@@ -146,7 +185,8 @@ TEST_F(MainWindowTest, FinalisarEndsTheProgramVisibleOrHidden)
 TEST_F(MainWindowTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
 {
     for (bool tray : {true, false}) {
-        TfrmPrincipalTesourim w;
+        Core core;
+        TfrmPrincipalTesourim w(core);
         TestDesktop::installed().setNotificationArea(tray);
         QMenu* arquivo = w.menuBar()->actions().front()->menu();
         emit arquivo->aboutToShow();
@@ -159,7 +199,8 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
 
 TEST_F(MainWindowTest, TrayClickShowsTheLoginWhileTheGateIsOn)
 {
-    TfrmPrincipalTesourim w;
+    Core core;
+    TfrmPrincipalTesourim w(core);
     int logins = 0;
     bool gate = true;
     w.passwordGateOn = [&] { return gate; };

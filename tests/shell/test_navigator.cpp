@@ -1,6 +1,6 @@
 // The record navigator over the real ledger record set: what each button does, when it is
 // enabled, the question before a delete, and the captions and look set by TraduzirNavegador.
-#include "LedgerFixture.h"
+#include "LedgerRowsFixture.h"
 
 #include "storage/ui/RecordNavigator.h"
 #include "base/DatabaseError.h"
@@ -22,7 +22,7 @@ QList<B> enabledButtons(const RecordNavigator& nav)
     return out;
 }
 
-class NavigatorTest : public LedgerFixture {
+class NavigatorTest : public LedgerRowsFixture {
 protected:
     void SetUp() override
     {

@@ -1,6 +1,6 @@
 // The main window's list pages over a real database: the ledger, the standard entries, the bank
 // accounts with the current account's statement and the counterparties.
-#include "LedgerFixture.h"
+#include "LedgerRowsFixture.h"
 
 #include "accounts/ui/BankPage.h"
 #include "accounts/ui/CounterpartyPage.h"
@@ -8,6 +8,8 @@
 #include "ledger/ui/LedgerPage.h"
 #include "storage/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
+#include "ledger/ui/HeaderPanel.h"
+#include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
 #include "standard/ui/StandardPage.h"
@@ -73,15 +75,16 @@ protected:
     {
         if (!rows.isEmpty())
             db.exec(rows);
-        w = std::make_unique<TfrmPrincipalTesourim>();
+        core = std::make_unique<Core>();
+        w = std::make_unique<TfrmPrincipalTesourim>(*core);
         ASSERT_TRUE(w->FormCreate());
         ASSERT_FALSE(w->initialisationStopped()) << prompter.errors.join("|").toStdString();
     }
     // Works on a month of the past: the ledger, and the statement from the next account change.
     void selectMonth(int month, int year)
     {
-        w->ledger().selecionarMes(SelectedMonth(month, year));
-        ASSERT_TRUE(w->ledger().btnAplicarClick());
+        w->core().ledger.selectMonth(SelectedMonth(month, year));
+        ASSERT_TRUE(w->core().ledger.reload());
     }
     void showPage(QWidget* page)
     {
@@ -95,12 +98,13 @@ protected:
     {
         DataGrid* accounts = w->bankPage()->cxGrid3;
         accounts->view()->setCurrentIndex(accounts->indexOfSourceRow(row, 0));
-        ASSERT_EQ(w->dados().ibBanco.recNo(), row);
+        ASSERT_EQ(w->core().data.ibBanco.recNo(), row);
     }
-    RecordSet& statement() { return w->dados().ibBancoLancamento; }
+    RecordSet& statement() { return w->core().data.ibBancoLancamento; }
 
     TempDatabase db;
     ScriptedPrompter prompter;
+    std::unique_ptr<Core> core;
     std::unique_ptr<TfrmPrincipalTesourim> w;
 };
 
@@ -179,10 +183,10 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
 
     const QStringList five{"Novo", "Apagar", "Alterar", "Gravar", "Cancelar"};
     const std::pair<const RecordNavigator*, const RecordSet*> navigators[] = {
-        {ledger->DBNavigator1, &w->dados().IbLancamentos},
-        {standard->DBNavigator3, &w->dados().ibLancFixo},
-        {bank->DBNavigator4, &w->dados().ibBanco},
-        {counterparty->DBNavigator2, &w->dados().ibFornecedor},
+        {ledger->DBNavigator1, &w->core().data.IbLancamentos},
+        {standard->DBNavigator3, &w->core().data.ibLancFixo},
+        {bank->DBNavigator4, &w->core().data.ibBanco},
+        {counterparty->DBNavigator2, &w->core().data.ibFornecedor},
     };
     for (const auto& [navigator, recordSet] : navigators) {
         SCOPED_TRACE(navigator->objectName().toStdString());
@@ -227,9 +231,9 @@ TEST_F(PagesTest, MonthBoxesFollowTheMonthSteps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.year));
-        w->ledger().selecionarMes(SelectedMonth(c.month, c.year));
+        w->core().ledger.selectMonth(SelectedMonth(c.month, c.year));
         // The header's arrows.
-        (c.forward ? w->cxButton2 : w->cxButton1)->click();
+        (c.forward ? w->header()->cxButton2 : w->header()->cxButton1)->click();
         EXPECT_EQ(page->edtMes->text(), c.edtMes);
         EXPECT_EQ(page->etdAno->text(), c.etdAno);
     }
@@ -258,7 +262,7 @@ TEST_F(PagesTest, NovoMesLinkAndHiddenButtonReplicateIntoTheSelectedMonth)
     selectMonth(5, 2024);
     const StandardPage* page = w->standardPage();
     const DataGrid* grid = page->cxGrid4;
-    RecordSet& fixo = w->dados().ibLancFixo;
+    RecordSet& fixo = w->core().data.ibLancFixo;
     ASSERT_TRUE(fixo.locate("CODIGO", 1));
     const int geladeira = fixo.recNo();
     ASSERT_TRUE(fixo.locate("CODIGO", 2));
@@ -274,7 +278,8 @@ TEST_F(PagesTest, NovoMesLinkAndHiddenButtonReplicateIntoTheSelectedMonth)
         const char* remains;  // "Falta Ainda...." of the first plan after the click
     };
     const Case cases[] = {
-        {"Novo Mês", [&] { QTest::mouseClick(w->cxLabel2, Qt::LeftButton); }, "4", "R$ 1.200,00"},
+        {"Novo Mês", [&] { QTest::mouseClick(w->header()->cxLabel2, Qt::LeftButton); }, "4",
+         "R$ 1.200,00"},
         {"Replicar Mes", [&] { page->BitBtn3->click(); }, "5", "R$ 1.050,00"},
     };
     int expected = 0;
@@ -309,15 +314,15 @@ TEST_F(PagesTest, AFailedReplicationIsShownAndThePageGoesOn)
     start(standardRows());
     selectMonth(5, 2024);
     prompter.answers = {true};
-    QTest::mouseClick(w->cxLabel2, Qt::LeftButton);
+    QTest::mouseClick(w->header()->cxLabel2, Qt::LeftButton);
     ASSERT_EQ(prompter.errors.size(), 1);
     EXPECT_TRUE(prompter.errors.front().contains("Lançamento recusado pelo banco"))
         << prompter.errors.front().toStdString();
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
     // Nothing is left half-done: the ledger and the standard entries are browsing again.
-    EXPECT_EQ(w->dados().IbLancamentos.state(), RecordSet::State::Browse);
-    EXPECT_EQ(w->dados().ibLancFixo.state(), RecordSet::State::Browse);
-    EXPECT_FALSE(w->dados().IbLancamentos.controlsDisabled());
+    EXPECT_EQ(w->core().data.IbLancamentos.state(), RecordSet::State::Browse);
+    EXPECT_EQ(w->core().data.ibLancFixo.state(), RecordSet::State::Browse);
+    EXPECT_FALSE(w->core().data.IbLancamentos.controlsDisabled());
 }
 
 namespace {
@@ -358,7 +363,7 @@ QStringList historiesOf(RecordSet& rs)
 TEST_F(PagesTest, SelectingAnotherAccountRebuildsTheStatementAndFitsItsColumns)
 {
     start(statementRows());
-    showPage(w->cxTabSheet1);
+    showPage(w->bankPage());
     DataGrid* grid = w->bankPage()->cxGrid1;
     // Still on the current month: nothing of 2024 is listed.
     selectMonth(3, 2024);
@@ -387,7 +392,7 @@ TEST_F(PagesTest, SelectingAnotherAccountRebuildsTheStatementAndFitsItsColumns)
 TEST_F(PagesTest, StatementSumsItsRowsAndRefusesEveryChange)
 {
     start(statementRows());
-    showPage(w->cxTabSheet1);
+    showPage(w->bankPage());
     selectMonth(3, 2024);
     pickAccount(1);
     pickAccount(0);
@@ -428,7 +433,7 @@ TEST_F(PagesTest, StatementSumsItsRowsAndRefusesEveryChange)
 TEST_F(PagesTest, BankLinksOpenTheTransferAndFeeDialogs)
 {
     start();
-    showPage(w->cxTabSheet1);
+    showPage(w->bankPage());
     const std::pair<LinkLabel*, const char*> links[] = {
         {w->bankPage()->cxLabel9, "Tfrmtransferenci"},
         {w->bankPage()->cxLabel11, "TfrmTarifa"},
@@ -456,11 +461,11 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
     rows << "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
             "EFETIVADO, BANCO) values (7, 1, 'P', '2024-03-28', 120, 'Internet', 'N', 1)";
     start(rows);
-    showPage(w->cxTabSheet9);
+    showPage(w->ledgerPage());
     selectMonth(3, 2024);
     LedgerPage* page = w->ledgerPage();
     DataGrid* grid = page->cxGrid;
-    RecordSet& lanc = w->dados().IbLancamentos;
+    RecordSet& lanc = w->core().data.IbLancamentos;
     ASSERT_EQ(lanc.recordCount(), 7);
 
     // Cell colours, wherever the row falls in the groups.

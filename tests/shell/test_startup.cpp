@@ -5,6 +5,7 @@
 
 #include "base/Desktop.h"
 #include "base/IniFile.h"
+#include "shell/Core.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Startup.h"
@@ -124,7 +125,8 @@ TEST_F(Startup, TheMainWindowHoldsTheMarkerForItsLifetime)
 {
     EXPECT_FALSE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
     {
-        TfrmPrincipalTesourim w;
+        Core core;
+        TfrmPrincipalTesourim w(core);
         EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
     }
     EXPECT_FALSE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));

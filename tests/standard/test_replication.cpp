@@ -31,7 +31,7 @@ protected:
         start(month, year);
         standard = std::make_unique<StandardEntries>(*dm, *ledger);
         prompter.answers = {confirm};
-        standard->BitBtn3Click();
+        standard->replicateInto(ledger->month());
     }
     QVariant produced(const char* column, const QString& historicoLike)
     {
@@ -102,9 +102,9 @@ TEST_F(Replication, CancelProducesNothingAndASecondRunProducesEverythingAgain)
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
     EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
     prompter.answers = {true};
-    standard->BitBtn3Click();
+    standard->replicateInto(ledger->month());
     prompter.answers = {true};
-    standard->BitBtn3Click();
+    standard->replicateInto(ledger->month());
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 2);
     EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 4);
     EXPECT_EQ(
@@ -125,7 +125,7 @@ TEST_F(Replication, FailurePartWayLeavesNoPendingEntryAndTheDisplayOn)
         inner(rs);
     };
     prompter.answers = {true};
-    EXPECT_THROW(standard->BitBtn3Click(), DatabaseError);
+    EXPECT_THROW(standard->replicateInto(ledger->month()), DatabaseError);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 1);
     EXPECT_EQ(dm->IbLancamentos.state(), RecordSet::State::Browse);
     EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
@@ -162,7 +162,7 @@ TEST_F(Replication, AnUnfinishedStandardEntryStopsTheRunAndKeepsWhatWasTyped)
     fixo.append();
     fixo["HISTORICO"].setValue(QStringLiteral("Ainda digitando"));  // no counterparty yet
     prompter.answers = {true};
-    EXPECT_EQ(standard->BitBtn3Click(), 0);
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 0);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
     EXPECT_TRUE(fixo.editing());
     EXPECT_EQ(fixo["HISTORICO"].asString(), "Ainda digitando");

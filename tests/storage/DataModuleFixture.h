@@ -17,6 +17,14 @@ protected:
             db.exec(fixture);
         dm.openDatabase(QString());
     }
+    // The record sets the pages show, the ledger on its first statement (every entry), with no
+    // page's or rule's handlers attached.
+    void openRecordSets()
+    {
+        for (RecordSet* rs : {&dm.ibFornecedor, &dm.ibLancFixo, &dm.IbLancamentos, &dm.ibconfig,
+                              &dm.ibBanco, &dm.ibBancoLCK, &dm.ibBancoLancamento})
+            rs->open();
+    }
     int count(const QString& query) const { return db.scalar(query).toInt(); }
     QVariant scalar(const QString& query) const { return db.scalar(query); }
 

@@ -26,7 +26,7 @@ TEST_F(DataModuleTest, ModelShowsVisibleFieldsWithTheirLabelsAndDisplayTexts)
 {
     open(smallLedger());
     db.exec({"update TITULOS set PAGO_PARCIAL = 12.5 where CODIGO = 1"});
-    dm.openRecordSets();
+    openRecordSets();
     RecordSetModel m(dm.IbLancamentos);
 
     ASSERT_EQ(m.columnCount(), dm.IbLancamentos.fieldCount());
@@ -61,7 +61,7 @@ TEST_F(DataModuleTest, ModelShowsVisibleFieldsWithTheirLabelsAndDisplayTexts)
 TEST_F(DataModuleTest, ModelEditsWriteThroughTheRecordSet)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& rs = dm.IbLancamentos;
     RecordSetModel m(rs);
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
@@ -110,7 +110,7 @@ TEST_F(DataModuleTest, ModelEditsWriteThroughTheRecordSet)
 TEST_F(DataModuleTest, ReadOnlyModelsAndColumnsRefuseEdits)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSetModel m(dm.IbLancamentos);
     m.setReadOnly(true);
     const QModelIndex h = m.index(0, m.columnOf("HISTORICO"));
@@ -130,7 +130,7 @@ TEST_F(DataModuleTest, ReadOnlyModelsAndColumnsRefuseEdits)
 TEST_F(DataModuleTest, ModelFollowsRowsAddedRemovedAndReread)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& rs = dm.IbLancamentos;
     RecordSetModel m(rs);
     QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
@@ -178,7 +178,7 @@ TEST_F(DataModuleTest, ModelFollowsRowsAddedRemovedAndReread)
 TEST_F(DataModuleTest, DisplayOffHoldsTheModelStillUntilOneResetAtTheEnd)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& rs = dm.IbLancamentos;
     RecordSetModel m(rs);
     QItemSelectionModel selection(&m);
@@ -219,7 +219,7 @@ TEST_F(DataModuleTest, DisplayOffHoldsTheModelStillUntilOneResetAtTheEnd)
 TEST_F(DataModuleTest, ViewCurrentRowAndRecordSetCurrentRowMoveTogether)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& rs = dm.IbLancamentos;
     RecordSetModel m(rs);
     QItemSelectionModel selection(&m);

@@ -82,7 +82,7 @@ TEST_F(DataModuleTest, ChangedKeyIsWrittenThroughTheOldValue)
 TEST_F(DataModuleTest, PostBecomesDurableAtTheCommitAndEverythingStaysOpen)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& rs = dm.IbLancamentos;
     ASSERT_TRUE(rs.locate("CODIGO", 3));
     rs.edit();
@@ -131,7 +131,7 @@ TEST_P(RequiredFieldTest, EmptyRequiredFieldRefusesThePostAndKeepsTheRow)
 {
     const RequiredCase c = GetParam();
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& rs = QString::fromLatin1(c.recordSet) == "IbLancamentos" ? dm.IbLancamentos
                     : QString::fromLatin1(c.recordSet) == "ibconfig"    ? dm.ibconfig
                                                                         : dm.ibBanco;
@@ -282,7 +282,7 @@ TEST(RecordSetCrash, DeleteSurvivesAKillOfTheProcessRightAfterIt)
 TEST_F(DataModuleTest, StatementFollowsTheCurrentAccount)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& detail = dm.ibBancoLancamento;
     auto codes = [&] {
         QStringList out;

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-TEST_F(DataModuleTest, InitialisationOpensThePagesRecordSetsInOrder)
+TEST_F(DataModuleTest, PagesRecordSetsOpenWithTheLookupsTheyNeed)
 {
     open(smallLedger());
     QStringList opened;
@@ -18,7 +18,7 @@ TEST_F(DataModuleTest, InitialisationOpensThePagesRecordSetsInOrder)
                           &dm.ibsaldo, &dm.IBpgarGrafico, &dm.ibcompara, &dm.ibSQLExec})
         rs->afterOpen = [&opened](RecordSet& r) { opened << r.name(); };
 
-    dm.openRecordSets();
+    openRecordSets();
     // The entry types and the account list open with the standard entries, whose lookups use
     // them; the period balance, charts and pivot wait for their pages.
     EXPECT_EQ(opened.join(' '),
@@ -40,7 +40,7 @@ TEST_F(DataModuleTest, InitialisationOpensThePagesRecordSetsInOrder)
     for (RecordSet* rs : {&dm.IbLancamentos, &dm.ibTipos, &dm.ibBancoLancamento, &dm.ibBancoLCK})
         EXPECT_FALSE(rs->active()) << rs->name().toStdString();
     opened.clear();
-    dm.openRecordSets();  // again, as after a backup
+    openRecordSets();  // again, as after a backup
     EXPECT_EQ(opened.size(), 8);
 }
 
@@ -70,7 +70,7 @@ TEST_P(RoundTripTest, InsertModifyRefreshAndDeleteThroughTheRecordSetsStatements
 {
     const RoundTrip& c = GetParam();
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& rs = byName(QString::fromLatin1(c.recordSet));
     const QString table = QString::fromLatin1(c.table);
     const QString key = QString::fromLatin1(c.key);
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataModuleTest, NewCounterpartyShowsInCachedLookupsOnlyAfterAReopen)
 {
     open(smallLedger());
-    dm.openRecordSets();
+    openRecordSets();
 
     dm.ibFornecedor.append();
     dm.ibFornecedor["NOME"].setValue(QStringLiteral("Carla Ribeiro"));
@@ -228,7 +228,7 @@ TEST_F(DataModuleTest, UnknownTypeOrCounterpartyGivesAnEmptyLookup)
           "values (2, 55, 'P', '2024-03-06', 9)",
           "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA) "
           "values (1, 1, 'Z', '2024-03-05')"});
-    dm.openRecordSets();
+    openRecordSets();
     RecordSet& ledger = dm.IbLancamentos;
     EXPECT_TRUE(ledger["LCK_TIPO"].isNull());
     EXPECT_EQ(ledger["LCK_TIPO"].displayText(), QString());

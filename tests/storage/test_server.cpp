@@ -3,6 +3,7 @@
 
 #include "base/IniFile.h"
 #include "TestDesktop.h"
+#include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
@@ -66,10 +67,11 @@ TEST_F(ServerDatabase, StartUpgradesADeliveredDatabaseOnTheServer)
 
     // The main window's initialisation opens the server database named by the setting.
     {
-        TfrmPrincipalTesourim w;
+        Core core;
+        TfrmPrincipalTesourim w(core);
         ASSERT_TRUE(w.FormCreate());
         EXPECT_FALSE(w.initialisationStopped()) << prompter.errors.join("|").toStdString();
-        EXPECT_EQ(w.dados().IBDatabase.databaseName(), prefix + file);
+        EXPECT_EQ(w.core().data.IBDatabase.databaseName(), prefix + file);
     }
     EXPECT_EQ(scalar("select count(*) from BANCO").toInt(), 3);
     EXPECT_EQ(scalar("select NOME from FORNECEDOR where CODIGO=9999").toString(), "MOV BANCOS");
@@ -88,7 +90,8 @@ TEST_F(ServerDatabase, StartUpgradesADeliveredDatabaseOnTheServer)
 TEST_F(ServerDatabase, MissingDatabaseOnTheServerIsAConnectionFailure)
 {
     GravarIni("logo", "server", prefix + file);
-    TfrmPrincipalTesourim w;
+    Core core;
+    TfrmPrincipalTesourim w(core);
     EXPECT_FALSE(w.FormCreate());
     ASSERT_EQ(prompter.notices.size(), 1);
     EXPECT_TRUE(prompter.notices.front().startsWith("Erro ao tentar conectar ao banco de dados!"));

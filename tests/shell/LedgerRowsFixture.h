@@ -53,7 +53,7 @@ enum LedgerColumn {
 };
 
 // A fresh database holding the ledger rows, with the ledger record set open on it.
-class LedgerFixture : public ::testing::Test {
+class LedgerRowsFixture : public ::testing::Test {
 protected:
     void open(const QStringList& rows = ledgerRows())
     {

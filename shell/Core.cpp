@@ -1,0 +1,5 @@
+#include "shell/Core.h"
+
+Core::Core() : ledger(data), standard(data, ledger), accounts(data, ledger), startup(data, ledger)
+{
+}

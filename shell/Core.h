@@ -1,0 +1,22 @@
+#pragma once
+#include "accounts/Accounts.h"
+#include "ledger/Ledger.h"
+#include "shell/StartupSequence.h"
+#include "standard/StandardEntries.h"
+#include "storage/DataModule.h"
+
+// The program's window-free side for the whole run: the connection with its record sets, the
+// ledger, the standard entries, the accounts and the start-up sequence over them. It outlives
+// the main window and the pages built on it.
+class Core {
+public:
+    Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    DataModule data;
+    Ledger ledger;
+    StandardEntries standard;
+    Accounts accounts;
+    StartupSequence startup;
+};
