@@ -1,5 +1,6 @@
 // The status summary: its four sums over a small ledger as of a fixed day, the setting that
 // switches it off at start, and the dialog that shows it.
+#include "EventLoops.h"
 #include "ScriptedPrompter.h"
 #include "TempDatabase.h"
 
@@ -281,6 +282,7 @@ TEST_F(StatusTest, AnOpenDialogDoesNotHoldUpTheEndOfTheProgram)
     });
     TFrmStatusCpr::execute(dm, QDate(2024, 3, 1));
     EXPECT_TRUE(ended);
+    leaveQuitting();
 
     // The end of the session closes every window: the dialog lets itself be closed.
     TFrmStatusCpr dialog(dm, QDate(2024, 3, 1), kToday);
