@@ -1,6 +1,7 @@
 #include "reports/ui/TFrmStatusCpr.h"
 
 #include "base/Guarded.h"
+#include "base/ui/DialogLayout.h"
 #include "storage/ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -112,6 +113,7 @@ void TFrmStatusCpr::BtnSairClick()
 void TFrmStatusCpr::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
+    centerOnScreen(this);
     FormActivate();
 }
 

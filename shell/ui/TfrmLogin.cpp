@@ -1,6 +1,7 @@
 #include "shell/ui/TfrmLogin.h"
 
 #include "base/Guarded.h"
+#include "base/ui/DialogLayout.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -148,8 +148,7 @@ void TfrmLogin::showEvent(QShowEvent* e)
 {
     // Another database may be open since the last showing.
     readProfile();
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    centerOnScreen(this);
     QDialog::showEvent(e);
     FormActivate();
 }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -242,6 +243,8 @@ TEST_F(StatusTest, DialogLooksAsAPlainSummary)
     EXPECT_EQ(dialog.chbstatus->text(), "Não Mostrar éssa tela novamente");
     EXPECT_EQ(dialog.BtnSair->text(), "Sair");
     EXPECT_EQ(QApplication::focusWidget(), dialog.BtnSair);
+    const QPoint centre = dialog.screen()->availableGeometry().center();
+    EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 2);
 
     DataGrid* g = dialog.grid;
     EXPECT_TRUE(g->isPlain());
