@@ -63,9 +63,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Database::prepareEngineEnvironment();
     QApplication app(argc, argv);
-    const QString path = BenchDatabase::pristine();
-    // The dialog's setting is read from a settings file of its own.
+    // A copy of its own, whose folder also holds the dialog's settings file.
     QTemporaryDir folder;
+    const QString path = BenchDatabase::scratchCopy(folder.path());
     ProgramFolder::overrideExecutablePath(folder.path() + QStringLiteral("/tesourim"));
     DataModule module;
     dm = &module;
