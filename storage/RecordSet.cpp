@@ -260,6 +260,10 @@ void RecordSet::open()
             }
             std::vector<int> columns(dataFields_.size(), -1);
             for (size_t i = 0; i < dataFields_.size(); ++i) {
+                if (columnsByPosition_ && int(i) < rec.count()) {
+                    columns[i] = int(i);
+                    continue;
+                }
                 columns[i] = rec.indexOf(dataFields_[i]->name());
                 if (columns[i] < 0) {
                     for (int c = 0; c < rec.count(); ++c)

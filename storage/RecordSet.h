@@ -49,6 +49,9 @@ public:
     // Parameters of the select statement (`:data1`); a master link fills the others.
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
+    // For statements whose columns carry no useful names (literals, unaliased sums): the n-th
+    // data field reads the n-th column, whatever its name.
+    void setColumnsByPosition(bool on) { columnsByPosition_ = on; }
 
     // --- fields ---------------------------------------------------------------------------
     Field& addField(const QString& name, Field::Kind kind, Field::Type type, int size = 0);
@@ -181,6 +184,7 @@ private:
     QString insertSql_, modifySql_, deleteSql_, refreshSql_;
     QString generatorField_, generator_;
     QHash<QString, QVariant> params_;
+    bool columnsByPosition_ = false;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> dataFields_;
     int calcCount_ = 0;

@@ -1,0 +1,77 @@
+#include "reports/StatusSummary.h"
+
+#include "base/IniFile.h"
+#include "storage/DataModule.h"
+
+const QStringList& StatusSummary::statement()
+{
+    static const QStringList lines{
+        QStringLiteral("SELECT 'A PAGAR VENCIDOS ATE HOJE',  SUM( VALOR_PAGO)"),
+        QStringLiteral("FROM TITULOS"),
+        QStringLiteral("where"),
+        QStringLiteral("EFETIVADO<>'S' and DATA <=:\"DATA\""),
+        QStringLiteral("union"),
+        QStringLiteral("SELECT 'A PAGAR NO MES',  SUM( VALOR_PAGO)"),
+        QStringLiteral("FROM TITULOS"),
+        QStringLiteral("where"),
+        QStringLiteral("EFETIVADO<>'S'  and DATA <=:\"DATA\""),
+        QStringLiteral("and DATA>=:\"DATA2\""),
+        QStringLiteral("UNION"),
+        QStringLiteral("SELECT 'A RECEBER VENCIDOS ATE HOJE',  SUM( VALOR_RECEBIDO)"),
+        QStringLiteral("FROM TITULOS"),
+        QStringLiteral("where"),
+        QStringLiteral("EFETIVADO<>'S'  and DATA<=:\"DATA\""),
+        QStringLiteral("UNION"),
+        QStringLiteral("SELECT 'A RECEBER NO MES',  SUM( VALOR_RECEBIDO)"),
+        QStringLiteral("FROM TITULOS"),
+        QStringLiteral("where"),
+        QStringLiteral("EFETIVADO<>'S'  and DATA<=:\"DATA\""),
+        QStringLiteral("and DATA>=:\"DATA2\""),
+    };
+    return lines;
+}
+
+StatusSummary::StatusSummary(DataModule& dm)
+    : IbExecuta_sql(dm.openStatusConnection(), QStringLiteral("IbExecuta_sql")),
+      connection_(IbExecuta_sql.database())
+{
+    IbExecuta_sql.sql() = statement();
+    // The statement's columns have no names of their own: they are read by position.
+    IbExecuta_sql.setColumnsByPosition(true);
+    IbExecuta_sql.addDataField(QStringLiteral("F_1"), Field::Type::FixedText, 27);
+    IbExecuta_sql.addDataField(QStringLiteral("SUM"), Field::Type::Float).setCurrency();
+}
+
+StatusSummary::~StatusSummary()
+{
+    IbExecuta_sql.close();
+    // The summary's transaction only read: ending it releases its snapshot.
+    try {
+        connection_.transaction().commit();
+    } catch (const std::exception&) {
+        // The connection went away underneath; there is nothing to keep.
+    }
+}
+
+void StatusSummary::open(const QDate& today, const QDate& monthStart)
+{
+    IbExecuta_sql.close();
+    IbExecuta_sql.setParam(QStringLiteral("DATA"), today);
+    IbExecuta_sql.setParam(QStringLiteral("DATA2"), monthStart);
+    // A new snapshot: what the main window has committed up to now.
+    Transaction& own = connection_.transaction();
+    own.commit();
+    own.start();
+    IbExecuta_sql.open();
+}
+
+bool StatusSummary::shownAtStart()
+{
+    return LerIni(QStringLiteral("logo"), QStringLiteral("status")) != QLatin1String("N");
+}
+
+void StatusSummary::storeChoice(bool dontShowAgain)
+{
+    GravarIni(QStringLiteral("logo"), QStringLiteral("status"),
+              dontShowAgain ? QStringLiteral("N") : QStringLiteral("S"));
+}

@@ -1,0 +1,47 @@
+#include "shell/Autostart.h"
+
+#include "base/IniFile.h"
+#include "base/Prompter.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+// Runs one desktop step; a throw counts as a failure.
+bool succeeded(const std::function<bool()>& step)
+{
+    try {
+        return step && step();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
+Autostart::Autostart(std::function<bool()> registerEntry, std::function<bool()> removeEntry)
+    : register_(std::move(registerEntry)), remove_(std::move(removeEntry))
+{
+}
+
+bool Autostart::registrar()
+{
+    if (!succeeded(register_))
+        return false;
+    return succeeded([] {
+        GravarIni(QStringLiteral("PRI"), QStringLiteral("INICIA"), QStringLiteral("S"));
+        return true;
+    });
+}
+
+void Autostart::remover()
+{
+    Prompter::instance().notice(succeeded(remove_)
+                                    ? QStringLiteral("Registro foi apagado com sucesso!")
+                                    : QStringLiteral("Erro ao apagar registro!"));
+}
+
+void Autostart::registrarNaPrimeiraVez()
+{
+    if (LerIni(QStringLiteral("PRI"), QStringLiteral("INICIA")) != QLatin1String("S"))
+        registrar();
+}

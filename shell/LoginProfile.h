@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// The user profile as the login reads it (`ibUsuario`): the name, the scrambled password and the
+// switch of the password gate, from the first profile row of the database open now.
+class LoginProfile {
+public:
+    enum class Check { Accepted, WrongUser, WrongPassword };
+
+    static const QStringList& statement();
+
+    // Reads the first profile row through the connection's shared transaction. No row reads as
+    // an empty profile with the gate off. Throws DatabaseError when the database refuses.
+    void read(Database& db);
+
+    bool present() const { return present_; }
+    // The gate is on when ATIVAR_CONTROLE_USUARIO is exactly 1.
+    bool gateOn() const { return ativar_ == 1; }
+
+    // Names compare in upper case without trimming; the password exactly, after unscrambling.
+    Check check(const QString& usuario, const QString& senha) const;
+    // The check as the "OK" button makes it: a wrong name or password is told to the user.
+    // Answers true when both are right.
+    bool confirm(const QString& usuario, const QString& senha) const;
+
+private:
+    bool present_ = false;
+    QString nome_;
+    QString senha_;
+    int ativar_ = 0;
+};

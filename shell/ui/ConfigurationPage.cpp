@@ -1,0 +1,190 @@
+#include "shell/ui/ConfigurationPage.h"
+
+#include "base/Guarded.h"
+#include "base/IniFile.h"
+#include "shell/Autostart.h"
+#include "shell/UserProfile.h"
+#include "storage/RecordSet.h"
+#include "storage/ui/DataControls.h"
+#include "storage/ui/DbCheckBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNotaLogin = QStringLiteral("<- Usado no login");
+}
+
+ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart, QWidget* parent)
+    : QWidget(parent), profile_(profile), autostart_(autostart)
+{
+    setObjectName(QStringLiteral("ConfigurationPage"));
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    buildPessoal();
+    buildRede();
+    buildAvisos();
+    cxPageControl1->setCurrentWidget(tabPessoal);
+
+    btnOk = new QPushButton(QStringLiteral("Salvar"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    BitBtn1 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    connect(btnOk, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { guarded([this] { BitBtn1Click(); }); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnOk);
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cxPageControl1);
+    layout->addLayout(buttons);
+
+    profile_.fillConfirmation = [this](const QString& senha) { edtPassoword->setText(senha); };
+}
+
+ConfigurationPage::~ConfigurationPage()
+{
+    profile_.fillConfirmation = nullptr;
+}
+
+void ConfigurationPage::buildPessoal()
+{
+    tabPessoal = new QWidget;
+    tabPessoal->setObjectName(QStringLiteral("cxTabSheet2"));
+    RecordSet& rs = profile_.ibconfig();
+    DBCheckBox1 = new DbCheckBox(rs, QStringLiteral("ATIVAR_CONTROLE_USUARIO"), 1, 0,
+                                 QStringLiteral("Ativar controle de Entrada no sistema com Senha"),
+                                 tabPessoal);
+    DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
+    auto bound = [&](const char* field, const char* name, int length) {
+        auto* e = new DbEdit(rs, QLatin1String(field), tabPessoal);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(length);
+        return e;
+    };
+    dbNome = bound("NOME", "dbNome", 35);
+    DBEdit3 = bound("TELEFONE", "DBEdit3", 40);
+    DBEdit2 = bound("EMAIL", "DBEdit2", 100);
+    dbSenha = bound("SENHA", "dbSenha", 10);
+    dbSenha->setEchoMode(QLineEdit::Password);
+    // The password is kept one byte a character: Latin-1 characters only.
+    dbSenha->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x{20}-\\x{7E}\\x{A0}-\\x{FF}]*")), dbSenha));
+    edtPassoword = new QLineEdit(tabPessoal);
+    edtPassoword->setObjectName(QStringLiteral("edtPassoword"));
+    edtPassoword->setMaxLength(10);
+    // It receives the stored password when an edit begins: never shown in the clear.
+    edtPassoword->setEchoMode(QLineEdit::Password);
+
+    auto* grid = new QGridLayout;
+    const struct {
+        const char* caption;
+        QWidget* box;
+        bool note;
+    } rows[] = {{"Nome", dbNome, true},
+                {"Telefone", DBEdit3, false},
+                {"e-mail", DBEdit2, false},
+                {"SENHA", dbSenha, true},
+                {"Confirma Senha", edtPassoword, false}};
+    int r = 0;
+    for (const auto& row : rows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(row.caption), tabPessoal), r, 0);
+        grid->addWidget(row.box, r, 1);
+        if (row.note)
+            grid->addWidget(new QLabel(kNotaLogin, tabPessoal), r, 2);
+        ++r;
+    }
+    auto* layout = new QVBoxLayout(tabPessoal);
+    layout->addWidget(DBCheckBox1);
+    layout->addLayout(grid);
+    layout->addStretch();
+    cxPageControl1->addTab(tabPessoal, QStringLiteral("Pessoal"));
+}
+
+void ConfigurationPage::buildRede()
+{
+    tabRede = new QWidget;
+    tabRede->setObjectName(QStringLiteral("cxTabSheet3"));
+    Memo2 = new QPlainTextEdit(tabRede);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setPlainText(QStringList{
+        QStringLiteral("1) Instale o servidor do Firebird 3 no servidor"),
+        QStringLiteral("2) Configure o endereço do servidor conforme exemplo abaixo."),
+        QStringLiteral("192.168.0.10:/var/lib/firebird/3.0/data/dividas.fdb"),
+        QStringLiteral("3) No servidor, instale o pacote firebird3.0-server; nesta"),
+        QStringLiteral("máquina não é preciso instalar nem substituir arquivo algum"),
+    }
+                            .join(QLatin1Char('\n')));
+    edtServidor = new QLineEdit(tabRede);
+    edtServidor->setObjectName(QStringLiteral("edtServidor"));
+    auto* layout = new QVBoxLayout(tabRede);
+    layout->addWidget(Memo2);
+    layout->addWidget(new QLabel(QStringLiteral("Endereço do Servidor"), tabRede));
+    layout->addWidget(edtServidor);
+    cxPageControl1->addTab(tabRede, QStringLiteral("Rede"));
+}
+
+void ConfigurationPage::buildAvisos()
+{
+    tabAvisos = new QWidget;
+    tabAvisos->setObjectName(QStringLiteral("cxTabSheet5"));
+    Button1 = new QPushButton(QStringLiteral("iniciar Sistema com windows"), tabAvisos);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Não iniciar com Windows"), tabAvisos);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
+    auto* layout = new QVBoxLayout(tabAvisos);
+    layout->addWidget(Button1);
+    layout->addWidget(Button2);
+    layout->addStretch();
+    cxPageControl1->addTab(tabAvisos, QStringLiteral("Avisos"));
+}
+
+void ConfigurationPage::cxTabSheet7Show()
+{
+    const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
+    if (!server.trimmed().isEmpty())
+        edtServidor->setText(server);
+}
+
+void ConfigurationPage::btnOkClick()
+{
+    // Text typed in a box that still has the focus is written first, as leaving the box would.
+    for (DbEdit* e : {dbNome, DBEdit3, DBEdit2, dbSenha})
+        if (e->isModified())
+            emit e->returnPressed();
+    profile_.salvar({edtServidor->text(), dbNome->text(), dbSenha->text(), edtPassoword->text()});
+}
+
+void ConfigurationPage::BitBtn1Click()
+{
+    profile_.cancelar();
+}
+
+void ConfigurationPage::Button1Click()
+{
+    autostart_.registrar();
+}
+
+void ConfigurationPage::Button2Click()
+{
+    autostart_.remover();
+}
+
+void ConfigurationPage::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        cxTabSheet7Show();
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QWidget>
+
+class Autostart;
+class DbCheckBox;
+class DbEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class UserProfile;
+
+// The contents of the "Configuração" page: the user profile with the password gate ("Pessoal"),
+// the database server's address ("Rede") and the start with the user's session ("Avisos"), with
+// "Salvar" and "Cancelar" under the tabs.
+class ConfigurationPage : public QWidget {
+    Q_OBJECT
+public:
+    ConfigurationPage(UserProfile& profile, Autostart& autostart, QWidget* parent = nullptr);
+    ~ConfigurationPage() override;
+
+    // --- handlers --------------------------------------------------------------------------
+    void cxTabSheet7Show();
+    void btnOkClick();
+    void BitBtn1Click();
+    void Button1Click();
+    void Button2Click();
+
+    QTabWidget* cxPageControl1;
+    QWidget* tabPessoal;
+    QWidget* tabRede;
+    QWidget* tabAvisos;
+    QPushButton* btnOk;
+    QPushButton* BitBtn1;
+
+    DbCheckBox* DBCheckBox1;
+    DbEdit* dbNome;
+    DbEdit* DBEdit3;
+    DbEdit* DBEdit2;
+    DbEdit* dbSenha;
+    QLineEdit* edtPassoword;
+
+    QPlainTextEdit* Memo2;
+    QLineEdit* edtServidor;
+
+    QPushButton* Button1;
+    QPushButton* Button2;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildPessoal();
+    void buildRede();
+    void buildAvisos();
+
+    UserProfile& profile_;
+    Autostart& autostart_;
+};
