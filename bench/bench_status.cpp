@@ -3,7 +3,7 @@
 // timed alternately in one run (target: at most 1.5 times).
 #include "BenchDatabase.h"
 
-#include "base/ProgramFolder.h"
+#include "BenchProgram.h"
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
 #include "storage/DataModule.h"
@@ -17,9 +17,28 @@
 
 namespace {
 
-DataModule* dm = nullptr;
+// A copy of its own, whose folder also holds the dialog's settings file.
+struct StatusSession {
+    StatusSession() { dm.openDatabase(QString()); }
+    ~StatusSession() { dm.closeDatabase(); }
+    BenchDatabase::ScratchProgram folder;
+    DataModule dm;
+};
+
 double bareTotal = 0;
 double dialogTotal = 0;
+
+bool statusTargets(const BenchTimes&)
+{
+    if (bareTotal <= 0)
+        return true;
+    const double ratio = dialogTotal / bareTotal;
+    std::printf("\nstatus dialog / bare statement: %.3f ms / %.3f ms = %.3f (target <= 1.5)\n",
+                dialogTotal, bareTotal, ratio);
+    return ratio <= 1.5;
+}
+
+const BenchProgram program({true, nullptr, statusTargets});
 
 void BM_StatusDialogAgainstBareStatement(benchmark::State& state)
 {
@@ -30,6 +49,7 @@ void BM_StatusDialogAgainstBareStatement(benchmark::State& state)
     bare.replace(QStringLiteral(":\"DATA2\""), QStringLiteral("?"));
     bare.replace(QStringLiteral(":\"DATA\""), QStringLiteral("?"));
     const QVariantList binds{today, today, monthStart, today, today, monthStart};
+    DataModule* dm = &BenchSession::get<StatusSession>().dm;
     const QSqlDatabase connection = dm->openStatusConnection().connection();
 
     QElapsedTimer clock;
@@ -56,32 +76,3 @@ void BM_StatusDialogAgainstBareStatement(benchmark::State& state)
 BENCHMARK(BM_StatusDialogAgainstBareStatement)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Database::prepareEngineEnvironment();
-    QApplication app(argc, argv);
-    // A copy of its own, whose folder also holds the dialog's settings file.
-    QTemporaryDir folder;
-    const QString path = BenchDatabase::scratchCopy(folder.path());
-    ProgramFolder::overrideExecutablePath(folder.path() + QStringLiteral("/tesourim"));
-    DataModule module;
-    dm = &module;
-    module.openDatabase(path);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    bool met = true;
-    if (bareTotal > 0) {
-        const double ratio = dialogTotal / bareTotal;
-        std::printf("\nstatus dialog / bare statement: %.3f ms / %.3f ms = %.3f (target <= 1.5)\n",
-                    dialogTotal, bareTotal, ratio);
-        met = ratio <= 1.5;
-    }
-    std::printf("targets %s\n", met ? "met" : "MISSED");
-    module.closeDatabase();
-    benchmark::Shutdown();
-    return met ? 0 : 1;
-}

@@ -3,7 +3,7 @@
 #include "ProfileFixture.h"
 
 #include "base/IniFile.h"
-#include "base/ProgramFolder.h"
+#include "TestDesktop.h"
 #include "shell/Autostart.h"
 #include "shell/LoginProfile.h"
 #include "shell/UserProfile.h"
@@ -334,9 +334,9 @@ class AutostartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ProgramFolder::overrideExecutablePath(folder.path() + QStringLiteral("/tesourim"));
+        TestDesktop::installed().setExecutablePath(folder.path() + QStringLiteral("/tesourim"));
     }
-    void TearDown() override { ProgramFolder::overrideExecutablePath(QString()); }
+    void TearDown() override { TestDesktop::installed().setExecutablePath(QString()); }
 
     QTemporaryDir folder;
     ScriptedPrompter prompter;
