@@ -4,7 +4,8 @@
 #include "BenchDatabase.h"
 
 #include "base/GroupingModel.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "storage/DataModule.h"
 #include "storage/RecordSetModel.h"
 
@@ -73,7 +74,7 @@ struct GridOnScreen {
     GridOnScreen()
     {
         dm->IbLancamentos.open();
-        grid.setRecordSet(&dm->IbLancamentos);
+        GridBinding::bind(grid, &dm->IbLancamentos);
         for (const QString& f : kFields)
             grid.addColumn(f);
         grid.setGroupColumn(QStringLiteral("LCK_TIPO"));

@@ -4,7 +4,8 @@
 #include "accounts/ui/FeeDialog.h"
 #include "accounts/ui/TransferDialog.h"
 #include "base/Guarded.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
@@ -125,7 +126,7 @@ void BankPage::fitAccountsHeight()
 void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
-    g.setRecordSet(&w_.dados().ibBanco);
+    GridBinding::bind(g, &w_.dados().ibBanco);
     // Captioned by the fields' own labels.
     for (const char* field :
          {"BANCO", "AGENCIA", "NUMEROCONTA", "LIMITE", "DATAABERTURA", "SALDOINICIAL", "CAIXA"})
@@ -144,7 +145,7 @@ void BankPage::buildStatementGrid()
 {
     DataGrid& g = *cxGrid1;
     RecordSet& st = w_.dados().ibBancoLancamento;
-    g.setRecordSet(&st);
+    GridBinding::bind(g, &st);
     g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Fornecedor/Cliente"));
     g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));
     g.addColumn(QStringLiteral("VALOR_PAGO"), QStringLiteral("Saida"));

@@ -1,6 +1,7 @@
 #include "accounts/ui/CounterpartyPage.h"
 
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
@@ -45,7 +46,7 @@ CounterpartyPage::CounterpartyPage(TfrmPrincipalTesourim& w) : QObject(&w), w_(w
     cxGrid2 = new DataGrid(page);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     DataGrid& g = *cxGrid2;
-    g.setRecordSet(&fornecedor);
+    GridBinding::bind(g, &fornecedor);
     g.addColumn(QStringLiteral("CODIGO"), QStringLiteral("Código"));
     g.addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"));
     g.addColumn(QStringLiteral("TELEFONE"), QStringLiteral("Telefone"));

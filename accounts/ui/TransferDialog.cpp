@@ -1,7 +1,8 @@
 #include "accounts/ui/TransferDialog.h"
 
 #include "accounts/Accounts.h"
-#include "storage/ui/AccountChooser.h"
+#include "base/ui/LookupCombo.h"
+#include "storage/RecordSetModel.h"
 #include "base/ui/CurrencyEdit.h"
 #include "base/ui/DateNavigator.h"
 #include "base/ui/DialogLayout.h"
@@ -28,9 +29,12 @@ Tfrmtransferenci::Tfrmtransferenci(DataModule& dm, Accounts& accounts, QWidget* 
         return l;
     };
     auto chooser = [this, &dm](const QString& name) {
-        auto* c = new AccountChooser(this);
+        auto* c = new LookupCombo(this);
         c->setObjectName(name);
-        c->setRecordSet(&dm.ibBancoLCK, QStringLiteral("CD_BANCO"), QStringLiteral("BANCO"));
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(24);
+        c->setLookupModel(RecordSetModel::makeLookupList(dm.ibBancoLCK, QStringLiteral("CD_BANCO"),
+                                                         QStringLiteral("BANCO"), c));
         return c;
     };
 

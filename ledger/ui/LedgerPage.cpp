@@ -3,7 +3,8 @@
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
 #include "storage/ui/DataControls.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
@@ -115,7 +116,7 @@ LedgerPage::LedgerPage(TfrmPrincipalTesourim& w, Ledger& ledger)
 void LedgerPage::buildGrid()
 {
     DataGrid& g = *cxGrid;
-    g.setRecordSet(&w_.dados().IbLancamentos);
+    GridBinding::bind(g, &w_.dados().IbLancamentos);
     const QList<DataGrid::ImageItem> tipos = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},

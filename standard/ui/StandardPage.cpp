@@ -2,7 +2,8 @@
 
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
@@ -85,7 +86,7 @@ StandardPage::StandardPage(TfrmPrincipalTesourim& w, Ledger& ledger, StandardEnt
 void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
-    g.setRecordSet(&w_.dados().ibLancFixo);
+    GridBinding::bind(g, &w_.dados().ibLancFixo);
     g.addColumn(QStringLiteral("LCK_TIPO"), QStringLiteral("Descrição Tipo"));
     g.addColumn(QStringLiteral("LCK_FORNECEDOR"), QStringLiteral("Nome Fornecedor"));
     g.addColumn(QStringLiteral("DATA"), QStringLiteral("Data"));

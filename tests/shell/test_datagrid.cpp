@@ -3,7 +3,8 @@
 // record set, incremental search, the footer and the plain summary grid.
 #include "LedgerFixture.h"
 
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/DatabaseError.h"
 #include "storage/RecordSetModel.h"
 
@@ -64,7 +65,7 @@ protected:
     // The ledger page's grid: the type picture, the type, the settled check box, amounts.
     void ledgerGrid(bool grouped)
     {
-        grid.setRecordSet(&rs());
+        GridBinding::bind(grid, &rs());
         grid.addColumn("TIPO", QString()).setImageCombo(typePictures(), false);
         grid.addColumn("LCK_TIPO", "Tipo");
         grid.addColumn("EFETIVADO", "Efet").setCheckBox("S", "N");
@@ -117,7 +118,7 @@ protected:
 TEST_F(DataGridTest, ColumnsComeInOrderWithCaptionsOrFieldLabelsAndCanBeHidden)
 {
     open();
-    grid.setRecordSet(&rs());
+    GridBinding::bind(grid, &rs());
     grid.addColumn("TIPO", QString());
     grid.addColumn("VALOR_PAGO", "A Pagar");  // the field's own label is "Pago"
     grid.addColumn("DATA");
@@ -445,7 +446,7 @@ TEST_F(DataGridTest, SelectionIsShownOnlyWhileTheGridHasTheFocus)
     layout->addWidget(other);
     auto* g = new DataGrid(&window);
     layout->addWidget(g);
-    g->setRecordSet(&rs());
+    GridBinding::bind(*g, &rs());
     g->addColumn("HISTORICO");
     g->setHideSelectionWithoutFocus(true);
     show(&window);
@@ -482,7 +483,7 @@ TEST_F(DataGridTest, DraggingARowEdgeInTheIndicatorResizesEveryRow)
 TEST_F(DataGridTest, PlainGridShowsChosenWidthsAndColoursAndRefusesEdits)
 {
     open();
-    grid.setRecordSet(&rs());
+    GridBinding::bind(grid, &rs());
     grid.addColumn("HISTORICO").setWidth(300).setColors(QColor(0, 0, 128), Qt::white);
     grid.addColumn("VALOR_PAGO").setWidth(150);
     grid.setPlain(true);

@@ -1,12 +1,10 @@
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
 
-#include "base/Guarded.h"
-#include "base/Prompter.h"
-#include "base/DatabaseError.h"
-#include "storage/Field.h"
+#include "base/CurrentRowLink.h"
 #include "base/Format.h"
-#include "storage/RecordSet.h"
-#include "storage/RecordSetModel.h"
+#include "base/ItemRoles.h"
+#include "base/Prompter.h"
+#include "base/ui/LookupCombo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -167,16 +165,9 @@ public:
             commitOnChoice(combo);
             return combo;
         }
-        if (const Field* f = lookupField(index.column())) {
-            auto* combo = new QComboBox(parent);
-            if (RecordSet* ls = f->lookupSet()) {
-                const Field* result = ls->findField(f->lookupResultName());
-                const Field* key = ls->findField(f->lookupKeyName());
-                if (result && key)
-                    for (int r = 0; r < ls->recordCount(); ++r)
-                        combo->addItem(ls->displayTextAt(r, *result),
-                                       QVariant::fromValue(LookupChoice{ls->valueAt(r, *key)}));
-            }
+        if (QAbstractItemModel* list = lookupList(index)) {
+            auto* combo = new LookupCombo(parent);
+            combo->setLookupModel(list);
             commitOnChoice(combo);
             return combo;
         }
@@ -188,6 +179,10 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         const QVariant value = index.data(Qt::EditRole);
+        if (auto* lookup = qobject_cast<LookupCombo*>(editor)) {
+            lookup->showValue(index.data(ItemRole::Key));
+            return;
+        }
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             DataGrid::Column* col = grid_->columnOfModel(index.column());
             if (col && col->editor_ == DataGrid::Column::Editor::ImageCombo) {
@@ -196,8 +191,6 @@ public:
                     if (trimmedText(combo->itemData(i)) == trimmedText(value))
                         at = i;
                 combo->setCurrentIndex(at);
-            } else {
-                combo->setCurrentIndex(combo->findText(index.data(Qt::DisplayRole).toString()));
             }
             return;
         }
@@ -222,19 +215,19 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override
     {
+        if (auto* lookup = qobject_cast<LookupCombo*>(editor)) {
+            // A lookup choice is the chosen row's key, so rows of the same name stay apart.
+            const QVariant key = lookup->keyAt(lookup->currentIndex());
+            if (lookup->currentIndex() >= 0 && key != index.data(ItemRole::Key))
+                model->setData(index, key, ItemRole::Key);
+            return;
+        }
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             if (combo->currentIndex() < 0)
                 return;
-            DataGrid::Column* col = grid_->columnOfModel(index.column());
-            if (col && col->editor_ == DataGrid::Column::Editor::ImageCombo) {
-                const QVariant v = combo->currentData();
-                if (v != index.data(Qt::EditRole))
-                    model->setData(index, v, Qt::EditRole);
-            } else if (combo->currentText() != index.data(Qt::DisplayRole).toString() ||
-                       combo->currentIndex() != combo->findText(combo->currentText())) {
-                // A lookup choice carries the chosen row's key.
-                model->setData(index, combo->currentData(), Qt::EditRole);
-            }
+            const QVariant v = combo->currentData();
+            if (v != index.data(Qt::EditRole))
+                model->setData(index, v, Qt::EditRole);
             return;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
@@ -288,12 +281,11 @@ public:
     }
 
 private:
-    const Field* lookupField(int column) const
+    static QAbstractItemModel* lookupList(const QModelIndex& index)
     {
-        if (!grid_->rsModel_)
-            return nullptr;
-        const Field* f = grid_->rsModel_->fieldAt(column);
-        return f && f->kind() == Field::Kind::Lookup ? f : nullptr;
+        return index.model()
+            ->headerData(index.column(), Qt::Horizontal, ItemRole::LookupList)
+            .value<QAbstractItemModel*>();
     }
 
     void commitOnChoice(QComboBox* combo) const
@@ -592,7 +584,7 @@ protected:
         if (top > 0)
             p.drawLine(0, top - 1, width(), top - 1);
         p.setClipRect(QRect(0, top, width(), height() - top));
-        const RecordSet* rs = grid_->recordSet();
+        const RowState state = grid_->currentRowState();
         forEachVisibleRow([&](int y, int h, bool isCurrent, const QModelIndex& idx) {
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(0, y + h - 1, width() - 2, y + h - 1);
@@ -600,10 +592,10 @@ protected:
                 return;
             const QRect cell(0, y, width() - 1, h - 1);
             const QColor ink = palette().color(QPalette::ButtonText);
-            if (rs && rs->state() == RecordSet::State::Insert) {
+            if (state == RowState::Insert) {
                 p.setPen(ink);
                 p.drawText(cell, Qt::AlignCenter, QStringLiteral("*"));
-            } else if (rs && rs->state() == RecordSet::State::Edit) {
+            } else if (state == RowState::Edit) {
                 // A small pencil: the row is being changed.
                 p.save();
                 p.setRenderHint(QPainter::Antialiasing);
@@ -853,8 +845,8 @@ protected:
     {
         // Leaving or abandoning one cell neither posts nor cancels the whole row: the row is
         // posted when the record set moves and cancelled by Esc outside an editor.
-        if (grid_->rsModel_ && (hint == QAbstractItemDelegate::SubmitModelCache ||
-                                hint == QAbstractItemDelegate::RevertModelCache))
+        if (hint == QAbstractItemDelegate::SubmitModelCache ||
+            hint == QAbstractItemDelegate::RevertModelCache)
             hint = QAbstractItemDelegate::NoHint;
         QTreeView::closeEditor(editor, hint);
     }
@@ -1039,7 +1031,6 @@ DataGrid::~DataGrid()
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(grouping_, nullptr, this, nullptr);
     grouping_->setSourceModel(nullptr);
-    ownedModel_.reset();
 }
 
 QTreeView* DataGrid::view() const
@@ -1069,37 +1060,28 @@ QWidget* DataGrid::rowIndicator() const
 
 // --- data --------------------------------------------------------------------------------------
 
-void DataGrid::setRecordSet(RecordSet* recordSet)
+void DataGrid::setSourceModel(QAbstractItemModel* model, QItemSelectionModel* currentRow)
 {
-    std::unique_ptr<RecordSetModel> old = std::move(ownedModel_);
-    rsModel_ = nullptr;
-    if (recordSet) {
-        QStringList fields;
-        for (const auto& c : columns_)
-            fields << c->field_;
-        ownedModel_ = std::make_unique<RecordSetModel>(*recordSet, fields);
-        rsModel_ = ownedModel_.get();
-        connect(rsModel_, &RecordSetModel::currentRowChanged, this, &DataGrid::followRecordSet);
-        connect(recordSet, &RecordSet::stateChanged, indicator_, qOverload<>(&QWidget::update));
-    }
-    bindSource(rsModel_);
-    if (rsModel_)
-        rsModel_->setReadOnly(readOnly_);
-    old.reset();
-    if (recordSet)
-        followRecordSet(recordSet->recNo());
-}
-
-RecordSet* DataGrid::recordSet() const
-{
-    return rsModel_ ? rsModel_->recordSet() : nullptr;
-}
-
-void DataGrid::setSourceModel(QAbstractItemModel* model)
-{
-    ownedModel_.reset();
-    rsModel_ = nullptr;
+    delete link_;
+    link_ = nullptr;
+    currentRow_ = currentRow;
     bindSource(model);
+    if (currentRow && model) {
+        link_ = new CurrentRowLink(currentRow, view_->selectionModel(), this);
+        link_->setDeferredReturn(true);
+        link_->setShowRow([this](const QModelIndex& idx) { showRow(idx); });
+        connect(model, &QAbstractItemModel::headerDataChanged, indicator_,
+                [this](Qt::Orientation o) {
+                    if (o == Qt::Vertical)
+                        indicator_->update();
+                });
+        followSource();
+    }
+}
+
+void DataGrid::setSumFormatter(GroupingModel::SumFormatter formatter)
+{
+    sumFormatter_ = std::move(formatter);
 }
 
 void DataGrid::bindSource(QAbstractItemModel* model)
@@ -1108,8 +1090,7 @@ void DataGrid::bindSource(QAbstractItemModel* model)
         disconnect(source_, nullptr, this, nullptr);
     source_ = model;
     grouping_->setSumFormatter([this](int column, double sum) {
-        const Field* f = rsModel_ ? rsModel_->fieldAt(column) : nullptr;
-        return f ? f->formatValue(sum) : Format::number(sum);
+        return sumFormatter_ ? sumFormatter_(column, sum) : Format::number(sum);
     });
     grouping_->setSourceModel(model);
     if (model)
@@ -1171,17 +1152,13 @@ DataGrid::Column* DataGrid::columnOfModel(int modelColumn) const
 
 void DataGrid::applyColumns()
 {
-    if (rsModel_) {
-        QStringList fields;
-        for (const auto& c : columns_)
-            fields << c->field_;
-        if (fields != rsModel_->fieldNames())
-            rsModel_->setFieldNames(fields);  // resets, which resolves the columns again
-        else
-            resolveColumns();
-    } else {
-        resolveColumns();
-    }
+    QStringList fields;
+    for (const auto& c : columns_)
+        fields << c->field_;
+    // A model that makes its columns from the declared fields may reset here, which resolves
+    // the columns again.
+    emit columnsDeclared(fields);
+    resolveColumns();
 }
 
 // Finds each declared column's model column again (a record set's fields may come and go with
@@ -1189,7 +1166,7 @@ void DataGrid::applyColumns()
 void DataGrid::resolveColumns()
 {
     for (const auto& c : columns_)
-        c->modelColumn_ = rsModel_ ? rsModel_->columnOf(c->field_) : -1;
+        c->modelColumn_ = modelColumnOfField(c->field_);
     const int count = grouping_->columnCount();
     for (int m = 0; m < count; ++m)
         if (!columnOfModel(m))
@@ -1225,10 +1202,8 @@ QList<int> DataGrid::modelColumnsOf(const QStringList& fields) const
 {
     QList<int> out;
     for (const QString& f : fields) {
-        int m = -1;
-        if (rsModel_) {
-            m = rsModel_->columnOf(f);
-        } else if (source_) {
+        int m = modelColumnOfField(f);
+        if (m < 0 && source_) {
             // A plain model names its columns by their captions, or by number.
             bool isNumber = false;
             const int n = f.toInt(&isNumber);
@@ -1246,11 +1221,11 @@ QList<int> DataGrid::modelColumnsOf(const QStringList& fields) const
 
 QString DataGrid::fieldOfModelColumn(int modelColumn) const
 {
-    if (rsModel_) {
-        const QStringList names = rsModel_->fieldNames();
-        if (const Field* f = rsModel_->fieldAt(modelColumn))
-            return f->name();
-        return modelColumn >= 0 && modelColumn < names.size() ? names.at(modelColumn) : QString();
+    if (source_ && modelColumn >= 0) {
+        const QString name =
+            source_->headerData(modelColumn, Qt::Horizontal, ItemRole::FieldName).toString();
+        if (!name.isEmpty())
+            return name;
     }
     return modelColumn >= 0 ? QString::number(modelColumn) : QString();
 }
@@ -1267,30 +1242,54 @@ QString DataGrid::captionOf(int modelColumn) const
 void DataGrid::setReadOnly(bool on)
 {
     readOnly_ = on;
-    if (rsModel_)
-        rsModel_->setReadOnly(on);
     grouping_->setReadOnly(on);
     applyMode();
 }
 
+int DataGrid::modelColumnOfField(const QString& field) const
+{
+    if (!source_ || field.isEmpty())
+        return -1;
+    for (int c = 0; c < source_->columnCount(); ++c)
+        if (source_->headerData(c, Qt::Horizontal, ItemRole::FieldName)
+                .toString()
+                .compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+int DataGrid::sourceCurrentRow() const
+{
+    return currentRow_ && currentRow_->currentIndex().isValid() ? currentRow_->currentIndex().row()
+                                                                : -1;
+}
+
+RowState DataGrid::currentRowState() const
+{
+    const int row = sourceCurrentRow();
+    if (!source_ || row < 0)
+        return RowState::Browse;
+    return RowState(source_->headerData(row, Qt::Vertical, ItemRole::RowState).toInt());
+}
+
 bool DataGrid::insertRow()
 {
-    RecordSet* rs = recordSet();
-    if (readOnly_ || !rs || !rs->active() || !rs->editable())
+    if (readOnly_ || !source_ ||
+        !source_->headerData(0, Qt::Horizontal, ItemRole::CanInsert).toBool())
         return false;
-    return guarded([rs] { rs->insert(); });
+    const int row = sourceCurrentRow();
+    return source_->insertRows(row >= 0 ? row : source_->rowCount(), 1);
 }
 
 bool DataGrid::deleteRow()
 {
-    RecordSet* rs = recordSet();
-    if (readOnly_ || !rs || !rs->active() || rs->isEmpty() || rs->deleteSql().isEmpty())
+    const int row = sourceCurrentRow();
+    if (readOnly_ || !source_ || row < 0 ||
+        !source_->headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool())
         return false;
     if (!Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
         return false;
-    bool done = false;
-    guarded([&] { done = rs->remove(); });
-    return done;
+    return source_->removeRows(row, 1);
 }
 
 bool DataGrid::handleKey(QKeyEvent* e)
@@ -1298,11 +1297,11 @@ bool DataGrid::handleKey(QKeyEvent* e)
     if (view_->isEditing())
         return false;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier && !readOnly_ && rsModel_) {
+    if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier && !readOnly_ && currentRow_) {
         insertRow();
         return true;
     }
-    if (e->key() == Qt::Key_Delete && mods == Qt::ControlModifier && !readOnly_ && rsModel_) {
+    if (e->key() == Qt::Key_Delete && mods == Qt::ControlModifier && !readOnly_ && currentRow_) {
         deleteRow();
         return true;
     }
@@ -1324,9 +1323,8 @@ bool DataGrid::handleKey(QKeyEvent* e)
             return true;
         }
     }
-    if (e->key() == Qt::Key_Escape && recordSet() && recordSet()->editing()) {
-        RecordSet* rs = recordSet();
-        guarded([rs] { rs->cancel(); });
+    if (e->key() == Qt::Key_Escape && currentRowState() != RowState::Browse) {
+        source_->revert();
         return true;
     }
     return false;
@@ -1435,8 +1433,7 @@ void DataGrid::restoreExpansion()
                     view_->expand(grouping_->groupIndex(g));
         }
     }
-    if (RecordSet* rs = recordSet())
-        followRecordSet(rs->recNo());
+    followSource();
     refreshSideParts();
 }
 
@@ -1642,17 +1639,15 @@ QModelIndex DataGrid::indexOfSourceRow(int sourceRow, int modelColumn) const
     return grouping_->mapFromSource(source_->index(sourceRow, std::max(0, modelColumn)));
 }
 
-// The record set moved: the grid shows its row, opening its group when needed.
-void DataGrid::followRecordSet(int row)
+// Shows the source's current row, opening its group when needed.
+void DataGrid::followSource()
 {
-    RecordSet* rs = recordSet();
-    if (syncing_ || !rs || rs->controlsDisabled())
-        return;
-    const QModelIndex current = view_->currentIndex();
-    const int column = current.isValid() ? current.column() : firstVisibleColumn();
-    const QModelIndex idx = indexOfSourceRow(row, column);
-    if (!idx.isValid())
-        return;
+    if (link_)
+        link_->showSourceRow();
+}
+
+void DataGrid::showRow(const QModelIndex& idx)
+{
     syncing_ = true;
     if (idx.parent().isValid() && !view_->isExpanded(idx.parent()))
         view_->expand(idx.parent());
@@ -1665,26 +1660,13 @@ void DataGrid::followRecordSet(int row)
     indicator_->update();
 }
 
-// The user picked a row: the record set moves there (posting a pending change first). When it
-// refuses, the grid goes back to the record set's row.
-void DataGrid::viewCurrentChanged(const QModelIndex& current, const QModelIndex&)
+// The user picked a row: the link moves the source there (posting a pending change first), and
+// takes the grid back to the source's row when it refuses.
+void DataGrid::viewCurrentChanged(const QModelIndex&, const QModelIndex&)
 {
     indicator_->update();
     if (!searching_)
         searchText_.clear();
-    if (syncing_)
-        return;
-    RecordSet* rs = recordSet();
-    if (!rs || rs->controlsDisabled() || !current.isValid())
-        return;
-    const int row = grouping_->sourceRow(current);
-    if (row < 0 || row == rs->recNo())
-        return;
-    if (!rsModel_->setCurrentRow(row))
-        QTimer::singleShot(0, this, [this] {
-            if (RecordSet* r = recordSet())
-                followRecordSet(r->recNo());
-        });
 }
 
 bool DataGrid::hasFocusInside() const

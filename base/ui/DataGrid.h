@@ -1,5 +1,6 @@
 #pragma once
 #include "base/GroupingModel.h"
+#include "base/ItemRoles.h"
 
 #include <QColor>
 #include <QIcon>
@@ -14,12 +15,12 @@
 #include <optional>
 #include <vector>
 
+class CurrentRowLink;
 class QAbstractItemModel;
 class QHeaderView;
+class QItemSelectionModel;
 class QMenu;
 class QTreeView;
-class RecordSet;
-class RecordSetModel;
 
 namespace datagrid {
 class GridView;
@@ -109,15 +110,18 @@ public:
     ~DataGrid() override;
 
     // --- data -------------------------------------------------------------------------------
-    // Binds the grid to a record set; the columns are those added with addColumn.
-    void setRecordSet(RecordSet* recordSet);
-    RecordSet* recordSet() const;
-    // Binds the grid to any flat model instead; columns are the model's, configured through
-    // column(int).
-    void setSourceModel(QAbstractItemModel* model);
+    // Binds the grid to a flat model. Declared columns find their model column by the field
+    // name the model gives in ItemRole::FieldName (columnsDeclared lets a model make its columns
+    // from them); the columns of a model without field names are configured through
+    // column(int). With `currentRow`, a selection model over `model` whose current index is the
+    // source's current row, the grid follows that row and moves it when the user picks a row;
+    // Insert, Ctrl+Del and Esc insert, remove and revert rows through the model.
+    void setSourceModel(QAbstractItemModel* model, QItemSelectionModel* currentRow = nullptr);
     QAbstractItemModel* sourceModel() const { return source_; }
-    RecordSetModel* recordSetModel() const { return rsModel_; }
     GroupingModel* groupingModel() const { return grouping_; }
+    // Writes the sums for the user (group rows, group footers, footer); the default writes the
+    // number with "," decimals.
+    void setSumFormatter(GroupingModel::SumFormatter formatter);
 
     // --- columns ----------------------------------------------------------------------------
     // Adds a column at the end; without a caption it shows the field's display label.
@@ -188,6 +192,8 @@ public:
     // --- current row ------------------------------------------------------------------------
     // The source row of the grid's current data row, -1 when none (or a group row).
     int currentSourceRow() const;
+    // The state of the source's current row (browse when the grid follows no current row).
+    RowState currentRowState() const;
     QModelIndex indexOfSourceRow(int sourceRow, int modelColumn = 0) const;
     // Runs the incremental search as typing `text` would.
     bool searchFor(const QString& text);
@@ -208,6 +214,8 @@ public:
 signals:
     // The grouping changed (by the user or the program); the field is empty when ungrouped.
     void groupingChanged(const QString& field);
+    // The declared columns changed: the fields they show, in order.
+    void columnsDeclared(const QStringList& fields);
 
 private:
     friend class datagrid::GridView;
@@ -225,7 +233,10 @@ private:
     QString fieldOfModelColumn(int modelColumn) const;
     QString captionOf(int modelColumn) const;
     void applyMode();
-    void followRecordSet(int row);
+    void followSource();
+    void showRow(const QModelIndex& viewIndex);
+    int modelColumnOfField(const QString& field) const;
+    int sourceCurrentRow() const;
     void viewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void rememberExpansion();
     void restoreExpansion();
@@ -242,8 +253,9 @@ private:
     std::vector<std::unique_ptr<Column>> columns_;
     std::vector<std::unique_ptr<Column>> modelColumns_;  // made on demand for a plain model
     QPointer<QAbstractItemModel> source_;
-    RecordSetModel* rsModel_ = nullptr;
-    std::unique_ptr<RecordSetModel> ownedModel_;
+    QPointer<QItemSelectionModel> currentRow_;
+    CurrentRowLink* link_ = nullptr;
+    GroupingModel::SumFormatter sumFormatter_;
     GroupingModel* grouping_;
     datagrid::GridView* view_;
     datagrid::GridDelegate* delegate_;
