@@ -118,6 +118,7 @@ void RecordSetModel::resolveColumns() const
     columns_.reserve(size_t(columnNames_.size()));
     for (const QString& n : columnNames_)
         columns_.push_back(rs_->findField(n));
+    key_ = keyField_.isEmpty() ? nullptr : rs_->findField(keyField_);
     fieldsVersion_ = rs_->fieldsVersion();
 }
 
@@ -164,9 +165,8 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
             return QVariant();
         case ItemRole::Key: {
-            const QString keyName =
-                f->kind() == Field::Kind::Lookup ? f->keyFieldName() : keyField_;
-            const Field* key = keyName.isEmpty() ? nullptr : rs_->findField(keyName);
+            const Field* key =
+                f->kind() == Field::Kind::Lookup ? rs_->findField(f->keyFieldName()) : key_;
             return key ? rs_->valueAt(index.row(), *key) : QVariant();
         }
         default:

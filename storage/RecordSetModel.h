@@ -40,7 +40,11 @@ public:
     int columnOf(const QString& fieldName) const;
 
     // The field whose value is a row's key (the Key role); a lookup list's key field.
-    void setKeyField(const QString& name) { keyField_ = name; }
+    void setKeyField(const QString& name)
+    {
+        keyField_ = name;
+        fieldsVersion_ = -1;  // found again with the columns
+    }
     QString keyField() const { return keyField_; }
     // A list of the record set's rows showing `listField`, each with its `keyField` in the Key
     // role, owned by `parent`.
@@ -105,6 +109,7 @@ private:
     bool frozen_ = false;
     bool readOnly_ = false;
     QString keyField_;
+    mutable Field* key_ = nullptr;                     // the key field, found with the columns
     mutable QHash<QString, RecordSetModel*> lookups_;  // by lookup field name
     QItemSelectionModel* currentRow_ = nullptr;
     bool syncing_ = false;

@@ -25,11 +25,18 @@ void LookupCombo::setLookupModel(QAbstractItemModel* model)
     loading_ = true;
     setModel(model);
     setModelColumn(0);
+    rowsByKeyValid_ = false;
     loading_ = false;
     // The combo box follows the rows first (connected in setModel) and may pick one of its own;
     // these come after it and put the chosen value back.
-    auto hold = [this] { loading_ = true; };
-    auto follow = [this] { listChanged(); };
+    auto hold = [this] {
+        loading_ = true;
+        rowsByKeyValid_ = false;
+    };
+    auto follow = [this] {
+        rowsByKeyValid_ = false;
+        listChanged();
+    };
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, hold);
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, hold);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, hold);
@@ -56,10 +63,18 @@ QVariant LookupCombo::keyAt(int index) const
 
 int LookupCombo::indexOfKey(const QVariant& key) const
 {
-    for (int i = 0; i < count(); ++i)
-        if (sameKey(keyAt(i), key))
-            return i;
-    return -1;
+    if (key.isNull() || !key.isValid())
+        return -1;
+    if (!rowsByKeyValid_) {
+        rowsByKey_.clear();
+        for (int i = count() - 1; i >= 0; --i) {
+            const QVariant k = keyAt(i);
+            if (k.isValid() && !k.isNull())
+                rowsByKey_.insert(k.toString(), i);  // the first row of a key wins
+        }
+        rowsByKeyValid_ = true;
+    }
+    return rowsByKey_.value(key.toString(), -1);
 }
 
 void LookupCombo::picked(int index)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QComboBox>
+#include <QHash>
 #include <QVariant>
 
 class QAbstractItemModel;
@@ -37,4 +38,8 @@ private:
 
     QVariant value_;
     bool loading_ = false;
+    // List rows by key text, made at the first look-up after the list changed: showing the
+    // value of each row a record set moves to costs no walk through a long list.
+    mutable QHash<QString, int> rowsByKey_;
+    mutable bool rowsByKeyValid_ = false;
 };
