@@ -45,7 +45,7 @@ const QCollator& textOrder()
 
 }  // namespace
 
-GroupingModel::GroupingModel(QObject* parent) : QAbstractItemModel(parent)
+GroupingModel::GroupingModel(QObject* parent) : QAbstractProxyModel(parent)
 {
 }
 
@@ -61,6 +61,7 @@ void GroupingModel::setSourceModel(QAbstractItemModel* source)
         disconnect(c);
     connections_.clear();
     source_ = source;
+    QAbstractProxyModel::setSourceModel(source);
     captions_.clear();
     if (source_) {
         QAbstractItemModel* s = source_;
@@ -93,7 +94,12 @@ void GroupingModel::setSourceModel(QAbstractItemModel* source)
             << connect(s, &QAbstractItemModel::rowsRemoved, this, &GroupingModel::onRowsRemoved)
             << connect(s, &QAbstractItemModel::dataChanged, this, &GroupingModel::onDataChanged)
             << connect(s, &QAbstractItemModel::headerDataChanged, this,
-                       &QAbstractItemModel::headerDataChanged)
+                       [this](Qt::Orientation orientation, int first, int last) {
+                           // Rows of a grouped view are not the source's: only the columns'
+                           // headers carry over, and the rows' headers while flat.
+                           if (orientation == Qt::Horizontal || (!grouping_ && last < rowCount()))
+                               emit headerDataChanged(orientation, first, last);
+                       })
             << connect(s, &QObject::destroyed, this, [this] {
                    beginResetModel();
                    rebuild();

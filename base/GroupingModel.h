@@ -1,5 +1,5 @@
 #pragma once
-#include <QAbstractItemModel>
+#include <QAbstractProxyModel>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -23,7 +23,7 @@
 // everything again in a single pass.
 //
 // With no group column the model is flat: its top-level rows are the source rows.
-class GroupingModel : public QAbstractItemModel {
+class GroupingModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
     enum Role {
@@ -43,8 +43,7 @@ public:
     explicit GroupingModel(QObject* parent = nullptr);
     ~GroupingModel() override;
 
-    void setSourceModel(QAbstractItemModel* source);
-    QAbstractItemModel* sourceModel() const { return source_; }
+    void setSourceModel(QAbstractItemModel* source) override;
 
     // The column whose values form the groups; -1 shows the rows flat. A column the source does
     // not have (yet) leaves the rows flat until it appears.
@@ -80,8 +79,8 @@ public:
     // The sum of a summed column over every row.
     double totalSum(int column) const;
 
-    QModelIndex mapToSource(const QModelIndex& proxy) const;
-    QModelIndex mapFromSource(const QModelIndex& source) const;
+    QModelIndex mapToSource(const QModelIndex& proxy) const override;
+    QModelIndex mapFromSource(const QModelIndex& source) const override;
     int sourceRow(const QModelIndex& proxy) const;
     RowKind rowKind(const QModelIndex& index) const;
 

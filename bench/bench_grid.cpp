@@ -6,8 +6,10 @@
 
 #include "base/GroupingModel.h"
 #include "storage/Columns.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
+#include "storage/DataModule.h"
 #include "storage/RecordSetModel.h"
-#include "storage/ui/DataGrid.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +85,7 @@ struct GridOnScreen {
     GridOnScreen()
     {
         dm->IbLancamentos.open();
-        grid.setRecordSet(&dm->IbLancamentos);
+        GridBinding::bind(grid, &dm->IbLancamentos);
         for (const QString& f : kFields)
             grid.addColumn(f);
         grid.setGroupColumn(LCK_TIPO);

@@ -1,8 +1,10 @@
 #include "storage/RecordSetModel.h"
 
-#include "base/Guarded.h"
-#include "base/Prompter.h"
+#include "base/CurrentRowLink.h"
 #include "base/DatabaseError.h"
+#include "base/Guarded.h"
+#include "base/ItemRoles.h"
+#include "base/Prompter.h"
 #include "storage/Field.h"
 #include "storage/RecordSet.h"
 
@@ -33,6 +35,8 @@ void RecordSetModel::connectRecordSet()
         chooseColumns();
         rows_ = rs_ ? rs_->recordCount() : 0;
         endResetModel();
+        if (rs_)
+            showCurrentRow(rs_->recNo());
     });
     connect(rs, &RecordSet::displaySwitched, this, [this](bool on) {
         // Switching on again is followed by one reset, which brings the model up to date.
@@ -55,6 +59,11 @@ void RecordSetModel::connectRecordSet()
         if (frozen_ || row < 0 || row >= rows_ || columns_.empty())
             return;
         emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+    });
+    connect(rs, &RecordSet::stateChanged, this, [this] {
+        const int row = rs_ ? rs_->recNo() : -1;
+        if (!frozen_ && row >= 0 && row < rows_)
+            emit headerDataChanged(Qt::Vertical, row, row);
     });
     connect(rs, &RecordSet::currentRowChanged, this, [this](int row) {
         showCurrentRow(row);
@@ -109,6 +118,7 @@ void RecordSetModel::resolveColumns() const
     columns_.reserve(size_t(columnNames_.size()));
     for (const QString& n : columnNames_)
         columns_.push_back(rs_->findField(n));
+    key_ = keyField_.isEmpty() ? nullptr : rs_->findField(keyField_);
     fieldsVersion_ = rs_->fieldsVersion();
 }
 
@@ -154,6 +164,11 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
             if (f->isNumeric())
                 return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
             return QVariant();
+        case ItemRole::Key: {
+            const Field* key =
+                f->kind() == Field::Kind::Lookup ? rs_->findField(f->keyFieldName()) : key_;
+            return key ? rs_->valueAt(index.row(), *key) : QVariant();
+        }
         default:
             return QVariant();
     }
@@ -161,8 +176,27 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal) {
+        if (role != ItemRole::RowState)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        RowState state = RowState::Browse;
+        if (rs_ && section == rs_->recNo() && rs_->state() == RecordSet::State::Edit)
+            state = RowState::Edit;
+        else if (rs_ && section == rs_->recNo() && rs_->state() == RecordSet::State::Insert)
+            state = RowState::Insert;
+        return int(state);
+    }
+    if (role == ItemRole::CanInsert)
+        return editableNow();
+    if (role == ItemRole::CanRemove)
+        return !readOnly_ && rs_ && rs_->active() && !rs_->isEmpty() && !rs_->deleteSql().isEmpty();
+    if (role == ItemRole::FieldName)
+        return section >= 0 && section < columnNames_.size() ? columnNames_.at(section)
+                                                             : QVariant();
+    if (role == ItemRole::LookupList) {
+        RecordSetModel* list = lookupModel(section);
+        return list ? QVariant::fromValue(static_cast<QAbstractItemModel*>(list)) : QVariant();
+    }
     const Field* f = fieldAt(section);
     if (!f)
         return QVariant();
@@ -200,15 +234,21 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
 
 bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
+    if ((role != Qt::EditRole && role != ItemRole::Key) || !index.isValid() ||
+        !(flags(index) & Qt::ItemIsEditable))
         return false;
     Field* f = fieldAt(index.column());
     if (!f || index.row() >= rs_->recordCount())
         return false;
+    if (role == ItemRole::Key && f->kind() != Field::Kind::Lookup)
+        return false;
+    // A key chooses the lookup row itself, so two rows showing the same name stay apart.
+    const QVariant written =
+        role == ItemRole::Key ? QVariant::fromValue(LookupChoice{value}) : value;
     bool done = false;
     guarded([&] {
         if ((rs_->recNo() == index.row() || rs_->moveTo(index.row())) && rs_->edit()) {
-            f->setValue(value);
+            f->setValue(written);
             done = true;
         }
     });
@@ -230,6 +270,60 @@ void RecordSetModel::revert()
         guarded([this] { rs_->cancel(); });
 }
 
+bool RecordSetModel::editableNow() const
+{
+    return !readOnly_ && rs_ && rs_->active() && rs_->editable();
+}
+
+bool RecordSetModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count != 1 || row < 0 || row > rows_ || !editableNow())
+        return false;
+    bool done = false;
+    guarded([&] {
+        if (row == rs_->recordCount()) {
+            rs_->append();
+        } else {
+            if (rs_->recNo() != row && !rs_->moveTo(row))
+                return;
+            rs_->insert();
+        }
+        done = rs_->state() == RecordSet::State::Insert;
+    });
+    return done;
+}
+
+bool RecordSetModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || count != 1 || row < 0 || row >= rows_ ||
+        !headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool())
+        return false;
+    bool done = false;
+    guarded([&] { done = (rs_->recNo() == row || rs_->moveTo(row)) && rs_->remove(); });
+    return done;
+}
+
+RecordSetModel* RecordSetModel::makeLookupList(RecordSet& recordSet, const QString& keyField,
+                                               const QString& listField, QObject* parent)
+{
+    auto* list = new RecordSetModel(recordSet, QStringList{listField}, parent);
+    list->setKeyField(keyField);
+    list->setReadOnly(true);
+    return list;
+}
+
+RecordSetModel* RecordSetModel::lookupModel(int column) const
+{
+    const Field* f = fieldAt(column);
+    if (!f || f->kind() != Field::Kind::Lookup || !f->lookupSet())
+        return nullptr;
+    RecordSetModel*& list = lookups_[f->name()];
+    if (!list || list->recordSet() != f->lookupSet())
+        list = makeLookupList(*f->lookupSet(), f->lookupKeyName(), f->lookupResultName(),
+                              const_cast<RecordSetModel*>(this));
+    return list;
+}
+
 bool RecordSetModel::setCurrentRow(int row)
 {
     if (!rs_ || row < 0 || row >= rs_->recordCount())
@@ -241,40 +335,41 @@ bool RecordSetModel::setCurrentRow(int row)
     return done;
 }
 
+QItemSelectionModel* RecordSetModel::currentRowSelection()
+{
+    if (!currentRow_) {
+        currentRow_ = new QItemSelectionModel(this, this);
+        connect(currentRow_, &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current) { followSelection(current); });
+        if (rs_)
+            showCurrentRow(rs_->recNo());
+    }
+    return currentRow_;
+}
+
 void RecordSetModel::bindSelection(QItemSelectionModel* selection)
 {
-    if (selection_)
-        disconnect(selection_, nullptr, this, nullptr);
-    selection_ = selection;
-    if (!selection_)
-        return;
-    connect(selection_, &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { followSelection(current); });
-    if (rs_)
-        showCurrentRow(rs_->recNo());
+    if (selection)
+        new CurrentRowLink(currentRowSelection(), selection, selection);
 }
 
 void RecordSetModel::followSelection(const QModelIndex& current)
 {
-    if (syncing_ || !rs_ || !current.isValid())
+    if (syncing_ || frozen_ || !rs_ || !current.isValid())
         return;
     if (!setCurrentRow(current.row()))
-        showCurrentRow(rs_->recNo());  // the move was refused: the view goes back
+        showCurrentRow(rs_->recNo());  // the move was refused: the selection goes back
 }
 
 void RecordSetModel::showCurrentRow(int row)
 {
-    if (!selection_ || frozen_ || syncing_)
+    if (!currentRow_ || frozen_ || syncing_ || row < 0 || row >= rows_)
         return;
-    const QModelIndex current = selection_->currentIndex();
-    if (row < 0 || row >= rows_) {
-        return;
-    }
+    const QModelIndex current = currentRow_->currentIndex();
     if (current.isValid() && current.row() == row)
         return;
     syncing_ = true;
-    const int column = current.isValid() ? current.column() : 0;
-    selection_->setCurrentIndex(index(row, column),
-                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    currentRow_->setCurrentIndex(index(row, current.isValid() ? current.column() : 0),
+                                 QItemSelectionModel::NoUpdate);
     syncing_ = false;
 }

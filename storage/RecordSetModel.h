@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QHash>
 #include <QStringList>
 
 #include <vector>
@@ -16,6 +17,12 @@ class RecordSet;
 // state and takes the value; it is posted when the grid leaves the row (submit) or the record
 // set moves. While the record set's display is off the model stands still and redraws once
 // when it is switched on again.
+//
+// Beyond the cells it answers the roles of base/ItemRoles.h: a lookup column hands out its list
+// (a model of its own over the lookup record set, the key of each listed row in the Key role) and
+// takes a choice as a key; the vertical header tells each row's state; rows are inserted, removed
+// and reverted through the record set. Its current row is a selection model's current index,
+// which a CurrentRowLink keeps in step with a view through any proxies.
 class RecordSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -31,6 +38,20 @@ public:
     // The field shown in a column, or null.
     Field* fieldAt(int column) const;
     int columnOf(const QString& fieldName) const;
+
+    // The field whose value is a row's key (the Key role); a lookup list's key field.
+    void setKeyField(const QString& name)
+    {
+        keyField_ = name;
+        fieldsVersion_ = -1;  // found again with the columns
+    }
+    QString keyField() const { return keyField_; }
+    // A list of the record set's rows showing `listField`, each with its `keyField` in the Key
+    // role, owned by `parent`.
+    static RecordSetModel* makeLookupList(RecordSet& recordSet, const QString& keyField,
+                                          const QString& listField, QObject* parent);
+    // The list a lookup column chooses from (owned by this model), or null for other columns.
+    RecordSetModel* lookupModel(int column) const;
 
     // A read-only model refuses every edit, whatever the record set allows.
     void setReadOnly(bool on) { readOnly_ = on; }
@@ -50,11 +71,20 @@ public:
     bool submit() override;
     // Cancels the pending row.
     void revert() override;
+    // One new row: before the row `row` (insert) or, at rowCount(), at the end (append). The
+    // row is added by the record set, in insert state, and becomes current.
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    // Deletes one row from the database and the record set; false when refused or failed.
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
     // Makes `row` the record set's current row (posting a pending change first); false when
     // that was refused.
     bool setCurrentRow(int row);
-    // Keeps a view's current index and the record set's current row in step, both ways.
+    // The record set's current row as a selection model's current index: setting it moves the
+    // record set (it goes back when the move is refused), and it follows the record set.
+    QItemSelectionModel* currentRowSelection();
+    // Keeps a view's current index (over this model or proxies of it) and the record set's
+    // current row in step, both ways.
     void bindSelection(QItemSelectionModel* selection);
 
 signals:
@@ -68,6 +98,7 @@ private:
     void resolveColumns() const;
     void followSelection(const QModelIndex& current);
     void showCurrentRow(int row);
+    bool editableNow() const;
 
     QPointer<RecordSet> rs_;
     QStringList names_;
@@ -77,6 +108,9 @@ private:
     int rows_ = 0;
     bool frozen_ = false;
     bool readOnly_ = false;
-    QPointer<QItemSelectionModel> selection_;
+    QString keyField_;
+    mutable Field* key_ = nullptr;                     // the key field, found with the columns
+    mutable QHash<QString, RecordSetModel*> lookups_;  // by lookup field name
+    QItemSelectionModel* currentRow_ = nullptr;
     bool syncing_ = false;
 };

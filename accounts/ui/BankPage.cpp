@@ -5,7 +5,8 @@
 #include "accounts/ui/FeeDialog.h"
 #include "accounts/ui/TransferDialog.h"
 #include "base/Guarded.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
@@ -126,7 +127,7 @@ void BankPage::fitAccountsHeight()
 void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
-    g.setRecordSet(&dm_.ibBanco);
+    GridBinding::bind(g, &dm_.ibBanco);
     // Captioned by the fields' own labels.
     for (const QString& field : {Banco::BANCO, Banco::AGENCIA, Banco::NUMEROCONTA, Banco::LIMITE,
                                  Banco::DATAABERTURA, Banco::SALDOINICIAL, Banco::CAIXA})
@@ -145,7 +146,7 @@ void BankPage::buildStatementGrid()
 {
     DataGrid& g = *cxGrid1;
     RecordSet& st = dm_.ibBancoLancamento;
-    g.setRecordSet(&st);
+    GridBinding::bind(g, &st);
     g.addColumn(Titulos::LCK_FORNECEDOR, QStringLiteral("Fornecedor/Cliente"));
     g.addColumn(Titulos::DATA, QStringLiteral("Data"));
     g.addColumn(Titulos::VALOR_PAGO, QStringLiteral("Saida"));

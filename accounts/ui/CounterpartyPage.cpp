@@ -1,7 +1,8 @@
 #include "accounts/ui/CounterpartyPage.h"
 
 #include "storage/Columns.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
@@ -48,7 +49,7 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
     cxGrid2 = new DataGrid(page);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     DataGrid& g = *cxGrid2;
-    g.setRecordSet(&fornecedor);
+    GridBinding::bind(g, &fornecedor);
     g.addColumn(Fornecedor::CODIGO, QStringLiteral("Código"));
     g.addColumn(Fornecedor::NOME, QStringLiteral("Nome"));
     g.addColumn(Fornecedor::TELEFONE, QStringLiteral("Telefone"));

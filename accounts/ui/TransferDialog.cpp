@@ -2,7 +2,8 @@
 
 #include "storage/Columns.h"
 #include "accounts/Accounts.h"
-#include "storage/ui/AccountChooser.h"
+#include "base/ui/LookupCombo.h"
+#include "storage/RecordSetModel.h"
 #include "base/ui/CurrencyEdit.h"
 #include "base/ui/DateNavigator.h"
 #include "base/ui/DialogLayout.h"
@@ -29,9 +30,12 @@ Tfrmtransferenci::Tfrmtransferenci(DataModule& dm, Accounts& accounts, QWidget* 
         return l;
     };
     auto chooser = [this, &dm](const QString& name) {
-        auto* c = new AccountChooser(this);
+        auto* c = new LookupCombo(this);
         c->setObjectName(name);
-        c->setRecordSet(&dm.ibBancoLCK, Banco::CD_BANCO, Banco::BANCO);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(24);
+        c->setLookupModel(
+            RecordSetModel::makeLookupList(dm.ibBancoLCK, Banco::CD_BANCO, Banco::BANCO, c));
         return c;
     };
 

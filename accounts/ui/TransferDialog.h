@@ -2,7 +2,7 @@
 #include <QDialog>
 
 class Accounts;
-class AccountChooser;
+class LookupCombo;
 class CurrencyEdit;
 class DataModule;
 class DateNavigator;
@@ -22,9 +22,9 @@ public:
     static bool run(DataModule& dm, Accounts& accounts, QWidget* parent = nullptr);
 
     QLabel* Label1;
-    AccountChooser* cxLookupComboBox1;  // origin, starts on code 0 (no account)
+    LookupCombo* cxLookupComboBox1;  // origin, starts on code 0 (no account)
     QLabel* Label2;
-    AccountChooser* cxLookupComboBox2;  // destination, starts empty
+    LookupCombo* cxLookupComboBox2;  // destination, starts empty
     QLabel* Label3;
     DateNavigator* cxDateNavigator1;
     QLabel* Label4;

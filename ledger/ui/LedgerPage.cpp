@@ -4,7 +4,8 @@
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
 #include "storage/ui/DataControls.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
@@ -114,7 +115,7 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
 void LedgerPage::buildGrid()
 {
     DataGrid& g = *cxGrid;
-    g.setRecordSet(&dm_.IbLancamentos);
+    GridBinding::bind(g, &dm_.IbLancamentos);
     const QList<DataGrid::ImageItem> tipos = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},

@@ -2,7 +2,8 @@
 
 #include "base/Guarded.h"
 #include "base/ui/DialogLayout.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -39,7 +40,7 @@ TFrmStatusCpr::TFrmStatusCpr(DataModule& dm, const QDate& dtINI, const QDate& to
 
     grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
-    grid->setRecordSet(&summary.IbExecuta_sql);
+    GridBinding::bind(*grid, &summary.IbExecuta_sql);
     grid->addColumn(QStringLiteral("F_1"), QString())
         .setWidth(kLabelWidth)
         .setColors(kLabelBackground, Qt::white);
@@ -80,7 +81,7 @@ TFrmStatusCpr::TFrmStatusCpr(DataModule& dm, const QDate& dtINI, const QDate& to
 TFrmStatusCpr::~TFrmStatusCpr()
 {
     // The grid lets go of the query before the query goes.
-    grid->setRecordSet(nullptr);
+    GridBinding::bind(*grid, nullptr);
 }
 
 void TFrmStatusCpr::FormCreate()

@@ -3,7 +3,8 @@
 #include "storage/Columns.h"
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"
 #include "standard/StandardEntries.h"
@@ -87,7 +88,7 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
 void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
-    g.setRecordSet(&dm_.ibLancFixo);
+    GridBinding::bind(g, &dm_.ibLancFixo);
     g.addColumn(TitulosFixos::LCK_TIPO, QStringLiteral("Descrição Tipo"));
     g.addColumn(TitulosFixos::LCK_FORNECEDOR, QStringLiteral("Nome Fornecedor"));
     g.addColumn(TitulosFixos::DATA, QStringLiteral("Data"));

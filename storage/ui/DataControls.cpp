@@ -3,6 +3,7 @@
 #include "base/Guarded.h"
 #include "base/DatabaseError.h"
 #include "storage/RecordSet.h"
+#include "storage/RecordSetModel.h"
 
 namespace {
 // Follows the current row and the row's changes.
@@ -121,66 +122,29 @@ void DbMemo::focusOutEvent(QFocusEvent* e)
 }
 
 DbLookupCombo::DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent)
-    : QComboBox(parent), rs_(rs), field_(lookupField)
+    : LookupCombo(parent), rs_(rs), field_(lookupField)
 {
+    if (const Field* f = rs_.findField(field_); f && f->lookupSet())
+        setLookupModel(RecordSetModel::makeLookupList(*f->lookupSet(), f->lookupKeyName(),
+                                                      f->lookupResultName(), this));
     follow(rs_, this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (showing_)
             return;
-        Field* f = rs_.findField(field_);
-        if (f)
-            write(rs_, *f, itemData(index));
+        if (Field* f = rs_.findField(field_))
+            write(rs_, *f, QVariant::fromValue(LookupChoice{keyAt(index)}));
         refresh();
     });
-    reloadList();
     refresh();
-}
-
-void DbLookupCombo::reloadList()
-{
-    Field* f = rs_.findField(field_);
-    showing_ = true;
-    const QString current = currentText();
-    clear();
-    if (f && f->lookupSet() && f->lookupSet()->active()) {
-        RecordSet& ls = *f->lookupSet();
-        Field& r = ls[f->lookupResultName()];
-        Field& k = ls[f->lookupKeyName()];
-        for (int i = 0; i < ls.recordCount(); ++i)
-            addItem(ls.valueAt(i, r).toString(),
-                    QVariant::fromValue(LookupChoice{ls.valueAt(i, k)}));
-    }
-    setCurrentIndex(findText(current));
-    showing_ = false;
-}
-
-void DbLookupCombo::showPopup()
-{
-    // The list is the lookup record set as it is now: a counterparty added a moment ago is there.
-    reloadList();
-    refresh();
-    QComboBox::showPopup();
 }
 
 void DbLookupCombo::refresh()
 {
     Field* f = rs_.findField(field_);
     Field* key = f ? rs_.findField(f->keyFieldName()) : nullptr;
-    showing_ = true;
     const bool onRow = f && key && rs_.active() && rs_.recNo() >= 0;
-    const QString wanted = onRow ? key->value().toString() : QString();
     // The entry's own key picks the item, so two rows of the same name are told apart.
-    auto find = [&] {
-        for (int i = 0; !wanted.isEmpty() && i < count(); ++i)
-            if (itemData(i).value<LookupChoice>().key.toString() == wanted)
-                return i;
-        return -1;
-    };
-    int i = find();
-    if (i < 0 && !wanted.isEmpty()) {
-        reloadList();
-        i = find();
-    }
-    setCurrentIndex(i);
+    showing_ = true;
+    showValue(onRow ? key->value() : QVariant());
     showing_ = false;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "base/ui/LookupCombo.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,18 +48,14 @@ private:
     bool dirty_ = false;
 };
 
-// A drop-down over a lookup field: lists the lookup record set's result column as it is now and,
-// on a choice, sets the key field.
-class DbLookupCombo : public QComboBox {
+// A drop-down over a lookup field: lists the lookup record set's result column as it is now
+// (a row added a moment ago is there) and, on a choice, sets the key field.
+class DbLookupCombo : public LookupCombo {
     Q_OBJECT
 public:
     DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent = nullptr);
     void refresh();
     void rowLeft() { refresh(); }
-    void reloadList();
-
-protected:
-    void showPopup() override;
 
 private:
     RecordSet& rs_;

@@ -1,7 +1,7 @@
 #include "../ledger/LedgerFixture.h"
 
 #include "accounts/Accounts.h"
-#include "storage/ui/AccountChooser.h"
+#include "base/ui/LookupCombo.h"
 #include "base/ui/CurrencyEdit.h"
 #include "base/ui/DateNavigator.h"
 #include "base/ui/DialogLayout.h"
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     }
     // Picks an account the way a user does: opens the chooser's list and clicks the name.
-    static void choose(AccountChooser* chooser, const char* name)
+    static void choose(LookupCombo* chooser, const char* name)
     {
         const int row = chooser->findText(QString::fromUtf8(name));
         ASSERT_GE(row, 0) << name;
@@ -267,12 +267,12 @@ TEST_F(DialogTest, DatabaseErrorIsShownAndTheDialogStaysOpen)
     EXPECT_EQ(entries(), 0);
 }
 
-TEST_F(DialogTest, AccountChooserFollowsTheAccountList)
+TEST_F(DialogTest, LookupComboFollowsTheAccountList)
 {
     Tfrmtransferenci d(*dm, *accounts);
     showActive(d);
-    AccountChooser* origem = d.cxLookupComboBox1;
-    AccountChooser* destino = d.cxLookupComboBox2;
+    LookupCombo* origem = d.cxLookupComboBox1;
+    LookupCombo* destino = d.cxLookupComboBox2;
     choose(destino, kBanco2);
     origem->setValue(5);  // a code no account has yet
     EXPECT_EQ(origem->shownText(), "");

@@ -8,7 +8,8 @@
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
 #include "storage/DataModule.h"
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "storage/ui/GridBinding.h"
 
 #include <QApplication>
 #include <QCheckBox>

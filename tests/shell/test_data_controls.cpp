@@ -6,9 +6,9 @@
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
 #include "storage/ui/DataControls.h"
-#include "storage/ui/DataGrid.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "shell/Core.h"
+#include "base/ui/DataGrid.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QTest>
@@ -113,11 +113,8 @@ TEST_F(BoundEdits, ChoosingOneOfTwoCounterpartiesOfTheSameNameStoresItsOwnCode)
     }
     const int second = f["CODIGO"].asInteger();
     DbLookupCombo* combo = w->ledgerPage()->fornecedorEdit;
-    combo->reloadList();
-    int chosen = -1;
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i).value<LookupChoice>().key.toInt() == second)
-            chosen = i;
+    // The list follows the counterparties as they are posted.
+    const int chosen = combo->indexOfKey(second);
     ASSERT_GE(chosen, 0);
     emit combo->activated(chosen);
     RecordSet& rs = w->core().data.IbLancamentos;

@@ -3,7 +3,9 @@
 // record set, incremental search, the footer and the plain summary grid.
 #include "LedgerRowsFixture.h"
 
-#include "storage/ui/DataGrid.h"
+#include "base/ui/DataGrid.h"
+#include "base/ui/LookupCombo.h"
+#include "storage/ui/GridBinding.h"
 #include "base/DatabaseError.h"
 #include "storage/RecordSetModel.h"
 
@@ -64,7 +66,7 @@ protected:
     // The ledger page's grid: the type picture, the type, the settled check box, amounts.
     void ledgerGrid(bool grouped)
     {
-        grid.setRecordSet(&rs());
+        GridBinding::bind(grid, &rs());
         grid.addColumn("TIPO", QString()).setImageCombo(typePictures(), false);
         grid.addColumn("LCK_TIPO", "Tipo");
         grid.addColumn("EFETIVADO", "Efet").setCheckBox("S", "N");
@@ -117,7 +119,7 @@ protected:
 TEST_F(DataGridTest, ColumnsComeInOrderWithCaptionsOrFieldLabelsAndCanBeHidden)
 {
     open();
-    grid.setRecordSet(&rs());
+    GridBinding::bind(grid, &rs());
     grid.addColumn("TIPO", QString());
     grid.addColumn("VALOR_PAGO", "A Pagar");  // the field's own label is "Pago"
     grid.addColumn("DATA");
@@ -146,6 +148,41 @@ TEST_F(DataGridTest, ColumnsComeInOrderWithCaptionsOrFieldLabelsAndCanBeHidden)
     last->toggle();
     EXPECT_EQ(visibleSections(grid.header()), (QList<int>{0}));
     EXPECT_TRUE(grid.column("HISTORICO")->isHidden());
+}
+
+// The counterparty cell is edited with the lookup list, which follows the counterparties and
+// writes the chosen row's own key: the second of two namesakes is the second.
+TEST_F(DataGridTest, LookupCellChoosesTheListedRowByItsKey)
+{
+    open();
+    dm.ibFornecedor.open();
+    ledgerGrid(false);
+    RecordSet& f = dm.ibFornecedor;
+    for (int i = 0; i < 2; ++i) {
+        f.append();
+        f["NOME"].setValue(QStringLiteral("Maria Souza"));
+        ASSERT_TRUE(f.post());
+    }
+    const int second = f["CODIGO"].asInteger();
+
+    grid.view()->setCurrentIndex(cell(0, cFornecedor));
+    grid.view()->edit(cell(0, cFornecedor));
+    auto* combo = grid.view()->findChild<LookupCombo*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), f.recordCount());
+    EXPECT_EQ(combo->shownText(), "Ana Souza");
+    const int chosen = combo->indexOfKey(second);
+    ASSERT_GE(chosen, 0);
+    const int first = combo->indexOfKey(second - 1);
+    EXPECT_NE(first, chosen);
+    EXPECT_EQ(combo->itemText(first), combo->itemText(chosen));
+    combo->setCurrentIndex(chosen);
+    emit combo->activated(chosen);
+    EXPECT_EQ(rs()["FORNECEDOR"].asInteger(), second);
+    EXPECT_EQ(rs().state(), RecordSet::State::Edit);
+    ASSERT_TRUE(rs().post());
+    commit();
+    EXPECT_EQ(db.scalar("select FORNECEDOR from TITULOS where CODIGO = 1").toInt(), second);
 }
 
 TEST_F(DataGridTest, CheckBoxWritesItsTwoValuesThroughTheRecordSet)
@@ -445,7 +482,7 @@ TEST_F(DataGridTest, SelectionIsShownOnlyWhileTheGridHasTheFocus)
     layout->addWidget(other);
     auto* g = new DataGrid(&window);
     layout->addWidget(g);
-    g->setRecordSet(&rs());
+    GridBinding::bind(*g, &rs());
     g->addColumn("HISTORICO");
     g->setHideSelectionWithoutFocus(true);
     show(&window);
@@ -482,7 +519,7 @@ TEST_F(DataGridTest, DraggingARowEdgeInTheIndicatorResizesEveryRow)
 TEST_F(DataGridTest, PlainGridShowsChosenWidthsAndColoursAndRefusesEdits)
 {
     open();
-    grid.setRecordSet(&rs());
+    GridBinding::bind(grid, &rs());
     grid.addColumn("HISTORICO").setWidth(300).setColors(QColor(0, 0, 128), Qt::white);
     grid.addColumn("VALOR_PAGO").setWidth(150);
     grid.setPlain(true);

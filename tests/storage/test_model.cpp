@@ -1,10 +1,15 @@
 // The grid data source over record sets: columns, captions and cell texts, edits through the
-// record set, following its changes, the display switch and the current row.
+// record set, rows inserted and removed, lookup lists, following its changes, the display switch
+// and the current row.
 #include "DataModuleFixture.h"
 
+#include "base/CurrentRowLink.h"
 #include "base/DatabaseError.h"
+#include "base/GroupingModel.h"
+#include "base/ItemRoles.h"
 #include "storage/RecordSetModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 
@@ -238,4 +243,143 @@ TEST_F(DataModuleTest, ViewCurrentRowAndRecordSetCurrentRowMoveTogether)
     EXPECT_EQ(rs.recNo(), 1);
     EXPECT_EQ(selection.currentIndex().row(), 1);
     EXPECT_EQ(selection.currentIndex().column(), 3);
+}
+
+// Rows come and go through Qt's own model verbs, and Qt's model checks hold all along.
+TEST_F(DataModuleTest, RowsAreInsertedRemovedAndRevertedThroughTheModel)
+{
+    open(smallLedger());
+    openRecordSets();
+    RecordSet& rs = dm.IbLancamentos;
+    RecordSetModel m(rs);
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto state = [&](int row) {
+        return RowState(m.headerData(row, Qt::Vertical, ItemRole::RowState).toInt());
+    };
+    EXPECT_TRUE(m.headerData(0, Qt::Horizontal, ItemRole::CanInsert).toBool());
+    EXPECT_TRUE(m.headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool());
+    EXPECT_EQ(m.headerData(m.columnOf("HISTORICO"), Qt::Horizontal, ItemRole::FieldName),
+              "HISTORICO");
+
+    // Before a row: a new row there, current and in insert state; reverting drops it.
+    ASSERT_TRUE(m.insertRows(1, 1));
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(rs.recNo(), 1);
+    EXPECT_EQ(state(1), RowState::Insert);
+    EXPECT_EQ(state(0), RowState::Browse);
+    m.revert();
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(rs.state(), RecordSet::State::Browse);
+
+    // At the end: appended, filled through the cells and stored by submit.
+    ASSERT_TRUE(m.insertRows(3, 1));
+    EXPECT_EQ(rs.recNo(), 3);
+    ASSERT_TRUE(m.setData(m.index(3, m.columnOf("HISTORICO")), QStringLiteral("Internet")));
+    rs["FORNECEDOR"].setValue(2);
+    ASSERT_TRUE(m.submit());
+    dm.IBTransaction1.commitRetaining();
+    EXPECT_EQ(count("select count(*) from TITULOS where HISTORICO = 'Internet'"), 1);
+
+    // A change in a row marks it; revert puts the old value back.
+    ASSERT_TRUE(m.setData(m.index(0, m.columnOf("HISTORICO")), QStringLiteral("x")));
+    EXPECT_EQ(state(0), RowState::Edit);
+    m.revert();
+    EXPECT_EQ(state(0), RowState::Browse);
+    EXPECT_EQ(m.data(m.index(0, m.columnOf("HISTORICO"))).toString(), "Aluguel");
+
+    // Removing deletes the row from the database.
+    ASSERT_TRUE(m.removeRows(0, 1));
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(count("select count(*) from TITULOS where CODIGO = 1"), 0);
+
+    // Refused: several rows at once, rows out of range, a read-only model, a record set that
+    // deletes nothing.
+    EXPECT_FALSE(m.insertRows(0, 2));
+    EXPECT_FALSE(m.insertRows(9, 1));
+    EXPECT_FALSE(m.removeRows(3, 1));
+    m.setReadOnly(true);
+    EXPECT_FALSE(m.headerData(0, Qt::Horizontal, ItemRole::CanInsert).toBool());
+    EXPECT_FALSE(m.insertRows(0, 1));
+    EXPECT_FALSE(m.removeRows(0, 1));
+    EXPECT_EQ(m.rowCount(), 3);
+    RecordSetModel statement(dm.ibBancoLancamento);
+    EXPECT_FALSE(statement.headerData(0, Qt::Horizontal, ItemRole::CanInsert).toBool());
+    EXPECT_FALSE(statement.headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool());
+}
+
+// A lookup column hands out its list, each row with its key, and takes a key as the choice:
+// two counterparties of the same name stay apart.
+TEST_F(DataModuleTest, LookupColumnsHandOutTheirListAndTakeAKey)
+{
+    open(smallLedger());
+    openRecordSets();
+    RecordSet& rs = dm.IbLancamentos;
+    RecordSetModel m(rs);
+    const int c = m.columnOf("LCK_FORNECEDOR");
+    auto* list = m.headerData(c, Qt::Horizontal, ItemRole::LookupList).value<QAbstractItemModel*>();
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_FALSE(
+        m.headerData(m.columnOf("HISTORICO"), Qt::Horizontal, ItemRole::LookupList).isValid());
+    const int listed = list->rowCount();
+    ASSERT_EQ(listed, dm.ibFornecedor.recordCount());
+    int bruno = -1;
+    for (int r = 0; r < listed; ++r)
+        if (list->index(r, 0).data().toString() == "Bruno Lima")
+            bruno = r;
+    ASSERT_GE(bruno, 0);
+    EXPECT_EQ(list->index(bruno, 0).data(ItemRole::Key).toInt(), 2);
+    EXPECT_EQ(m.index(1, c).data(ItemRole::Key).toInt(), 2);
+
+    // The list follows the counterparties as they are posted.
+    RecordSet& f = dm.ibFornecedor;
+    for (int i = 0; i < 2; ++i) {
+        f.append();
+        f["NOME"].setValue(QStringLiteral("Maria Souza"));
+        ASSERT_TRUE(f.post());
+    }
+    const int second = f["CODIGO"].asInteger();
+    ASSERT_EQ(list->rowCount(), listed + 2);
+
+    ASSERT_TRUE(m.setData(m.index(0, c), second, ItemRole::Key));
+    EXPECT_EQ(rs["FORNECEDOR"].asInteger(), second);
+    EXPECT_EQ(m.index(0, c).data(ItemRole::Key).toInt(), second);
+    EXPECT_FALSE(m.setData(m.index(0, m.columnOf("HISTORICO")), 1, ItemRole::Key));
+    ASSERT_TRUE(m.submit());
+    dm.IBTransaction1.commitRetaining();
+    EXPECT_EQ(scalar("select FORNECEDOR from TITULOS where CODIGO = 1").toInt(), second);
+}
+
+// The view's current row and the record set's meet through a grouping in between.
+TEST_F(DataModuleTest, CurrentRowLinkMapsThroughTheGrouping)
+{
+    open(smallLedger());
+    openRecordSets();
+    RecordSet& rs = dm.IbLancamentos;
+    RecordSetModel m(rs);
+    GroupingModel grouping;
+    grouping.setSourceModel(&m);
+    grouping.setGroupColumn(m.columnOf("LCK_TIPO"));
+    QItemSelectionModel view(&grouping);
+    CurrentRowLink link(m.currentRowSelection(), &view);
+    auto viewRow = [&] { return grouping.sourceRow(view.currentIndex()); };
+    EXPECT_EQ(viewRow(), 0);
+
+    rs.last();
+    EXPECT_EQ(viewRow(), 2);
+    EXPECT_TRUE(view.currentIndex().parent().isValid());  // inside its group
+
+    const QModelIndex second = grouping.mapFromSource(m.index(1, m.columnOf("HISTORICO")));
+    view.setCurrentIndex(second, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(rs.recNo(), 1);
+    view.setCurrentIndex(grouping.groupIndex(0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(rs.recNo(), 1);  // a group row stands for no entry
+
+    // A row that cannot be posted holds the record set, and the view goes back to it.
+    rs.beforePost = [](RecordSet&) { throw Abort(); };
+    ASSERT_TRUE(m.setData(m.index(1, m.columnOf("HISTORICO")), QStringLiteral("novo")));
+    view.setCurrentIndex(grouping.mapFromSource(m.index(0, 0)),
+                         QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(rs.recNo(), 1);
+    EXPECT_EQ(viewRow(), 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include "base/GroupingModel.h"
+#include "base/ItemRoles.h"
+#include "base/ui/GridSettings.h"
 
 #include <QColor>
 #include <QIcon>
@@ -14,12 +16,12 @@
 #include <optional>
 #include <vector>
 
+class CurrentRowLink;
 class QAbstractItemModel;
 class QHeaderView;
+class QItemSelectionModel;
 class QMenu;
 class QTreeView;
-class RecordSet;
-class RecordSetModel;
 
 namespace datagrid {
 class GridView;
@@ -30,13 +32,13 @@ class RowIndicator;
 class GridFooter;
 }  // namespace datagrid
 
-// The grid every page lists its rows in: a table of fixed columns over a record set (or any flat
-// model), edited in place or read-only, optionally grouped by one column with sums in the group
-// rows, in always-visible group footers and in a footer under the view.
+// The grid every page lists its rows in: a table of fixed columns over a flat model (a record set
+// is bound to it by GridBinding), edited in place or read-only, optionally grouped by one column
+// with sums in the group rows, in always-visible group footers and in a footer under the view.
 //
 // A page declares its columns in order, then the grouping and the sums, by field name:
 //
-//     grid->setRecordSet(&dm.IbLancamentos);
+//     GridBinding::bind(*grid, &dm.IbLancamentos);
 //     grid->addColumn("TIPO", QString()).setImageCombo(tipos, false);
 //     grid->addColumn("LCK_TIPO", "Tipo");
 //     grid->addColumn("EFETIVADO", "Efet").setCheckBox("S", "N").setColorHook(...);
@@ -44,13 +46,19 @@ class GridFooter;
 //     grid->setGroupColumn("LCK_TIPO");
 //     grid->setSummaries(GroupingModel::Placement::GroupRow, {"VALOR_PAGO"});
 //
-// The grid follows the record set's current row and moves it when the user picks a row; while
-// the record set's display is off it stands still and catches up at the one reset that follows.
+// The grid follows the source's current row and moves it when the user picks a row; while the
+// source stands still (a record set with its display off) so does the grid, catching up at the
+// one reset that follows.
+//
+// Everything shown can be read back without the widgets: the visible columns in screen order
+// (visibleColumns) with their captions (captionOf) and fields, the grouping, group rows and sums
+// (groupingModel: RowKindRole, SumRole, groupSum, totalSum, formatSum), the footer texts
+// (footerText) and the look (settings) and cell colours (Column::cellColors).
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
     // Called for every data cell of a column before it is drawn; may change the cell's background
-    // and text colours. The row is the record set's (source) row, the column the model column.
+    // and text colours. The row is the source model's row, the column the model column.
     using CellColorHook =
         std::function<void(int sourceRow, int column, QColor& background, QColor& text)>;
     using Placement = GroupingModel::Placement;
@@ -66,7 +74,7 @@ public:
     class Column {
     public:
         const QString& field() const { return field_; }
-        // The column of the grid's model, -1 while the record set has no such field.
+        // The column of the grid's model, -1 while the model has no such field.
         int modelColumn() const { return modelColumn_; }
         QString caption() const;
         Column& setCaption(const QString& caption);
@@ -82,13 +90,24 @@ public:
         Column& setHidden(bool hidden);
         bool isHidden() const;
 
-    private:
-        friend class DataGrid;
-        friend class datagrid::GridDelegate;
+        // How the cells are shown and edited, for the grid's parts, printing and export.
         enum class Editor { Text, CheckBox, ImageCombo };
-        Column(DataGrid* grid, const QString& field) : grid_(grid), field_(field) {}
+        Editor editor() const { return editor_; }
+        const QVariant& checkedValue() const { return checked_; }
+        const QVariant& uncheckedValue() const { return unchecked_; }
+        const QList<ImageItem>& images() const { return images_; }
+        bool showsDescription() const { return showDescription_; }
+        const CellColorHook& colorHook() const { return hook_; }
+        const QColor& background() const { return background_; }
+        const QColor& textColor() const { return text_; }
         const ImageItem* imageFor(const QVariant& value) const;
         bool isChecked(const QVariant& value) const;
+        // The colours of a data cell: the column's own, then what the colour hook makes of them.
+        void cellColors(int sourceRow, QColor& background, QColor& text) const;
+
+    private:
+        friend class DataGrid;
+        Column(DataGrid* grid, const QString& field) : grid_(grid), field_(field) {}
 
         DataGrid* grid_;
         QString field_;
@@ -109,15 +128,18 @@ public:
     ~DataGrid() override;
 
     // --- data -------------------------------------------------------------------------------
-    // Binds the grid to a record set; the columns are those added with addColumn.
-    void setRecordSet(RecordSet* recordSet);
-    RecordSet* recordSet() const;
-    // Binds the grid to any flat model instead; columns are the model's, configured through
-    // column(int).
-    void setSourceModel(QAbstractItemModel* model);
+    // Binds the grid to a flat model. Declared columns find their model column by the field
+    // name the model gives in ItemRole::FieldName (columnsDeclared lets a model make its columns
+    // from them); the columns of a model without field names are configured through
+    // column(int). With `currentRow`, a selection model over `model` whose current index is the
+    // source's current row, the grid follows that row and moves it when the user picks a row;
+    // Insert, Ctrl+Del and Esc insert, remove and revert rows through the model.
+    void setSourceModel(QAbstractItemModel* model, QItemSelectionModel* currentRow = nullptr);
     QAbstractItemModel* sourceModel() const { return source_; }
-    RecordSetModel* recordSetModel() const { return rsModel_; }
     GroupingModel* groupingModel() const { return grouping_; }
+    // Writes the sums for the user (group rows, group footers, footer); the default writes the
+    // number with "," decimals.
+    void setSumFormatter(GroupingModel::SumFormatter formatter);
 
     // --- columns ----------------------------------------------------------------------------
     // Adds a column at the end; without a caption it shows the field's display label.
@@ -134,43 +156,43 @@ public:
     // --- editing ----------------------------------------------------------------------------
     // A read-only grid refuses editing, inserting and deleting.
     void setReadOnly(bool on);
-    bool isReadOnly() const { return readOnly_; }
+    bool isReadOnly() const { return settings_.readOnly; }
 
     // --- grouping and sums ------------------------------------------------------------------
     // Groups by a field ("" for no grouping); groups come sorted ascending by value.
     void setGroupColumn(const QString& field);
-    QString groupField() const { return groupField_; }
+    QString groupField() const { return settings_.groupField; }
     void setSummaries(Placement where, const QStringList& fields);
     QStringList summaries(Placement where) const;
     void setGroupFootersVisible(bool on);
     bool groupFootersVisible() const;
     void setFooterVisible(bool on);
-    bool isFooterVisible() const { return footerVisible_; }
+    bool isFooterVisible() const { return settings_.footerVisible; }
     // The text the footer shows under a model column (empty when the column is not summed).
     QString footerText(int modelColumn) const;
     void setGroupByAreaVisible(bool on);
-    bool isGroupByAreaVisible() const { return groupAreaVisible_; }
+    bool isGroupByAreaVisible() const { return settings_.groupAreaVisible; }
     void expandAll();
     void collapseAll();
 
     // --- look -------------------------------------------------------------------------------
     void setRowHeight(int pixels);
-    int rowHeight() const { return rowHeight_; }
+    int rowHeight() const { return settings_.rowHeight; }
     void setRowIndicatorVisible(bool on);
-    bool isRowIndicatorVisible() const { return indicatorVisible_; }
+    bool isRowIndicatorVisible() const { return settings_.indicatorVisible; }
     void setHeaderVisible(bool on);
     // Whole rows are selected and no cell shows the focus (read-only lists).
     void setRowSelectOnly(bool on);
-    bool rowSelectOnly() const { return rowSelectOnly_; }
+    bool rowSelectOnly() const { return settings_.rowSelectOnly; }
     // The selection is shown only while the grid has the focus.
     void setHideSelectionWithoutFocus(bool on);
-    bool hidesSelectionWithoutFocus() const { return hideSelection_; }
+    bool hidesSelectionWithoutFocus() const { return settings_.hideSelection; }
     // Typing looks for the next row whose cell in the current column starts with the typed text.
     void setIncrementalSearch(bool on);
-    bool incrementalSearch() const { return incrementalSearch_; }
+    bool incrementalSearch() const { return settings_.incrementalSearch; }
     QString incrementalSearchText() const { return searchText_; }
     void setGridLines(const QColor& color);
-    QColor gridLineColor() const { return gridColor_; }
+    QColor gridLineColor() const { return settings_.gridColor; }
     // A band under every row, `width` pixels high.
     void setRowSeparator(int width, const QColor& color);
     void setBackgroundColor(const QColor& color);
@@ -178,7 +200,7 @@ public:
     // summary table with chosen widths and colours. Its columns can still be resized by dragging
     // the lines between them.
     void setPlain(bool on);
-    bool isPlain() const { return plain_; }
+    bool isPlain() const { return settings_.plain; }
 
     // Fits every visible column to its caption and its widest formatted value, measured on a
     // bounded sample of rows.
@@ -188,9 +210,27 @@ public:
     // --- current row ------------------------------------------------------------------------
     // The source row of the grid's current data row, -1 when none (or a group row).
     int currentSourceRow() const;
+    // The state of the source's current row (browse when the grid follows no current row).
+    RowState currentRowState() const;
     QModelIndex indexOfSourceRow(int sourceRow, int modelColumn = 0) const;
     // Runs the incremental search as typing `text` would.
     bool searchFor(const QString& text);
+
+    // --- what the parts, printing and export read ---------------------------------------------
+    const GridSettings& settings() const { return settings_; }
+    // The caption shown over a model column (the declared caption or the model's).
+    QString captionOf(int modelColumn) const;
+    // The field a model column shows (its number for a model without field names).
+    QString fieldOfModelColumn(int modelColumn) const;
+    // The model column shown first on the screen, -1 when none is shown.
+    int firstVisibleColumn() const;
+    // The visible model columns in the order they stand on the screen.
+    QList<int> visibleColumns() const;
+    void groupByModelColumn(int modelColumn);
+    // The side parts (row indicator, footer) follow the view's scrolling and repaints.
+    void refreshSideParts();
+    // Keys the grid answers before the view: insert, delete, cancel, incremental search.
+    bool handleKey(class QKeyEvent* event);
 
     // --- parts, for pages and tests ---------------------------------------------------------
     QTreeView* view() const;
@@ -208,42 +248,36 @@ public:
 signals:
     // The grouping changed (by the user or the program); the field is empty when ungrouped.
     void groupingChanged(const QString& field);
+    // The declared columns changed: the fields they show, in order.
+    void columnsDeclared(const QStringList& fields);
 
 private:
-    friend class datagrid::GridView;
-    friend class datagrid::GridDelegate;
-    friend class datagrid::GridHeader;
-    friend class datagrid::GroupByArea;
-    friend class datagrid::RowIndicator;
-    friend class datagrid::GridFooter;
-
     void bindSource(QAbstractItemModel* model);
     void applyColumns();
     void resolveColumns();
     void applyColumnLook(Column& c);
     QList<int> modelColumnsOf(const QStringList& fields) const;
-    QString fieldOfModelColumn(int modelColumn) const;
-    QString captionOf(int modelColumn) const;
     void applyMode();
-    void followRecordSet(int row);
+    void followSource();
+    void showRow(const QModelIndex& viewIndex);
+    int modelColumnOfField(const QString& field) const;
+    int sourceCurrentRow() const;
     void viewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void rememberExpansion();
     void restoreExpansion();
     void focusChanged(QWidget* old, QWidget* now);
     bool hasFocusInside() const;
-    void refreshSideParts();
-    bool handleKey(class QKeyEvent* event);
     bool insertRow();
     bool deleteRow();
-    void groupByModelColumn(int modelColumn);
     void showHeaderMenu(const QPoint& pos);
-    int firstVisibleColumn() const;
 
     std::vector<std::unique_ptr<Column>> columns_;
     std::vector<std::unique_ptr<Column>> modelColumns_;  // made on demand for a plain model
     QPointer<QAbstractItemModel> source_;
-    RecordSetModel* rsModel_ = nullptr;
-    std::unique_ptr<RecordSetModel> ownedModel_;
+    GridSettings settings_;
+    QPointer<QItemSelectionModel> currentRow_;
+    CurrentRowLink* link_ = nullptr;
+    GroupingModel::SumFormatter sumFormatter_;
     GroupingModel* grouping_;
     datagrid::GridView* view_;
     datagrid::GridDelegate* delegate_;
@@ -252,21 +286,6 @@ private:
     datagrid::RowIndicator* indicator_;
     datagrid::GridFooter* footer_;
 
-    QString groupField_;
-    QStringList sums_[3];
-    bool readOnly_ = false;
-    bool footerVisible_ = false;
-    bool groupAreaVisible_ = false;
-    bool indicatorVisible_ = true;
-    bool headerVisible_ = true;
-    bool rowSelectOnly_ = false;
-    bool hideSelection_ = false;
-    bool incrementalSearch_ = false;
-    bool plain_ = false;
-    int rowHeight_ = 22;
-    QColor gridColor_;
-    int separatorWidth_ = 0;
-    QColor separatorColor_;
     bool syncing_ = false;
     bool searching_ = false;
     QString searchText_;

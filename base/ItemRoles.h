@@ -1,0 +1,25 @@
+#pragma once
+#include <Qt>
+
+// Roles the models of this program answer beyond Qt's own, so that views, editors, printing and
+// export read everything they need from a model and never from what lies behind it.
+namespace ItemRole {
+enum : int {
+    // A row's key: in a lookup list, the key of the listed row; in a lookup column, the key the
+    // row holds (writing it through setData chooses the listed row of that key).
+    Key = Qt::UserRole + 300,
+    // Horizontal header of a lookup column: the list to choose from, a QAbstractItemModel* whose
+    // first column is shown and whose rows carry their keys in the Key role.
+    LookupList,
+    // Vertical header of a row: its RowState, as an int.
+    RowState,
+    // Horizontal header (any section): whether rows can be inserted / removed now (bool).
+    CanInsert,
+    CanRemove,
+    // Horizontal header: the name of the field a column shows (QString).
+    FieldName,
+};
+}  // namespace ItemRole
+
+// The state of a row: shown as it is, being changed, or new and not yet stored.
+enum class RowState { Browse, Edit, Insert };

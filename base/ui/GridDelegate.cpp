@@ -1,0 +1,271 @@
+#include "base/ui/GridDelegate.h"
+
+#include "base/ItemRoles.h"
+#include "base/Format.h"
+#include "base/ui/DataGrid.h"
+#include "base/ui/GridLook.h"
+#include "base/ui/LookupCombo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace datagrid {
+
+GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid)
+{
+}
+
+void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    const int sep = grid_->settings().separatorWidth;
+    if (sep > 0) {
+        const QRect band(opt.rect.x(), opt.rect.bottom() - sep + 1, opt.rect.width(), sep);
+        p->fillRect(band, grid_->settings().separatorColor);
+        opt.rect.setHeight(opt.rect.height() - sep);
+    }
+    const bool focusCell = (opt.state & QStyle::State_HasFocus) && !grid_->settings().rowSelectOnly;
+    // Rows are not lit under the mouse: a cell shows its own colours until it is selected.
+    opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+
+    const RowKind kind = kindOf(index);
+    DataGrid::Column* col = grid_->columnOfModel(index.column());
+    if (kind == RowKind::GroupFooter) {
+        opt.backgroundBrush = kFooterBackground;
+        opt.font.setBold(true);
+        opt.state &= ~QStyle::State_Selected;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+    } else {
+        QColor background, text;
+        if (col)
+            col->cellColors(index.data(GroupingModel::SourceRowRole).toInt(), background, text);
+        if (background.isValid())
+            opt.backgroundBrush = background;
+        if (text.isValid())
+            opt.palette.setColor(QPalette::Text, text);
+        if (col && col->editor() == DataGrid::Column::Editor::CheckBox)
+            paintCheckBox(p, opt, style, index, *col);
+        else if (col && col->editor() == DataGrid::Column::Editor::ImageCombo)
+            paintImage(p, opt, style, index, *col);
+        else
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
+    }
+    if (grid_->settings().gridColor.isValid()) {
+        p->save();
+        p->setPen(grid_->settings().gridColor);
+        p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        p->restore();
+    }
+    if (focusCell && kind == RowKind::Data) {
+        p->save();
+        p->setPen(QPen(opt.palette.color(QPalette::Highlight).darker(130), 1));
+        p->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+        p->restore();
+    }
+}
+
+QSize GridDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return QSize(40, grid_->settings().rowHeight + grid_->settings().separatorWidth);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                    const QModelIndex& index) const
+{
+    if (grid_->settings().readOnly || kindOf(index) != RowKind::Data)
+        return nullptr;
+    DataGrid::Column* col = grid_->columnOfModel(index.column());
+    if (col && col->editor() == DataGrid::Column::Editor::CheckBox)
+        return nullptr;
+    if (col && col->editor() == DataGrid::Column::Editor::ImageCombo) {
+        auto* combo = new QComboBox(parent);
+        for (const auto& item : std::as_const(col->images()))
+            combo->addItem(item.icon, item.description, item.value);
+        commitOnChoice(combo);
+        return combo;
+    }
+    if (QAbstractItemModel* list = lookupList(index)) {
+        auto* combo = new LookupCombo(parent);
+        combo->setLookupModel(list);
+        commitOnChoice(combo);
+        return combo;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    return edit;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant value = index.data(Qt::EditRole);
+    if (auto* lookup = qobject_cast<LookupCombo*>(editor)) {
+        lookup->showValue(index.data(ItemRole::Key));
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        DataGrid::Column* col = grid_->columnOfModel(index.column());
+        if (col && col->editor() == DataGrid::Column::Editor::ImageCombo) {
+            int at = -1;
+            for (int i = 0; i < combo->count(); ++i)
+                if (trimmedText(combo->itemData(i)) == trimmedText(value))
+                    at = i;
+            combo->setCurrentIndex(at);
+        }
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        QString text;
+        switch (value.typeId()) {
+            case QMetaType::Double:
+                text = Format::number(value.toDouble());
+                break;
+            case QMetaType::QDate:
+                text = Format::date(value.toDate());
+                break;
+            default:
+                text = value.toString();
+                break;
+        }
+        edit->setText(text);
+        edit->selectAll();
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                const QModelIndex& index) const
+{
+    if (auto* lookup = qobject_cast<LookupCombo*>(editor)) {
+        // A lookup choice is the chosen row's key, so rows of the same name stay apart.
+        const QVariant key = lookup->keyAt(lookup->currentIndex());
+        if (lookup->currentIndex() >= 0 && key != index.data(ItemRole::Key))
+            model->setData(index, key, ItemRole::Key);
+        return;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (combo->currentIndex() < 0)
+            return;
+        const QVariant v = combo->currentData();
+        if (v != index.data(Qt::EditRole))
+            model->setData(index, v, Qt::EditRole);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        QLineEdit probe;
+        setEditorData(&probe, index);
+        if (probe.text() != edit->text())
+            model->setData(index, edit->text(), Qt::EditRole);
+    }
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex&) const
+{
+    QRect r = option.rect;
+    r.setHeight(r.height() - grid_->settings().separatorWidth);
+    editor->setGeometry(r);
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                               const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    DataGrid::Column* col = grid_->columnOfModel(index.column());
+    if (!col || col->editor() != DataGrid::Column::Editor::CheckBox ||
+        kindOf(index) != RowKind::Data || grid_->settings().readOnly ||
+        !(model->flags(index) & Qt::ItemIsEditable))
+        return false;
+    switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton || !option.rect.contains(me->position().toPoint()))
+                return false;
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
+            return false;
+    }
+    const bool checked = col->isChecked(index.data(Qt::EditRole));
+    model->setData(index, checked ? col->uncheckedValue() : col->checkedValue(), Qt::EditRole);
+    return true;
+}
+
+QAbstractItemModel* GridDelegate::lookupList(const QModelIndex& index)
+{
+    return index.model()
+        ->headerData(index.column(), Qt::Horizontal, ItemRole::LookupList)
+        .value<QAbstractItemModel*>();
+}
+
+void GridDelegate::commitOnChoice(QComboBox* combo) const
+{
+    auto* self = const_cast<GridDelegate*>(this);
+    connect(combo, &QComboBox::activated, self, [self, combo] { emit self->commitData(combo); });
+}
+
+void GridDelegate::paintCheckBox(QPainter* p, QStyleOptionViewItem& opt, QStyle* style,
+                                 const QModelIndex& index, const DataGrid::Column& col) const
+{
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+    QStyleOptionButton box;
+    const int size = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, opt.widget);
+    box.rect = QRect(0, 0, size, size);
+    box.rect.moveCenter(opt.rect.center());
+    box.state = QStyle::State_Enabled |
+                (col.isChecked(index.data(Qt::EditRole)) ? QStyle::State_On : QStyle::State_Off);
+    box.palette = QApplication::palette();
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, opt.widget);
+}
+
+void GridDelegate::paintImage(QPainter* p, QStyleOptionViewItem& opt, QStyle* style,
+                              const QModelIndex& index, const DataGrid::Column& col) const
+{
+    const DataGrid::ImageItem* item = col.imageFor(index.data(Qt::EditRole));
+    if (col.showsDescription()) {
+        opt.text = item ? item->description : QString();
+        if (item && !item->icon.isNull()) {
+            opt.icon = item->icon;
+            opt.features |= QStyleOptionViewItem::HasDecoration;
+            opt.decorationSize = QSize(16, 16);
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+        return;
+    }
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+    if (item && !item->icon.isNull()) {
+        QRect r(0, 0, 16, 16);
+        r.moveCenter(opt.rect.center());
+        item->icon.paint(p, r);
+    }
+}
+
+}  // namespace datagrid

@@ -1,0 +1,51 @@
+#pragma once
+#include "base/ui/DataGrid.h"
+
+#include <QStyledItemDelegate>
+
+class QComboBox;
+class QPainter;
+
+namespace datagrid {
+
+// Cells: colours, check boxes, pictures, grid lines and the in-place editors.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DataGrid* grid);
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override;
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override;
+
+    // The check box answers a click (on release, so the press first makes the row current) and
+    // the space bar by writing the other of its two values.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    static QAbstractItemModel* lookupList(const QModelIndex& index);
+
+    void commitOnChoice(QComboBox* combo) const;
+
+    void paintCheckBox(QPainter* p, QStyleOptionViewItem& opt, QStyle* style,
+                       const QModelIndex& index, const DataGrid::Column& col) const;
+
+    void paintImage(QPainter* p, QStyleOptionViewItem& opt, QStyle* style, const QModelIndex& index,
+                    const DataGrid::Column& col) const;
+
+    DataGrid* grid_;
+};
+
+}  // namespace datagrid

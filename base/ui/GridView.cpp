@@ -1,0 +1,184 @@
+#include "base/ui/GridView.h"
+
+#include "base/ItemRoles.h"
+#include "base/Format.h"
+#include "base/ui/DataGrid.h"
+#include "base/ui/GridLook.h"
+#include "base/ui/LookupCombo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace datagrid {
+
+GridView::GridView(DataGrid* grid) : QTreeView(grid), grid_(grid)
+{
+    setUniformRowHeights(true);
+    setRootIsDecorated(false);
+    setIndentation(16);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // The current row is shown by the row indicator and the selection, not by a focus frame.
+    setAllColumnsShowFocus(false);
+    setFrameShape(QFrame::NoFrame);
+    setExpandsOnDoubleClick(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+}
+
+bool GridView::isEditing() const
+{
+    return state() == EditingState;
+}
+
+void GridView::drawRow(QPainter* p, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const
+{
+    if (kindOf(index) != RowKind::Group) {
+        QTreeView::drawRow(p, option, index);
+        return;
+    }
+    const int sep = grid_->settings().separatorWidth;
+    const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height() - sep);
+    const bool selected =
+        selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent());
+    p->fillRect(row, selected ? palette().color(QPalette::Highlight) : kGroupBackground);
+    if (sep > 0)
+        p->fillRect(QRect(row.x(), row.bottom() + 1, row.width(), sep),
+                    grid_->settings().separatorColor);
+    const QColor ink = palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    drawTriangle(p, QRect(row.x(), row.y(), kGroupArrowWidth, row.height()), isExpanded(index),
+                 ink);
+    QFont bold = font();
+    bold.setBold(true);
+    p->save();
+    p->setFont(bold);
+    p->setPen(ink);
+    const QRect text = row.adjusted(kGroupArrowWidth + 2, 0, -4, 0);
+    p->drawText(
+        text, Qt::AlignVCenter | Qt::AlignLeft,
+        QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+    p->setPen(grid_->settings().gridColor.isValid() ? grid_->settings().gridColor
+                                                    : palette().color(QPalette::Mid));
+    p->drawLine(row.bottomLeft(), row.bottomRight());
+    p->restore();
+}
+
+void GridView::keyPressEvent(QKeyEvent* e)
+{
+    if (!grid_->handleKey(e))
+        QTreeView::keyPressEvent(e);
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if (!grid_->settings().rowSelectOnly && current.isValid() &&
+        (action == MoveLeft || action == MoveRight || action == MoveNext ||
+         action == MovePrevious) &&
+        kindOf(current) == RowKind::Data) {
+        const int step = action == MoveLeft || action == MovePrevious ? -1 : 1;
+        QHeaderView* h = header();
+        for (int v = h->visualIndex(current.column()) + step; v >= 0 && v < h->count(); v += step) {
+            const int logical = h->logicalIndex(v);
+            if (!h->isSectionHidden(logical))
+                return current.siblingAtColumn(logical);
+        }
+        return current;
+    }
+    return QTreeView::moveCursor(action, modifiers);
+}
+
+void GridView::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (e->button() == Qt::LeftButton && header()->isHidden()) {
+        const int edge = columnEdgeAt(pos.x());
+        if (edge >= 0) {
+            resizing_ = edge;
+            resizeStart_ = pos.x() - header()->sectionSize(edge);
+            return;
+        }
+    }
+    const QModelIndex index = indexAt(pos);
+    if (e->button() == Qt::LeftButton && index.isValid() && kindOf(index) == RowKind::Group &&
+        pos.x() < kGroupArrowWidth) {
+        const QModelIndex group = index.siblingAtColumn(0);
+        setExpanded(group, !isExpanded(group));
+        return;
+    }
+    QTreeView::mousePressEvent(e);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    if (resizing_ >= 0) {
+        header()->resizeSection(resizing_, std::max(8, pos.x() - resizeStart_));
+        return;
+    }
+    if (header()->isHidden() && !(e->buttons() & Qt::LeftButton))
+        viewport()->setCursor(columnEdgeAt(pos.x()) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    QTreeView::mouseMoveEvent(e);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (resizing_ >= 0) {
+        resizing_ = -1;
+        return;
+    }
+    QTreeView::mouseReleaseEvent(e);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Leaving or abandoning one cell neither posts nor cancels the whole row: the row is
+    // posted when the record set moves and cancelled by Esc outside an editor.
+    if (hint == QAbstractItemDelegate::SubmitModelCache ||
+        hint == QAbstractItemDelegate::RevertModelCache)
+        hint = QAbstractItemDelegate::NoHint;
+    QTreeView::closeEditor(editor, hint);
+}
+
+void GridView::paintEvent(QPaintEvent* e)
+{
+    QTreeView::paintEvent(e);
+    grid_->refreshSideParts();
+}
+
+void GridView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    grid_->refreshSideParts();
+}
+
+int GridView::columnEdgeAt(int x) const
+{
+    QHeaderView* h = header();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (h->isSectionHidden(logical))
+            continue;
+        const int right = h->sectionViewportPosition(logical) + h->sectionSize(logical);
+        if (std::abs(x - right) <= kResizeGrip)
+            return logical;
+    }
+    return -1;
+}
+
+}  // namespace datagrid
