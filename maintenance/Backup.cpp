@@ -117,8 +117,8 @@ private:
     QString folder_;
 };
 
-// Refuses a file the database engine cannot open, or one shorter than the pages the database
-// says it holds (a database cut short).
+// Refuses a file the database engine cannot open, or one cut short: its size must be a whole
+// number of pages and hold every page the database's own page list names.
 void checkOpensAsDatabase(const QString& file)
 {
     Database db(QStringLiteral("restore-check"));
@@ -127,17 +127,17 @@ void checkOpensAsDatabase(const QString& file)
     } catch (const DatabaseError& e) {
         fail(QStringLiteral("A cópia não contém uma base de dados válida:\r%1").arg(e.text()));
     }
-    qint64 pageSize = 0, pages = 0;
+    qint64 pageSize = 0, lastPage = -1;
     {
         QSqlQuery q(db.connection());
-        if (q.exec(QStringLiteral("select MON$PAGE_SIZE, MON$PAGES from MON$DATABASE")) &&
-            q.next()) {
+        if (q.exec(QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")) && q.next())
             pageSize = q.value(0).toLongLong();
-            pages = q.value(1).toLongLong();
-        }
+        if (q.exec(QStringLiteral("select max(RDB$PAGE_NUMBER) from RDB$PAGES")) && q.next())
+            lastPage = q.value(0).toLongLong();
     }
     db.close();
-    if (pageSize <= 0 || QFileInfo(file).size() < pageSize * pages)
+    const qint64 size = QFileInfo(file).size();
+    if (pageSize <= 0 || size % pageSize != 0 || lastPage < 0 || size / pageSize <= lastPage)
         fail(
             QStringLiteral("A cópia não contém uma base de dados válida: a base está incompleta."));
 }
@@ -271,8 +271,11 @@ bool Backup::restore(const QString& chosen, const QString& archiveField,
                        "processo por segurança foi criado o arquivo:\r") +
                    archiveField + QStringLiteral(" Original.zip") +
                    QStringLiteral("   com a base anterior");
-    QStringList skipped = entries;
-    skipped.removeAt(entry);
+    // Folders stored in the archive are not files left out; everything else was.
+    QStringList skipped;
+    for (int i = 0; i < entries.size(); ++i)
+        if (i != entry && !bareName(entries[i]).isEmpty())
+            skipped << entries[i];
     if (!skipped.isEmpty())
         text += QStringLiteral("\r\rItens do backup ignorados (não restaurados): ") +
                 skipped.join(QStringLiteral(", "));

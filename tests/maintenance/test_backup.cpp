@@ -174,7 +174,8 @@ TEST_F(BackupFixture, LastDatabaseEntryWinsAndOtherEntriesAreSkipped)
     const QByteArray newer = bytes(db.path());
     db.exec({QStringLiteral("delete from FORNECEDOR where CODIGO = 901")});
     const QString archive = folder + "varias.zip";
-    writeZip(archive, {{"C/Financas/DIVIDAS.GDB", older},
+    writeZip(archive, {{"C/", {}},
+                       {"C/Financas/DIVIDAS.GDB", older},
                        {"../tesourim", "#!/bin/sh\necho invadido\n"},
                        {"Financas/dividas.gdb", newer},
                        {"tesourim", "binário trocado"},
@@ -243,6 +244,11 @@ TEST_F(BackupFixture, RefusedArchivesLeaveTheDatabaseUntouched)
         {"database entry truncated",
          [&](const QString& p) {
              writeZip(p, {{"DIVIDAS.GDB", database.left(database.size() / 2)}});
+         },
+         false, "A cópia não contém uma base de dados válida"},
+        {"database entry short of its last page",
+         [&](const QString& p) {
+             writeZip(p, {{"DIVIDAS.GDB", database.chopped(4096)}});
          },
          false, "A cópia não contém uma base de dados válida"},
         {"database entry not a database",
