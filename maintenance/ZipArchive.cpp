@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +137,11 @@ void writeOnce(const QString& archive, const QString& file, const QString& entry
         zip_source_free(source);
         abandon(QStringLiteral("Não foi possível incluir %1 no arquivo").arg(file));
     }
+    // The entry carries the file's permissions, so a tool extracting it keeps the file private.
+    struct stat st;
+    if (::stat(reader.path.constData(), &st) == 0)
+        zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                         static_cast<zip_uint32_t>(st.st_mode) << 16);
     if (zip_set_file_compression(za, static_cast<zip_uint64_t>(index), method, level) < 0)
         abandon(QStringLiteral("Compressão recusada no arquivo"));
     // libzip writes to a temporary file beside the archive and renames it on success; on failure

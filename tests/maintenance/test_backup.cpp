@@ -53,6 +53,15 @@ TEST_F(BackupFixture, RoundTripBringsTheDataBackAndAnyZipToolReadsTheArchive)
     EXPECT_TRUE(listing.contains(QStringLiteral("1 file"))) << listing.toStdString();
     EXPECT_TRUE(unzip({QStringLiteral("-v"), archive}).contains(QStringLiteral("Defl:X")));
     EXPECT_EQ(unzipped(archive, entry), saved);
+    // Extracted by the tool, the file keeps the database's permissions.
+    ASSERT_TRUE(QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(backup.generate(folder + "privado.zip", {}));
+    const QString extracted = folder + "extraido/";
+    unzip({"-q", "-j", folder + "privado.zip", "-d", extracted});
+    QFile::remove(folder + "privado.zip");
+    EXPECT_EQ(QFile::permissions(extracted + "DIVIDAS.GDB") & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner);
+    QDir(extracted).removeRecursively();
     EXPECT_LT(QFileInfo(archive).size(), saved.size() / 2);
 
     db.exec({QStringLiteral("delete from FORNECEDOR where CODIGO = 501")});
