@@ -102,8 +102,10 @@ TfrmZIP::TfrmZIP(const QString& programFolder, const QString& backupFolder, QWid
     cxShellListView->setSelectionMode(QAbstractItemView::SingleSelection);
     cxShellListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxShellListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cxShellListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     cxShellListView->header()->setStretchLastSection(false);
+    cxShellListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < shellModel->columnCount(); ++column)
+        cxShellListView->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     restoreLabel = new QLabel(QStringLiteral("Voltar"), backupsPage);
     restoreMeter = meter(backupsPage);
     BitBtn2 = new QPushButton(QStringLiteral("Localizar"), backupsPage);
