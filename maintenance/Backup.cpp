@@ -199,6 +199,12 @@ bool Backup::generate(const QString& archive, const Progress& progress) const
                                     database);
         return false;
     }
+    if (QFileInfo(archive).canonicalFilePath() == QFileInfo(database).canonicalFilePath()) {
+        Prompter::instance().notice(
+            QStringLiteral("O arquivo de backup não pode ser a própria base de dados:\r") +
+            archive);
+        return false;
+    }
     if (QFileInfo::exists(archive) &&
         !Prompter::instance().message(
             replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")), 1))

@@ -129,6 +129,20 @@ TEST_F(BackupFixture, NoDatabaseFileMeansNoArchive)
     EXPECT_TRUE(QFileInfo(backup.backupFolder()).isDir());
 }
 
+TEST_F(BackupFixture, ArchiveNeverTakesTheDatabasesPlace)
+{
+    const QByteArray database = bytes(db.path());
+    prompter.answers = {true, true};
+    for (const QString& archive : {db.path(), folder + "backup/../DIVIDAS.GDB"}) {
+        prompter.notices.clear();
+        EXPECT_FALSE(backup.generate(archive, {}));
+        ASSERT_EQ(prompter.notices.size(), 1);
+        EXPECT_TRUE(prompter.notices[0].startsWith("O arquivo de backup não pode ser a própria"));
+    }
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_EQ(bytes(db.path()), database);
+}
+
 TEST_F(BackupFixture, IncompressibleFileIsStored)
 {
     QByteArray noise(300000, Qt::Uninitialized);
