@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include <cerrno>
