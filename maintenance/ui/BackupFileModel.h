@@ -1,0 +1,13 @@
+#pragma once
+#include <QFileSystemModel>
+
+// The files and folders of one folder as the backup dialog lists them: name, size, type and
+// date, with the column titles in Portuguese.
+class BackupFileModel : public QFileSystemModel {
+    Q_OBJECT
+public:
+    explicit BackupFileModel(QObject* parent = nullptr);
+
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+};
