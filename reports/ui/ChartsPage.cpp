@@ -63,6 +63,7 @@ void ChartsPage::buildStrip()
     strip->addWidget(cbSoNomes);
     strip->addWidget(rgTipoConta);
     strip->addWidget(pnlNavega, 1);
+    strip->addStretch(0);  // takes the room of the month panel while it is hidden
     static_cast<QVBoxLayout*>(layout())->addLayout(strip);
 
     for (RadioGroup* g : {cbSoNomes, rgTipoConta})

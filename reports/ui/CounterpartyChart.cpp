@@ -91,8 +91,6 @@ void CounterpartyChart::redraw()
             }
     }
     chart()->removeAllSeries();
-    for (QAbstractAxis* a : chart()->axes())
-        chart()->removeAxis(a);
     if (style_.kind == Kind::Pie)
         drawPie();
     else
@@ -150,18 +148,22 @@ void CounterpartyChart::drawBars()
         series->append(set);
     }
     chart()->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(QStringLiteral(" "));
-    x->setGridLineVisible(false);
-    auto* y = new QValueAxis;
+    // The axes stay from one drawing to the next: axes taken out of a chart leave their labels
+    // behind on the scene.
+    if (!x_) {
+        x_ = new QBarCategoryAxis;
+        x_->append(QStringLiteral(" "));
+        x_->setGridLineVisible(false);
+        y_ = new QValueAxis;
+        y_->setLabelFormat(QStringLiteral("%.0f"));
+        chart()->addAxis(x_, Qt::AlignBottom);
+        chart()->addAxis(y_, Qt::AlignLeft);
+    }
     const double top = values_.empty() ? 1 : *std::max_element(values_.begin(), values_.end());
     const double bottom = values_.empty() ? 0 : *std::min_element(values_.begin(), values_.end());
-    y->setRange(std::min(0.0, bottom * 1.1), std::max(1.0, top * 1.15));
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    chart()->addAxis(x, Qt::AlignBottom);
-    chart()->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    y_->setRange(std::min(0.0, bottom * 1.1), std::max(1.0, top * 1.15));
+    series->attachAxis(x_);
+    series->attachAxis(y_);
     chart()->legend()->setVisible(!labels_.isEmpty());
 }
 

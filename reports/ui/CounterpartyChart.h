@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class QBarCategoryAxis;
+class QValueAxis;
 class RecordSet;
 
 // A chart of the totals per counterparty: one point per row of its record set, in row order,
@@ -49,6 +51,8 @@ private:
 
     RecordSet& totals_;
     Style style_;
+    QBarCategoryAxis* x_ = nullptr;
+    QValueAxis* y_ = nullptr;
     QStringList labels_;
     std::vector<double> values_;
     double sum_ = 0;

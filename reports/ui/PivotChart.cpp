@@ -193,6 +193,17 @@ PivotChart::PivotChart(PivotCube& cube, QWidget* parent)
     xChart->chart()->setPlotAreaBackgroundVisible(false);  // a transparent back wall
     xChart->chart()->setAnimationOptions(QChart::NoAnimation);
 
+    categoriesBottom_ = new QBarCategoryAxis;
+    categoriesLeft_ = new QBarCategoryAxis;
+    valuesLeft_ = new QValueAxis;
+    valuesBottom_ = new QValueAxis;
+    xChart->chart()->addAxis(categoriesBottom_, Qt::AlignBottom);
+    xChart->chart()->addAxis(valuesLeft_, Qt::AlignLeft);
+    xChart->chart()->addAxis(categoriesLeft_, Qt::AlignLeft);
+    xChart->chart()->addAxis(valuesBottom_, Qt::AlignBottom);
+    for (QAbstractAxis* a : xChart->chart()->axes())
+        a->setVisible(false);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -330,8 +341,16 @@ void PivotChart::redraw()
     data_ = PivotChartData::from(cube_, settings_);
     QChart* chart = xChart->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* a : chart->axes())
-        chart->removeAxis(a);
+    // The axes stay from one drawing to the next (axes taken out of a chart leave their labels
+    // behind); those of the other orientation, or all of them for a pie, are hidden.
+    const bool horizontal = settings_.kind == Kind::HorizontalBar;
+    const bool axes = settings_.kind != Kind::Pie && !data_.points.isEmpty();
+    QBarCategoryAxis* categories = horizontal ? categoriesLeft_ : categoriesBottom_;
+    QValueAxis* values = horizontal ? valuesBottom_ : valuesLeft_;
+    categoriesBottom_->setVisible(axes && !horizontal);
+    valuesLeft_->setVisible(axes && !horizontal);
+    categoriesLeft_->setVisible(axes && horizontal);
+    valuesBottom_->setVisible(axes && horizontal);
     if (data_.points.isEmpty())
         return;
 
@@ -347,10 +366,8 @@ void PivotChart::redraw()
         return;
     }
 
-    const bool horizontal = settings_.kind == Kind::HorizontalBar;
-    auto* categories = new QBarCategoryAxis;
+    categories->clear();
     categories->append(data_.points);
-    auto* values = new QValueAxis;
     double lo = 0, hi = 0;
     for (const PivotChartData::Series& s : data_.series)
         for (double v : s.values) {
@@ -358,8 +375,6 @@ void PivotChart::redraw()
             hi = std::max(hi, v);
         }
     values->setRange(lo, hi > lo ? hi * 1.05 : lo + 1);
-    chart->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    chart->addAxis(values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
 
     if (settings_.kind == Kind::Bar || horizontal) {
         QAbstractBarSeries* bars = horizontal

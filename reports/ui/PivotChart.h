@@ -7,6 +7,8 @@
 
 class PivotCube;
 class QAction;
+class QBarCategoryAxis;
+class QValueAxis;
 class QChartView;
 class QMenu;
 class QToolBar;
@@ -83,6 +85,10 @@ private:
     void redraw();
 
     PivotCube& cube_;
+    QBarCategoryAxis* categoriesBottom_;
+    QBarCategoryAxis* categoriesLeft_;
+    QValueAxis* valuesLeft_;
+    QValueAxis* valuesBottom_;
     PivotChartData::Settings settings_;
     PivotChartData data_;
     bool stale_ = true;
