@@ -2,6 +2,7 @@
 
 #include "ledger/SelectedMonth.h"
 #include "storage/DataModule.h"
+#include "storage/RecordSet.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ ChartsData::ChartsData(DataModule& dm, const SelectedMonth& month, QObject* pare
     HierCube1.addDimension(QStringLiteral("NOME"), QStringLiteral("Fornecedor"), Axis::Rows);
     HierCube1.addDimension(QStringLiteral("CONTA"), QStringLiteral("Tipo"), Axis::Columns);
     HierCube1.setMeasure(QStringLiteral("SOMA"), QStringLiteral("SOMA"));
+    // Closed elsewhere (the data side closes for a backup or a restore): the cube lets go too.
+    connect(&dm_.ibcompara, &RecordSet::stateChanged, this, [this] {
+        if (!dm_.ibcompara.active())
+            HierCube1.setActive(false);
+    });
 }
 
 RecordSet& ChartsData::chartTotals() const

@@ -156,10 +156,20 @@ TEST_F(ChartsPageTest, RebuiltOnEachVisitAndChoiceOnly)
     EXPECT_TRUE(page->pnlNavega->isVisible());
     EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'03/01/2024' and '03/31/2024'"));
     // The month is read at each rebuild.
+    page->rgTipoConta->item(0)->click();
     month = SelectedMonth(2, 2024);
     page->cxTabSheet4Show();
     EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'02/01/2024' and '02/29/2024'"));
+    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Bruno"}));
+
+    // The data side closed (backup, restore): charts and pivot empty until the next visit.
+    ASSERT_FALSE(page->data().cube().isEmpty());
+    dm.closeRecordSets();
     EXPECT_TRUE(page->DBChart2->labels().isEmpty());
+    EXPECT_TRUE(page->data().cube().isEmpty());
+    page->cxTabSheet4Show();
+    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Bruno"}));
+    EXPECT_FALSE(page->data().cube().isEmpty());
 }
 
 TEST_F(ChartsPageTest, ChartsDrawEachRowWithMarksAndLegendsAsSet)
