@@ -1,0 +1,89 @@
+// Start-up of the main window over 100,000 entries (creation, initialisation, shown) with and
+// without the help pieces that join it at start: the "On-line" page with its two browsers. The
+// pages themselves load only when the page first comes into view, measured apart.
+#include "BenchDatabase.h"
+
+#include "base/ProgramFolder.h"
+#include "maintenance/ui/HelpBrowser.h"
+#include "maintenance/ui/OnlinePage.h"
+#include "shell/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+
+void setUp()
+{
+    if (folder)
+        return;
+    folder = new QTemporaryDir;
+    BenchDatabase::scratchCopy(folder->path());
+    ProgramFolder::overrideExecutablePath(folder->path() + QStringLiteral("/tesourim"));
+}
+
+void startUp(benchmark::State& state, bool withHelp)
+{
+    setUp();
+    for (auto _ : state) {
+        TfrmPrincipalTesourim window;
+        window.FormCreate();
+        if (withHelp)
+            window.cxTabSheet711->layout()->addWidget(new OnlinePage([](const QUrl&) {}));
+        window.resize(1280, 800);
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.isVisible());
+    }
+}
+
+void BM_StartUp_WithoutHelp(benchmark::State& state)
+{
+    startUp(state, false);
+}
+BENCHMARK(BM_StartUp_WithoutHelp)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_StartUp_WithHelp(benchmark::State& state)
+{
+    startUp(state, true);
+}
+BENCHMARK(BM_StartUp_WithHelp)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The first showing of the "On-line" page: the home page read and laid out.
+void BM_OnlinePage_FirstShowing(benchmark::State& state)
+{
+    QTabWidget pages;
+    pages.resize(1280, 800);
+    pages.addTab(new QWidget, QStringLiteral("Mensal"));
+    pages.show();
+    for (auto _ : state) {
+        auto* page = new OnlinePage([](const QUrl&) {});
+        pages.addTab(page, QStringLiteral("On-line"));
+        pages.setCurrentWidget(page);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(page->WebBrowser1->document()->characterCount());
+        pages.setCurrentIndex(0);
+        delete page;
+    }
+}
+BENCHMARK(BM_OnlinePage_FirstShowing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Database::prepareEngineEnvironment();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete folder;
+    return 0;
+}
