@@ -54,6 +54,18 @@ void BM_StartUp_WithHelp(benchmark::State& state)
 }
 BENCHMARK(BM_StartUp_WithHelp)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The page alone, built and destroyed without being shown: what it adds to every start.
+void BM_OnlinePage_Construction(benchmark::State& state)
+{
+    QWidget holder;
+    for (auto _ : state) {
+        auto* page = new OnlinePage([](const QUrl&) {}, &holder);
+        benchmark::DoNotOptimize(page);
+        delete page;
+    }
+}
+BENCHMARK(BM_OnlinePage_Construction)->Unit(benchmark::kMillisecond);
+
 // The first showing of the "On-line" page: the home page read and laid out.
 void BM_OnlinePage_FirstShowing(benchmark::State& state)
 {

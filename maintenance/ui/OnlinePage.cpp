@@ -23,19 +23,29 @@ QPushButton* largeButton(const QString& caption, const QString& hint, QWidget* p
     return button;
 }
 
-QWidget* browserPage(HelpBrowser* browser, const char* name, QWidget* parent)
+QWidget* subPage(const char* name, QWidget* parent)
 {
     auto* page = new QWidget(parent);
     page->setObjectName(QString::fromLatin1(name));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser);
     return page;
+}
+
+HelpBrowser* browserOn(QWidget* page, const char* name,
+                       const std::function<void(const QUrl&)>& open)
+{
+    auto* browser = new HelpBrowser(open, page);
+    browser->setObjectName(QString::fromLatin1(name));
+    page->layout()->addWidget(browser);
+    // Made while its page is being shown: it would stay hidden until the next showing.
+    browser->show();
+    return browser;
 }
 }  // namespace
 
 OnlinePage::OnlinePage(std::function<void(const QUrl&)> openOutside, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), openOutside_(std::move(openOutside))
 {
     auto* layout = new QVBoxLayout(this);
 
@@ -56,17 +66,12 @@ OnlinePage::OnlinePage(std::function<void(const QUrl&)> openOutside, QWidget* pa
 
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    WebBrowser1 = new HelpBrowser(openOutside, nullptr);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser2 = new HelpBrowser(openOutside, nullptr);
-    WebBrowser2->setObjectName(QStringLiteral("WebBrowser2"));
-    cxTabSheet111 = browserPage(WebBrowser1, "cxTabSheet111", cxPageControl1);
-    cxTabSheet211 = browserPage(WebBrowser2, "cxTabSheet211", cxPageControl1);
+    cxTabSheet111 = subPage("cxTabSheet111", cxPageControl1);
+    cxTabSheet211 = subPage("cxTabSheet211", cxPageControl1);
     cxPageControl1->addTab(cxTabSheet111, QStringLiteral("Página do Tesourim ( Novas Versões )"));
     cxPageControl1->addTab(cxTabSheet211, QStringLiteral("Fórum ( Tira Dúvidas )"));
     cxPageControl1->setCurrentIndex(0);
     layout->addWidget(cxPageControl1, 1);
-    current_ = WebBrowser1;
 
     cxTabSheet111->installEventFilter(this);
     cxTabSheet211->installEventFilter(this);
@@ -74,30 +79,46 @@ OnlinePage::OnlinePage(std::function<void(const QUrl&)> openOutside, QWidget* pa
     connect(BitBtn6, &QPushButton::clicked, this, &OnlinePage::BitBtn6Click);
 }
 
+// The browsers are made when the page is first shown, so a start of the program that never shows
+// the page does not pay for them.
+void OnlinePage::makeBrowsers()
+{
+    if (WebBrowser1)
+        return;
+    WebBrowser1 = browserOn(cxTabSheet111, "WebBrowser1", openOutside_);
+    WebBrowser2 = browserOn(cxTabSheet211, "WebBrowser2", openOutside_);
+    current_ = cxPageControl1->currentWidget() == cxTabSheet211 ? WebBrowser2 : WebBrowser1;
+}
+
 void OnlinePage::cxTabSheet711Show()
 {
+    makeBrowsers();
     WebBrowser1->open(HelpPages::homePage());
 }
 
 void OnlinePage::cxTabSheet111Show()
 {
+    makeBrowsers();
     current_ = WebBrowser1;
 }
 
 void OnlinePage::cxTabSheet211Show()
 {
+    makeBrowsers();
     current_ = WebBrowser2;
     WebBrowser2->open(HelpPages::forumPage());
 }
 
 void OnlinePage::BitBtn7Click()
 {
-    current_->backward();
+    if (current_)
+        current_->backward();
 }
 
 void OnlinePage::BitBtn6Click()
 {
-    current_->forward();
+    if (current_)
+        current_->forward();
 }
 
 // A page comes into view when it is shown by the program (its tab chosen, its window opened), not

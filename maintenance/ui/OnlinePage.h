@@ -24,6 +24,7 @@ public:
     void BitBtn7Click();       // "Voltar": the current browser goes back one page
     void BitBtn6Click();       // "Avançar": the current browser goes forward one page
 
+    // The browser of the sub-page shown last; null before the page was first shown.
     HelpBrowser* currentBrowser() const { return current_; }
 
     QPushButton* BitBtn7;
@@ -32,13 +33,17 @@ public:
     QTabWidget* cxPageControl1;
     QWidget* cxTabSheet111;
     QWidget* cxTabSheet211;
-    HelpBrowser* WebBrowser1;
-    HelpBrowser* WebBrowser2;
+    // Made at the first showing of the page; null until then.
+    HelpBrowser* WebBrowser1 = nullptr;
+    HelpBrowser* WebBrowser2 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    HelpBrowser* current_;
+    void makeBrowsers();
+
+    std::function<void(const QUrl&)> openOutside_;
+    HelpBrowser* current_ = nullptr;
 };

@@ -206,9 +206,17 @@ TEST_F(OnlinePageTest, CaptionsHintsAndSubPages)
     EXPECT_EQ(page->cxPageControl1->tabText(0), "Página do Tesourim ( Novas Versões )");
     EXPECT_EQ(page->cxPageControl1->tabText(1), "Fórum ( Tira Dúvidas )");
     EXPECT_EQ(page->cxPageControl1->currentWidget(), page->cxTabSheet111);
+    // Nothing is made or loaded before the page comes into view; the buttons do nothing then.
+    EXPECT_EQ(page->WebBrowser1, nullptr);
+    EXPECT_EQ(page->currentBrowser(), nullptr);
+    QTest::mouseClick(page->BitBtn7, Qt::LeftButton);
+    QTest::mouseClick(page->BitBtn6, Qt::LeftButton);
+    showOnline();
+    ASSERT_NE(page->WebBrowser1, nullptr);
     EXPECT_EQ(page->currentBrowser(), page->WebBrowser1);
-    // Nothing is loaded before the page comes into view.
-    EXPECT_TRUE(page->WebBrowser1->source().isEmpty());
+    EXPECT_EQ(page->WebBrowser1->parentWidget(), page->cxTabSheet111);
+    EXPECT_TRUE(page->WebBrowser1->isVisible());
+    EXPECT_EQ(page->WebBrowser2->parentWidget(), page->cxTabSheet211);
     EXPECT_TRUE(page->WebBrowser2->source().isEmpty());
 }
 
