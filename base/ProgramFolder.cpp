@@ -34,10 +34,20 @@ void overrideExecutablePath(const QString& path)
     overridden() = path;
 }
 
+// An installed program (by `cmake --install` or its Debian package) has its desktop entry in the
+// share folder beside its bin folder. Its folder holds no data, even when writable (root, or an
+// install into the user's own prefix).
+namespace {
+bool isInstalled(const QString& folder)
+{
+    return QFileInfo::exists(folder + QStringLiteral("/../share/applications/tesourim.desktop"));
+}
+}  // namespace
+
 QString dataFolder()
 {
     QString folder = QFileInfo(executablePath()).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+    if (isInstalled(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
         QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (home.isEmpty())
             home = QDir::homePath() + QStringLiteral("/.local/share");

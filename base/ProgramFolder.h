@@ -2,8 +2,9 @@
 #include <QString>
 
 // Where the program keeps its files. The settings file, the local database and the backups live
-// beside the executable; when that folder is not writable (a system-wide install), they live in
-// the user's own data folder instead.
+// beside the executable; when that folder is not writable, or the program is installed (its
+// desktop entry in the share folder beside its bin folder), they live in the user's own data
+// folder instead.
 namespace ProgramFolder {
 
 // Full path of the running executable, or the path set by overrideExecutablePath().
