@@ -23,7 +23,7 @@ Autostart::Autostart(std::function<bool()> registerEntry, std::function<bool()> 
 {
 }
 
-bool Autostart::registrar()
+bool Autostart::registerEntry()
 {
     if (!succeeded(register_))
         return false;
@@ -33,15 +33,15 @@ bool Autostart::registrar()
     });
 }
 
-void Autostart::remover()
+void Autostart::removeEntry()
 {
     Prompter::instance().notice(succeeded(remove_)
                                     ? QStringLiteral("Registro foi apagado com sucesso!")
                                     : QStringLiteral("Erro ao apagar registro!"));
 }
 
-void Autostart::registrarNaPrimeiraVez()
+void Autostart::registerAtFirstStart()
 {
     if (LerIni(QStringLiteral("PRI"), QStringLiteral("INICIA")) != QLatin1String("S"))
-        registrar();
+        registerEntry();
 }

@@ -11,12 +11,12 @@ public:
 
     // "iniciar Sistema com windows": writes the entry, then "INICIA" = "S". Any failure ends the
     // step silently; success shows nothing either. Answers true when both were written.
-    bool registrar();
+    bool registerEntry();
     // "Não iniciar com Windows": removes the entry and says whether that worked. "INICIA" stays.
-    void remover();
+    void removeEntry();
     // At every initialisation: registers unless "INICIA" is exactly "S", silently; a start that
     // cannot write the entry tries again at the next one.
-    void registrarNaPrimeiraVez();
+    void registerAtFirstStart();
 
 private:
     std::function<bool()> register_;

@@ -1,13 +1,15 @@
 #pragma once
 #include "accounts/Accounts.h"
 #include "ledger/Ledger.h"
+#include "shell/Autostart.h"
 #include "shell/StartupSequence.h"
+#include "shell/UserProfile.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
 
 // The program's window-free side for the whole run: the connection with its record sets, the
-// ledger, the standard entries, the accounts and the start-up sequence over them. It outlives
-// the main window and the pages built on it.
+// ledger, the standard entries, the accounts, the start-up sequence over them, the user profile and
+// the start with the session. It outlives the main window and the pages built on it.
 class Core {
 public:
     Core();
@@ -19,4 +21,7 @@ public:
     StandardEntries standard;
     Accounts accounts;
     StartupSequence startup;
+    UserProfile profile;
+    // Start with the user's session, through the desktop's autostart entry.
+    Autostart autostart;
 };

@@ -42,7 +42,7 @@ bool UserProfile::passwordChanged() const
     return rs_.state() == RecordSet::State::Insert || senha.value() != senha.oldValue();
 }
 
-bool UserProfile::salvar(const Boxes& boxes)
+bool UserProfile::save(const Boxes& boxes)
 {
     // The address takes effect at the next start, and stays stored whatever follows.
     GravarIni(QStringLiteral("logo"), QStringLiteral("server"),
@@ -93,7 +93,7 @@ bool UserProfile::salvar(const Boxes& boxes)
     return true;
 }
 
-void UserProfile::cancelar()
+void UserProfile::cancel()
 {
     if (rs_.editing())
         rs_.cancel();

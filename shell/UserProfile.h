@@ -34,9 +34,9 @@ public:
     // "Salvar": stores the server address, checks the name and the password when the gate is on,
     // scrambles a new password, posts and commits the profile. Every outcome is told to the user;
     // answers true when the save ran to its end. A stop leaves the pending change open.
-    bool salvar(const Boxes& boxes);
+    bool save(const Boxes& boxes);
     // "Cancelar": drops the pending change of the profile.
-    void cancelar();
+    void cancel();
 
 private:
     bool passwordChanged() const;

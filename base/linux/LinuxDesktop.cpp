@@ -33,12 +33,22 @@ QString LinuxDesktop::executablePath() const
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
+namespace {
+// An installed program (by `cmake --install` or its Debian package) has its desktop entry in the
+// share folder beside its bin folder. Its folder holds no data, even when writable (root, or an
+// install into the user's own prefix).
+bool isInstalled(const QString& folder)
+{
+    return QFileInfo::exists(folder + QStringLiteral("/../share/applications/tesourim.desktop"));
+}
+}  // namespace
+
 QString LinuxDesktop::dataFolder() const
 {
-    // Beside the executable; when that folder is not writable (a system-wide install), in the
-    // user's own data folder.
+    // Beside the executable; when that folder is not writable (a system-wide install) or the
+    // program is installed, in the user's own data folder.
     QString folder = programFolder();
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+    if (isInstalled(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
         QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         if (home.isEmpty())
             home = QDir::homePath() + QStringLiteral("/.local/share");

@@ -164,22 +164,22 @@ void ConfigurationPage::btnOkClick()
     for (DbEdit* e : {dbNome, DBEdit3, DBEdit2, dbSenha})
         if (e->isModified())
             emit e->returnPressed();
-    profile_.salvar({edtServidor->text(), dbNome->text(), dbSenha->text(), edtPassoword->text()});
+    profile_.save({edtServidor->text(), dbNome->text(), dbSenha->text(), edtPassoword->text()});
 }
 
 void ConfigurationPage::BitBtn1Click()
 {
-    profile_.cancelar();
+    profile_.cancel();
 }
 
 void ConfigurationPage::Button1Click()
 {
-    autostart_.registrar();
+    autostart_.registerEntry();
 }
 
 void ConfigurationPage::Button2Click()
 {
-    autostart_.remover();
+    autostart_.removeEntry();
 }
 
 void ConfigurationPage::showEvent(QShowEvent* e)

@@ -11,7 +11,15 @@
 #include "base/Desktop.h"
 #include "base/Prompter.h"
 #include "base/ui/LinkLabel.h"
+#include "maintenance/ui/OnlinePage.h"
+#include "maintenance/ui/TfrmDicas.h"
+#include "maintenance/ui/TfrmSobre.h"
+#include "maintenance/ui/TfrmZIP.h"
+#include "reports/ui/ChartsPage.h"
+#include "reports/ui/TFrmStatusCpr.h"
 #include "shell/Core.h"
+#include "shell/ui/ConfigurationPage.h"
+#include "base/Guarded.h"
 #include "shell/SingleInstance.h"
 #include "standard/StandardEntries.h"
 #include "standard/ui/StandardPage.h"
@@ -53,6 +61,14 @@ QFrame* splitterLine(QWidget* parent, const QColor& color, Qt::Orientation o)
     else
         line->setFixedWidth(3);
     return line;
+}
+}  // namespace
+
+namespace {
+// Addresses leave the program for the desktop's own browser or mail program.
+void openAddress(const QUrl& url)
+{
+    Desktop::instance().openUrl(url);
 }
 }  // namespace
 
@@ -112,16 +128,12 @@ void TfrmPrincipalTesourim::buildPages()
     bankPage_ = new BankPage(core_.data, core_.accounts, cxpagecontrol2);
     counterpartyPage_ = new CounterpartyPage(core_.data, cxpagecontrol2);
     standardPage_ = new StandardPage(core_.data, core_.ledger, core_.standard, cxpagecontrol2);
-    auto emptyPage = [this](const char* name) {
-        auto* page = new QWidget(cxpagecontrol2);
-        page->setObjectName(QString::fromLatin1(name));
-        page->setLayout(new QVBoxLayout);
-        page->layout()->setContentsMargins(0, 0, 0, 0);
-        return page;
-    };
-    cxTabSheet4 = emptyPage("cxTabSheet4");
-    cxTabSheet7 = emptyPage("cxTabSheet7");
-    cxTabSheet711 = emptyPage("cxTabSheet711");
+    chartsPage_ = new ChartsPage(core_.data, core_.ledger.month(), cxpagecontrol2);
+    chartsPage_->setObjectName(QStringLiteral("cxTabSheet4"));
+    configurationPage_ = new ConfigurationPage(core_.profile, core_.autostart, cxpagecontrol2);
+    configurationPage_->setObjectName(QStringLiteral("cxTabSheet7"));
+    onlinePage_ = new OnlinePage(openAddress, cxpagecontrol2);
+    onlinePage_->setObjectName(QStringLiteral("cxTabSheet711"));
 
     struct PageDef {
         QWidget* page;
@@ -136,9 +148,9 @@ void TfrmPrincipalTesourim::buildPages()
         {counterpartyPage_, QStringLiteral("Fornecedor/Cliente"), QString(),
          ":/icons/fornecedor.svg"},
         {standardPage_, QStringLiteral("Lançamento Padrão"), QString(), ":/icons/padrao.svg"},
-        {cxTabSheet4, QStringLiteral("Gráficos"), QString(), ":/icons/graficos.svg"},
-        {cxTabSheet7, QStringLiteral("Configuração"), QString(), ":/icons/configuracao.svg"},
-        {cxTabSheet711, QStringLiteral("On-line"), QString(), ":/icons/online.svg"},
+        {chartsPage_, QStringLiteral("Gráficos"), QString(), ":/icons/graficos.svg"},
+        {configurationPage_, QStringLiteral("Configuração"), QString(), ":/icons/configuracao.svg"},
+        {onlinePage_, QStringLiteral("On-line"), QString(), ":/icons/online.svg"},
     };
     for (const PageDef& d : pages) {
         const int i = cxpagecontrol2->addTab(d.page, QIcon(QString::fromLatin1(d.icon)), d.caption);
@@ -155,10 +167,6 @@ void TfrmPrincipalTesourim::buildPages()
                         [this, i] { cxpagecontrol2->setCurrentIndex(i); });
     all->setMenu(list);
     cxpagecontrol2->setCornerWidget(all, Qt::TopLeftCorner);
-
-    edtServidor = new QLineEdit(cxTabSheet7);
-    edtServidor->setObjectName(QStringLiteral("edtServidor"));
-    edtServidor->hide();
 }
 
 void TfrmPrincipalTesourim::connectPages()
@@ -170,6 +178,14 @@ void TfrmPrincipalTesourim::connectPages()
     connect(h, &HeaderPanel::settleAllRequested, ledgerPage_, &LedgerPage::settleAll);
     connect(h, &HeaderPanel::groupingToggled, ledgerPage_, &LedgerPage::showGroupByArea);
     connect(h, &HeaderPanel::newMonthRequested, standardPage_, &StandardPage::BitBtn3Click);
+    connect(h, &HeaderPanel::backupRequested, this, &TfrmPrincipalTesourim::FazerBackup1Click);
+    connect(h, &HeaderPanel::statusRequested, this, &TfrmPrincipalTesourim::cxLabel5Click);
+    connect(&ledger, &Ledger::monthChanged, chartsPage_,
+            [this] { chartsPage_->lblMES2->setText(Panel4->lblMES->text()); });
+    connect(cxpagecontrol2, &QTabWidget::currentChanged, this, [this](int i) {
+        if (cxpagecontrol2->widget(i) == chartsPage_)
+            guarded([this] { chartsPage_->cxTabSheet4Show(); });
+    });
     connect(&ledger, &Ledger::monthChanged, h, [h, &ledger] { h->showMonth(ledger.month()); });
     h->showMonth(ledger.month());
 
@@ -189,6 +205,9 @@ void TfrmPrincipalTesourim::buildMenus()
     FazerBackup1 = arquivo->addAction(QStringLiteral("Fazer Backup"));
     arquivo->addSeparator();
     RestaurarBackup1 = arquivo->addAction(QStringLiteral("Restaurar Backup"));
+    connect(FazerBackup1, &QAction::triggered, this, &TfrmPrincipalTesourim::FazerBackup1Click);
+    connect(RestaurarBackup1, &QAction::triggered, this,
+            &TfrmPrincipalTesourim::RestaurarBackup1Click);
     arquivo->addSeparator();
     Sair1 = arquivo->addAction(QStringLiteral("Sair"));
     connect(Sair1, &QAction::triggered, this, &TfrmPrincipalTesourim::Sair1Click);
@@ -213,6 +232,8 @@ void TfrmPrincipalTesourim::buildMenus()
     Dicas1 = ajuda->addAction(QStringLiteral("Dicas"));
     ajuda->addSeparator();
     SobreTesourim1 = ajuda->addAction(QStringLiteral("Sobre Tesourim"));
+    connect(Dicas1, &QAction::triggered, this, &TfrmPrincipalTesourim::Dicas1Click);
+    connect(SobreTesourim1, &QAction::triggered, this, &TfrmPrincipalTesourim::SobreTesourim1Click);
 }
 
 void TfrmPrincipalTesourim::buildTray()
@@ -252,11 +273,45 @@ bool TfrmPrincipalTesourim::FormCreate()
 
     const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
     if (!server.trimmed().isEmpty())
-        edtServidor->setText(server);
+        configurationPage_->edtServidor->setText(server);
 
-    const StartupSequence::Outcome outcome = core_.startup.run(edtServidor->text());
+    const StartupSequence::Outcome outcome =
+        core_.startup.run(configurationPage_->edtServidor->text());
     stopped_ = outcome == StartupSequence::Outcome::Stopped;
     return outcome != StartupSequence::Outcome::NoDatabase;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus and links
+
+void TfrmPrincipalTesourim::FazerBackup1Click()
+{
+    // The dialog works on the local database file with every connection closed, then the
+    // initialisation runs again on what is now there.
+    const QString folder = Desktop::instance().dataFolder();
+    TfrmZIP::execute(
+        folder, folder + QStringLiteral("backup/"), [this] { core_.data.closeDatabase(); },
+        [this] {
+            if (!FormCreate())
+                FinalisarSistema1Click();
+        },
+        this);
+}
+
+void TfrmPrincipalTesourim::Dicas1Click()
+{
+    TfrmDicas::showNew(this);
+}
+
+void TfrmPrincipalTesourim::SobreTesourim1Click()
+{
+    TfrmSobre box(openAddress, this);
+    box.exec();
+}
+
+void TfrmPrincipalTesourim::cxLabel5Click()
+{
+    TFrmStatusCpr::execute(core_.data, core_.ledger.month().first(), this);
 }
 
 // ---------------------------------------------------------------------------------------------

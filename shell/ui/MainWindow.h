@@ -9,7 +9,10 @@ class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 class BankPage;
+class ChartsPage;
+class ConfigurationPage;
 class CounterpartyPage;
+class OnlinePage;
 class Core;
 class HeaderPanel;
 class LedgerPage;
@@ -39,6 +42,9 @@ public:
     StandardPage* standardPage() const { return standardPage_; }
     BankPage* bankPage() const { return bankPage_; }
     CounterpartyPage* counterpartyPage() const { return counterpartyPage_; }
+    ChartsPage* chartsPage() const { return chartsPage_; }
+    ConfigurationPage* configurationPage() const { return configurationPage_; }
+    OnlinePage* onlinePage() const { return onlinePage_; }
 
     // Whether the desktop has a notification area to hide the window in.
     bool hasNotificationArea() const;
@@ -54,6 +60,11 @@ public:
     void AbrirSistema1Click() { TrayIcon1Click(); }
     void FecharSistema1Click();
     void FinalisarSistema1Click();
+    void FazerBackup1Click();
+    void RestaurarBackup1Click() { FazerBackup1Click(); }
+    void Dicas1Click();
+    void SobreTesourim1Click();
+    void cxLabel5Click();
     // Shows the login window instead of the main window when the password gate is on.
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
@@ -85,11 +96,9 @@ private:
     BankPage* bankPage_;
     CounterpartyPage* counterpartyPage_;
     StandardPage* standardPage_;
-    QWidget* cxTabSheet4;
-    QWidget* cxTabSheet7;
-    QWidget* cxTabSheet711;
-    // The server field of the configuration page: names the database when not blank.
-    QLineEdit* edtServidor;
+    ChartsPage* chartsPage_;
+    ConfigurationPage* configurationPage_;
+    OnlinePage* onlinePage_;
 
     QAction* FazerBackup1;
     QAction* RestaurarBackup1;

@@ -36,7 +36,7 @@ wait_window() {
   local by=()
   [ -n "${2:-}" ] && by=(--pid "$2")
   for _ in $(seq 1 300); do
-    if id=$(xdotool search --onlyvisible "${by[@]}" --name "$1" 2>/dev/null | head -n1) &&
+    if id=$(xdotool search --all --onlyvisible "${by[@]}" --name "$1" 2>/dev/null | head -n1) &&
        [ -n "$id" ]; then
       echo "$id"
       return 0

@@ -1,7 +1,10 @@
 #include "BackupFixture.h"
 
 #include "maintenance/ui/BackupFileModel.h"
+#include "ledger/ui/LedgerPage.h"
 #include "maintenance/ui/TfrmZIP.h"
+#include "reports/ui/ChartsPage.h"
+#include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
@@ -159,32 +162,32 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     db.exec({"delete from FORNECEDOR where CODIGO = 1301"});
     prompter.notices.clear();
 
-    TfrmPrincipalTesourim w;
+    Core core;
+    TfrmPrincipalTesourim w(core);
     ASSERT_TRUE(w.FormCreate());
-    w.cxpagecontrol2->setCurrentWidget(w.cxTabSheet4);
-    ASSERT_FALSE(w.dados().ibFornecedor.locate("CODIGO", 1301));
+    w.cxpagecontrol2->setCurrentWidget(w.chartsPage());
+    ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1301));
 
     bool closedWhileOpen = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TfrmZIP*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        closedWhileOpen = !w.dados().IBDatabase.isOpen();
+        closedWhileOpen = !core.data.IBDatabase.isOpen();
         select(*dialog, archive);
         prompter.answers = {true};
         dialog->Button2->click();
         if (dialog->isVisible())
             dialog->reject();
     });
-    TfrmZIP::execute(
-        folder, backup.backupFolder(), [&] { w.dados().closeDatabase(); }, [&] { w.FormCreate(); },
-        &w);
+    // "Arquivo" > "Restaurar Backup" as the user picks it.
+    w.RestaurarBackup1Click();
 
     EXPECT_TRUE(closedWhileOpen);
     ASSERT_EQ(prompter.notices.size(), 1);
     EXPECT_TRUE(prompter.notices[0].startsWith("Copia restaurada com sucesso!"));
-    EXPECT_TRUE(w.dados().IBDatabase.isOpen());
-    EXPECT_EQ(w.dados().IBDatabase.databaseName(), db.path());
-    EXPECT_TRUE(w.dados().ibFornecedor.locate("CODIGO", 1301));
-    EXPECT_TRUE(w.dados().IbLancamentos.active());
-    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), w.cxTabSheet9);
+    EXPECT_TRUE(core.data.IBDatabase.isOpen());
+    EXPECT_EQ(core.data.IBDatabase.databaseName(), db.path());
+    EXPECT_TRUE(core.data.ibFornecedor.locate("CODIGO", 1301));
+    EXPECT_TRUE(core.data.IbLancamentos.active());
+    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
 }

@@ -358,14 +358,14 @@ protected:
 
 TEST_F(AutostartTest, FirstStartRegistersOnceAndARemovalIsNotUndone)
 {
-    autostart.registrarNaPrimeiraVez();
+    autostart.registerAtFirstStart();
     EXPECT_EQ(registered, 1);
     EXPECT_EQ(LerIni("PRI", "INICIA"), "S");
-    autostart.remover();
+    autostart.removeEntry();
     EXPECT_EQ(prompter.notices, QStringList{"Registro foi apagado com sucesso!"});
     EXPECT_EQ(LerIni("PRI", "INICIA"), "S");
-    autostart.registrarNaPrimeiraVez();
-    autostart.registrarNaPrimeiraVez();
+    autostart.registerAtFirstStart();
+    autostart.registerAtFirstStart();
     EXPECT_EQ(registered, 1);
 }
 
@@ -373,24 +373,24 @@ TEST_F(AutostartTest, FailuresToRegisterAreSilentAndTriedAgainAtTheNextStart)
 {
     // The entry cannot be written.
     canRegister = false;
-    autostart.registrarNaPrimeiraVez();
+    autostart.registerAtFirstStart();
     EXPECT_EQ(LerIni("PRI", "INICIA"), "");
     EXPECT_FALSE(QFile::exists(ArquivoIni()));
     // The entry is written but the settings file cannot be.
     canRegister = true;
     ASSERT_TRUE(QDir().mkdir(ArquivoIni()));
-    autostart.registrarNaPrimeiraVez();
+    autostart.registerAtFirstStart();
     EXPECT_EQ(registered, 2);
     ASSERT_TRUE(QDir().rmdir(ArquivoIni()));
     // The next start tries again and succeeds.
-    autostart.registrarNaPrimeiraVez();
+    autostart.registerAtFirstStart();
     EXPECT_EQ(registered, 3);
     EXPECT_EQ(LerIni("PRI", "INICIA"), "S");
     // A desktop step that throws is a failure like any other.
     Autostart throwing([]() -> bool { throw std::runtime_error("sem permissão"); },
                        []() -> bool { throw std::runtime_error("sem permissão"); });
-    EXPECT_FALSE(throwing.registrar());
-    throwing.remover();
+    EXPECT_FALSE(throwing.registerEntry());
+    throwing.removeEntry();
     EXPECT_EQ(prompter.notices, QStringList{"Erro ao apagar registro!"});
     EXPECT_TRUE(prompter.errors.isEmpty());
 }

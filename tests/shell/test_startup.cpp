@@ -9,6 +9,11 @@
 #include "shell/SingleInstance.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Startup.h"
+#include "reports/ui/TFrmStatusCpr.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -50,12 +55,25 @@ protected:
     void SetUp() override
     {
         TestDesktop::installed().setExecutablePath(dir.path() + QStringLiteral("/tesourim"));
+        // The status summary follows the main window at every start: note it and leave it as
+        // the user would, with "Sair".
+        QObject::connect(&statusWatch, &QTimer::timeout, [this] {
+            auto* status = qobject_cast<TFrmStatusCpr*>(QApplication::activeModalWidget());
+            if (!status)
+                return;
+            const auto* main = qobject_cast<TfrmPrincipalTesourim*>(status->parentWidget());
+            statusShown.append(main && main->isVisible() ? "after the main window" : "alone");
+            status->BtnSair->click();
+        });
+        statusWatch.start(20);
     }
     void TearDown() override { TestDesktop::installed().setExecutablePath(QString()); }
     QString db() const { return dir.path() + QStringLiteral("/DIVIDAS.GDB"); }
 
     QTemporaryDir dir;
     ScriptedPrompter prompter;
+    QTimer statusWatch;
+    QStringList statusShown;
 };
 
 }  // namespace
@@ -64,6 +82,9 @@ TEST_F(Startup, FirstStartCreatesTheDatabaseAndShowsTheWindow)
 {
     EXPECT_EQ(runTesourim(false), 0);
     EXPECT_TRUE(QFile::exists(db()));
+    EXPECT_EQ(statusShown, QStringList{"after the main window"});
+    // "Sair" with the box unticked keeps the summary for the next start.
+    EXPECT_EQ(LerIni("logo", "status"), "S");
     EXPECT_TRUE(prompter.notices.isEmpty()) << prompter.notices.join("|").toStdString();
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
 }
