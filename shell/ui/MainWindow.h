@@ -9,6 +9,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 class BankPage;
+class ComponentPrinter;
 class CounterpartyPage;
 class Core;
 class HeaderPanel;
@@ -54,6 +55,15 @@ public:
     void AbrirSistema1Click() { TrayIcon1Click(); }
     void FecharSistema1Click();
     void FinalisarSistema1Click();
+    // "Imprimir" of each page: the page's report link becomes the current one, then its preview
+    // opens. The bank page prints the statement of the selected account.
+    void cxLabel3Click();
+    void cxLabel7Click();
+    void cxLabel8Click();
+    void cxLabel10Click();
+    ComponentPrinter* dxComponentPrinter2;
+    // The file the ledger's export writes to: the save dialog unless replaced; empty cancels.
+    std::function<QString()> chooseExportFile;
     // Shows the login window instead of the main window when the password gate is on.
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
@@ -77,6 +87,8 @@ private:
     void buildMenus();
     void buildTray();
     void connectPages();
+    void buildReportLinks();
+    void printLink(const char* name);
     void endProgram();
 
     Core& core_;
