@@ -91,6 +91,7 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     buildMenus();
     buildTray();
     connectPages();
+    buildReportLinks();
 
     // A second copy looks for the marker under the window's class name.
     marker_ = Desktop::instance().holdMarker(QString::fromLatin1(metaObject()->className()));

@@ -61,7 +61,7 @@ public:
     void cxLabel7Click();
     void cxLabel8Click();
     void cxLabel10Click();
-    ComponentPrinter* dxComponentPrinter2;
+    ComponentPrinter* dxComponentPrinter2 = nullptr;
     // The file the ledger's export writes to: the save dialog unless replaced; empty cancels.
     std::function<QString()> chooseExportFile;
     // Shows the login window instead of the main window when the password gate is on.
