@@ -1,11 +1,10 @@
 #pragma once
+#include "reports/ui/GridReportLink.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
-class GridReportLink;
 class QPrintPreviewDialog;
 class QWidget;
 

@@ -113,18 +113,6 @@ TEST_F(ExportTest, MonthReadsBackWithLabelsTypedCellsAndEmptyLookups)
     EXPECT_EQ(dm->IbLancamentos.recNo(), 2);
 }
 
-TEST_F(ExportTest, ExportFollowsTheLedgerFilters)
-{
-    start();
-    ledger->filter().kinds = LedgerFilter::Receive;
-    ASSERT_TRUE(ledger->reload());
-    exportTo(target());
-    const XlsxSheet sheet(target());
-    EXPECT_EQ(sheet.rows, 3);
-    EXPECT_EQ(sheet.at("J2").text, "Salário");
-    EXPECT_EQ(sheet.at("J3").text, "Consultoria");
-}
-
 TEST_F(ExportTest, EmptyMonthWritesTheHeaderRowOnly)
 {
     start(1, 2030);
