@@ -54,9 +54,15 @@ void GridReportLink::setTitles(const QString& left, const QString& centre)
 
 QFont GridReportLink::serifFont(double points)
 {
-    const QString wanted = QStringLiteral("Times New Roman");
-    QFont font(QFontDatabase::hasFamily(wanted) ? wanted : QStringLiteral("Liberation Serif"));
-    font.setStyleHint(QFont::Serif);
+    return fontOf(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"), points,
+                  QFont::Serif);
+}
+
+QFont GridReportLink::fontOf(const QString& wanted, const QString& fallback, double points,
+                             QFont::StyleHint hint)
+{
+    QFont font(QFontDatabase::hasFamily(wanted) ? wanted : fallback);
+    font.setStyleHint(hint);
     font.setPointSizeF(points);
     return font;
 }
@@ -149,7 +155,7 @@ void GridReportLink::drawPageHeader(QPainter& p, const Layout& l,
 {
     const QRectF band(l.content.left(), l.headerTop, l.content.width(),
                       l.content.top() - l.headerTop);
-    p.setPen(Qt::black);
+    p.setPen(style_.pageColor.lightness() < 128 ? Qt::white : Qt::black);
     p.drawText(band, Qt::AlignLeft | Qt::AlignTop, left_);
     p.drawText(band, Qt::AlignHCenter | Qt::AlignTop, ReportTitle::expand(centre_, values));
 }

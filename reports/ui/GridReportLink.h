@@ -28,7 +28,8 @@ public:
         bool whiteCells = false;
         // Check boxes drawn raised and sunk rather than flat.
         bool checks3d = false;
-        // The page behind the report, and a picture tiled over it.
+        // The page behind the report, and a picture tiled over it; the page titles are written
+        // in white on a dark page. Cells keep their own background, so text stays readable.
         QColor pageColor = Qt::white;
         QImage tile;
         bool footers = true;
@@ -46,6 +47,9 @@ public:
     // The serif font reports are printed in: "Times New Roman" where the system has it, else a
     // serif with the same measures.
     static QFont serifFont(double points);
+    // A font of the family wanted where the system has it, else of the fallback family.
+    static QFont fontOf(const QString& wanted, const QString& fallback, double points,
+                        QFont::StyleHint hint);
 
     // Letter portrait with the report margins.
     static void setUpPage(QPrinter& printer);

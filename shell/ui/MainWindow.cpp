@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
@@ -393,6 +394,14 @@ void TfrmPrincipalTesourim::buildReportLinks()
     statement->setTitles(QString(), QStringLiteral("[User Name][Machine Name][Time Printed][Date "
                                                    "Printed][Date & Time Printed]"));
     statement->style().whiteCells = true;
+    GridReportLink* accounts = add("prcxgrid3", bankPage_->cxGrid3);
+    accounts->style().font = GridReportLink::fontOf(
+        QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), 8, QFont::SansSerif);
+    accounts->style().font.setBold(true);
+    accounts->style().pageColor = Qt::black;
+    accounts->style().tile =
+        QIcon(QStringLiteral(":/icons/fundo_contas.svg")).pixmap(64, 64).toImage();
+    accounts->style().footers = false;
     add("prcxgrid2", counterpartyPage_->cxGrid2);
     add("prcxgrid4", standardPage_->cxGrid4);
 
@@ -431,5 +440,14 @@ void TfrmPrincipalTesourim::cxLabel8Click()
 
 void TfrmPrincipalTesourim::cxLabel10Click()
 {
-    printLink("prcxgrid1");
+    QMenu choice(this);
+    choice.setObjectName(QStringLiteral("bankReports"));
+    QAction* statement = choice.addAction(QStringLiteral("Extrato da conta selecionada"));
+    QAction* accounts = choice.addAction(QStringLiteral("Lista de contas"));
+    LinkLabel* link = bankPage_->cxLabel10;
+    QAction* chosen = choice.exec(link->mapToGlobal(QPoint(0, link->height())));
+    if (chosen == statement)
+        printLink("prcxgrid1");
+    else if (chosen == accounts)
+        printLink("prcxgrid3");
 }

@@ -56,7 +56,8 @@ public:
     void FecharSistema1Click();
     void FinalisarSistema1Click();
     // "Imprimir" of each page: the page's report link becomes the current one, then its preview
-    // opens. The bank page prints the statement of the selected account.
+    // opens. The bank page's link offers its two reports: the statement of the selected account
+    // and the list of accounts.
     void cxLabel3Click();
     void cxLabel7Click();
     void cxLabel8Click();

@@ -17,14 +17,19 @@
 #include "shell/ui/MainWindow.h"
 #include "standard/ui/StandardPage.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -115,19 +120,25 @@ TEST_F(PrintingTest, EachLinkPreviewsItsOwnGridAndStaysTheCurrentLink)
     open();
     ComponentPrinter* printer = w->dxComponentPrinter2;
     ASSERT_EQ(printer->currentLink()->objectName(), "prCxgrid");
+    // The bank page's link offers its two reports in a menu: -1 closes the menu unchosen.
     struct Case {
         LinkLabel* link;
+        int menuChoice;
         const char* reportLink;
         DataGrid* grid;
     };
+    BankPage* bank = w->bankPage();
     const Case cases[] = {
-        {w->standardPage()->cxLabel8, "prcxgrid4", w->standardPage()->cxGrid4},
-        {w->counterpartyPage()->cxLabel7, "prcxgrid2", w->counterpartyPage()->cxGrid2},
-        {w->bankPage()->cxLabel10, "prcxgrid1", w->bankPage()->cxGrid1},
-        {w->ledgerPage()->cxLabel3, "prCxgrid", w->ledgerPage()->cxGrid},
+        {w->standardPage()->cxLabel8, 0, "prcxgrid4", w->standardPage()->cxGrid4},
+        {w->counterpartyPage()->cxLabel7, 0, "prcxgrid2", w->counterpartyPage()->cxGrid2},
+        {bank->cxLabel10, 0, "prcxgrid1", bank->cxGrid1},
+        {bank->cxLabel10, 1, "prcxgrid3", bank->cxGrid3},
+        {bank->cxLabel10, -1, nullptr, nullptr},
+        {w->ledgerPage()->cxLabel3, 0, "prCxgrid", w->ledgerPage()->cxGrid},
     };
+    const char* current = "prCxgrid";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reportLink);
+        SCOPED_TRACE(c.reportLink ? c.reportLink : "menu closed");
         QString previewed;
         DataGrid* grid = nullptr;
         bool modal = false;
@@ -138,13 +149,27 @@ TEST_F(PrintingTest, EachLinkPreviewsItsOwnGridAndStaysTheCurrentLink)
                                           modal = dialog->isModal() && dialog->isVisible();
                                           dialog->reject();
                                       });
+        if (c.link == bank->cxLabel10)
+            QTimer::singleShot(0, [&c] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                ASSERT_EQ(menu->actions().size(), 2);
+                if (c.menuChoice < 0) {
+                    QTest::keyClick(menu, Qt::Key_Escape);
+                    return;
+                }
+                menu->setActiveAction(menu->actions().at(c.menuChoice));
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
         QTest::mouseClick(c.link, Qt::LeftButton);
         QObject::disconnect(watch);
-        EXPECT_EQ(previewed.toStdString(), c.reportLink);
+        if (c.reportLink)
+            current = c.reportLink;
+        EXPECT_EQ(previewed.toStdString(), c.reportLink ? c.reportLink : "");
         EXPECT_EQ(grid, c.grid);
-        EXPECT_TRUE(modal);
+        EXPECT_EQ(modal, c.reportLink != nullptr);
         // The link stays current after its preview closes.
-        EXPECT_EQ(printer->currentLink()->objectName().toStdString(), c.reportLink);
+        EXPECT_EQ(printer->currentLink()->objectName().toStdString(), current);
     }
 }
 
@@ -219,6 +244,39 @@ TEST_F(PrintingTest, PagesKeepToLetterAndTheirMarginsAndWideReportsShrink)
     }
     EXPECT_TRUE(sawTitle);
     EXPECT_TRUE(sawRow);
+}
+
+TEST_F(PrintingTest, AccountsReportKeepsItsTextReadableOnTheDarkTiledPage)
+{
+    open();
+    const PdfPages pdf = printToPdf("prcxgrid3");
+    const auto word = std::find_if(pdf.words.begin(), pdf.words.end(),
+                                   [](const Word& w) { return w.text == "DINHEIRO"; });
+    ASSERT_NE(word, pdf.words.end()) << pdf.text.toStdString();
+    // The page as an image at one pixel per point.
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), out.filePath("prcxgrid3.pdf"), out.filePath("page")});
+    const QImage page(out.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    auto lightness = [&page](const QRect& r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n)
+                sum += QColor(page.pixel(x, y)).lightness();
+        return n ? sum / n : 0;
+    };
+    // Dark where the page shows, light under the account's name, with dark letters on it.
+    EXPECT_LT(lightness(QRect(2, 2, 20, 20)), 80);
+    const QRect text(QPoint(int(word->xMin), int(word->yMin)),
+                     QPoint(int(word->xMax), int(word->yMax)));
+    EXPECT_GT(lightness(text), 150);
+    int darkest = 255;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            darkest = qMin(darkest, QColor(page.pixel(x, y)).lightness());
+    EXPECT_LT(darkest, 100);
 }
 
 TEST_F(PrintingTest, EmptyGridPrintsThePageHeaderOnly)
