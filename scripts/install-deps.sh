@@ -10,7 +10,7 @@ pkgs=(
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
   libzip-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
 )
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils desktop-file-utils)

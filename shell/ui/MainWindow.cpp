@@ -6,6 +6,10 @@
 #include "base/ui/HintStyle.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "reports/ExportarExcel.h"
+#include "reports/ui/ComponentPrinter.h"
+#include "reports/ui/GridReportLink.h"
+#include "reports/ui/WorkbookSaveDialog.h"
 #include "shell/CloseRule.h"
 #include "base/DatabaseError.h"
 #include "base/Desktop.h"
@@ -30,6 +34,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
@@ -103,6 +108,7 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     buildMenus();
     buildTray();
     connectPages();
+    buildReportLinks();
 
     // A second copy looks for the marker under the window's class name.
     marker_ = Desktop::instance().holdMarker(QString::fromLatin1(metaObject()->className()));
@@ -423,4 +429,80 @@ void TfrmPrincipalTesourim::endProgram()
     ending_ = true;
     emit endRequested();
     QApplication::quit();
+}
+
+// --- printing and export -----------------------------------------------------------------------
+
+void TfrmPrincipalTesourim::buildReportLinks()
+{
+    dxComponentPrinter2 = new ComponentPrinter(this);
+    auto add = [this](const char* name, DataGrid* grid) {
+        return dxComponentPrinter2->addLink(new GridReportLink(QString::fromLatin1(name), grid));
+    };
+    // The ledger's link comes first: it is the current one until another page prints.
+    GridReportLink* ledger = add("prCxgrid", ledgerPage_->cxGrid);
+    ledger->setTitles(QStringLiteral("Tesourim"),
+                      QStringLiteral("[Machine Name][User Name][Time Printed][Date Printed]"));
+    ledger->style().whiteCells = true;
+    ledger->style().checks3d = true;
+    GridReportLink* statement = add("prcxgrid1", bankPage_->cxGrid1);
+    statement->setTitles(QString(), QStringLiteral("[User Name][Machine Name][Time Printed][Date "
+                                                   "Printed][Date & Time Printed]"));
+    statement->style().whiteCells = true;
+    GridReportLink* accounts = add("prcxgrid3", bankPage_->cxGrid3);
+    accounts->style().font = GridReportLink::fontOf(
+        QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), 8, QFont::SansSerif);
+    accounts->style().font.setBold(true);
+    accounts->style().pageColor = Qt::black;
+    accounts->style().tile =
+        QIcon(QStringLiteral(":/icons/fundo_contas.svg")).pixmap(64, 64).toImage();
+    accounts->style().footers = false;
+    add("prcxgrid2", counterpartyPage_->cxGrid2);
+    add("prcxgrid4", standardPage_->cxGrid4);
+
+    connect(ledgerPage_, &LedgerPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel3Click);
+    connect(counterpartyPage_, &CounterpartyPage::printRequested, this,
+            &TfrmPrincipalTesourim::cxLabel7Click);
+    connect(standardPage_, &StandardPage::printRequested, this,
+            &TfrmPrincipalTesourim::cxLabel8Click);
+    connect(bankPage_, &BankPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel10Click);
+
+    chooseExportFile = [this] { return WorkbookSaveDialog::ask(this); };
+    connect(Panel4, &HeaderPanel::exportRequested, this,
+            [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
+}
+
+void TfrmPrincipalTesourim::printLink(const char* name)
+{
+    dxComponentPrinter2->setCurrentLink(dxComponentPrinter2->link(QString::fromLatin1(name)));
+    dxComponentPrinter2->preview(this);
+}
+
+void TfrmPrincipalTesourim::cxLabel3Click()
+{
+    printLink("prCxgrid");
+}
+
+void TfrmPrincipalTesourim::cxLabel7Click()
+{
+    printLink("prcxgrid2");
+}
+
+void TfrmPrincipalTesourim::cxLabel8Click()
+{
+    printLink("prcxgrid4");
+}
+
+void TfrmPrincipalTesourim::cxLabel10Click()
+{
+    QMenu choice(this);
+    choice.setObjectName(QStringLiteral("bankReports"));
+    QAction* statement = choice.addAction(QStringLiteral("Extrato da conta selecionada"));
+    QAction* accounts = choice.addAction(QStringLiteral("Lista de contas"));
+    LinkLabel* link = bankPage_->cxLabel10;
+    QAction* chosen = choice.exec(link->mapToGlobal(QPoint(0, link->height())));
+    if (chosen == statement)
+        printLink("prcxgrid1");
+    else if (chosen == accounts)
+        printLink("prcxgrid3");
 }

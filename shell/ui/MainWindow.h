@@ -11,6 +11,7 @@ class QTabWidget;
 class BankPage;
 class ChartsPage;
 class ConfigurationPage;
+class ComponentPrinter;
 class CounterpartyPage;
 class OnlinePage;
 class Core;
@@ -65,6 +66,16 @@ public:
     void Dicas1Click();
     void SobreTesourim1Click();
     void cxLabel5Click();
+    // "Imprimir" of each page: the page's report link becomes the current one, then its preview
+    // opens. The bank page's link offers its two reports: the statement of the selected account
+    // and the list of accounts.
+    void cxLabel3Click();
+    void cxLabel7Click();
+    void cxLabel8Click();
+    void cxLabel10Click();
+    ComponentPrinter* dxComponentPrinter2 = nullptr;
+    // The file the ledger's export writes to: the save dialog unless replaced; empty cancels.
+    std::function<QString()> chooseExportFile;
     // Shows the login window instead of the main window when the password gate is on.
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
@@ -88,6 +99,8 @@ private:
     void buildMenus();
     void buildTray();
     void connectPages();
+    void buildReportLinks();
+    void printLink(const char* name);
     void endProgram();
 
     Core& core_;
