@@ -1,5 +1,6 @@
 #include "storage/RecordSet.h"
 
+#include "base/Format.h"
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "base/DatabaseError.h"
@@ -719,6 +720,11 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         throw DatabaseError(
             QStringLiteral("%1 não está em modo de edição ou inclusão.").arg(name_));
     const QVariant v = f.normalise(value);
+    if (f.currency() && !v.isNull() && !Format::amountAllowed(v.toDouble())) {
+        // Sums of amounts beyond this would no longer be exact, or would overflow.
+        Prompter::instance().notice(Format::amountTooLargeMessage());
+        throw Abort();
+    }
     Row& row = rows_[size_t(current_)];
     QVariant& slot = row[size_t(f.slot_)];
     const QVariant previous = slot;
