@@ -36,8 +36,10 @@ QStringList deliveredStatements()
 namespace {
 void buildAt(const QString& target, const QStringList& statements)
 {
-    Database::createDatabaseFile(target);
     try {
+        // A disk that fills up can stop the engine while it writes the new file's first pages:
+        // what it left is removed like a file whose tables could not all be made.
+        Database::createDatabaseFile(target);
         Database db(QStringLiteral("tesourim-create"));
         db.open(target);
         db.transaction().start();
