@@ -1,6 +1,7 @@
 #include "shell/ui/Startup.h"
 
 #include "base/Desktop.h"
+#include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/MainWindow.h"
@@ -17,6 +18,11 @@ int runTesourim(bool runEventLoop)
     }
 
     QApplication::setApplicationName(QStringLiteral("Tesourim"));
+
+    // A file that is no settings file is read as a missing one; the user is told why.
+    const QString settingsProblem = ProblemaArquivoIni();
+    if (!settingsProblem.isEmpty())
+        Prompter::instance().notice(settingsProblem);
 
     TfrmPrincipalTesourim frmPrincipalTesourim;
     if (!frmPrincipalTesourim.FormCreate())

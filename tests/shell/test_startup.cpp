@@ -109,6 +109,22 @@ TEST_F(Startup, BlankServerAndGarbageSettingsUseTheLocalFile)
     EXPECT_TRUE(prompter.notices.isEmpty());
 }
 
+TEST_F(Startup, AHugeSettingsFileIsReportedAndIgnored)
+{
+    // A server named at its start must not be used: the file is not read at all.
+    QFile f(ArquivoIni());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[logo]\nserver=127.0.0.1/3999:/nowhere/DIVIDAS.GDB\n");
+    ASSERT_TRUE(f.resize(100 * 1024 * 1024));
+    f.close();
+    EXPECT_EQ(runTesourim(false), 0);
+    ASSERT_EQ(prompter.notices.size(), 1);
+    EXPECT_TRUE(
+        prompter.notices.front().contains(QString::fromUtf8("não é um arquivo de configuração")))
+        << prompter.notices.front().toStdString();
+    EXPECT_TRUE(QFile::exists(db()));
+}
+
 TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 {
     const auto runningCopy =
