@@ -7,10 +7,46 @@
 #include "shell/ui/MainWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
+
+namespace {
+// Closes the message boxes and dialogs that are open, so that their own event loops return and
+// the code that opened them goes on to its end.
+void closeModalWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->done(QDialog::Rejected);
+        else
+            w->close();
+    }
+}
+
+// Watches for the end of the desktop session or a kill from outside for the whole run, from the
+// first message on: the program ends in order, committing, whatever window is open.
+class TerminationDuringRun {
+public:
+    TerminationDuringRun()
+    {
+        Desktop::instance().watchTermination([this] {
+            requested = true;
+            FecharPermitido = 1;
+            closeModalWindows();
+            QApplication::quit();
+        });
+    }
+    ~TerminationDuringRun() { Desktop::instance().watchTermination({}); }
+    bool requested = false;
+};
+}  // namespace
 
 int runTesourim(bool runEventLoop)
 {
+    TerminationDuringRun termination;
+
     if (SistemaAberto(QStringLiteral("frmPrincipalTesourim"))) {
         Prompter::instance().notice(QStringLiteral(
             "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio"));
@@ -23,10 +59,14 @@ int runTesourim(bool runEventLoop)
     const QString settingsProblem = ProblemaArquivoIni();
     if (!settingsProblem.isEmpty())
         Prompter::instance().notice(settingsProblem);
+    if (termination.requested)
+        return 0;
 
     TfrmPrincipalTesourim frmPrincipalTesourim;
     if (!frmPrincipalTesourim.FormCreate())
         return 1;
+    if (termination.requested)
+        return 0;
 
     // The login window and its password gate come here, before the main window is shown.
 
@@ -37,15 +77,7 @@ int runTesourim(bool runEventLoop)
 
     // The status summary follows here unless the settings switch it off.
 
-    if (!runEventLoop)
+    if (!runEventLoop || termination.requested)
         return 0;
-
-    // The end of the desktop session, or a kill from outside: end in order, committing.
-    Desktop::instance().watchTermination([] {
-        FecharPermitido = 1;
-        QApplication::quit();
-    });
-    const int status = QApplication::exec();
-    Desktop::instance().watchTermination({});
-    return status;
+    return QApplication::exec();
 }
