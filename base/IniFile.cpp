@@ -238,13 +238,13 @@ IniWriteError::IniWriteError(const QString& message) : std::runtime_error(messag
 {
 }
 
-QString ArquivoIni()
+QString ArquivoIni(QString* copiadoDe)
 {
     QString nome = QFileInfo(Desktop::instance().executablePath()).fileName();
     const qsizetype ponto = nome.lastIndexOf(u'.');
     if (ponto > 0)  // a leading dot marks a hidden file, not an extension
         nome.truncate(ponto);
-    return Desktop::instance().dataFolder() + nome + QStringLiteral(".INI");
+    return Desktop::instance().dataFilePath(nome + QStringLiteral(".INI"), copiadoDe);
 }
 
 QString LerIni(const QString& secao, const QString& chave)
@@ -318,6 +318,8 @@ void GravarIni(const QString& secao, const QString& chave, const QString& valor)
         return;  // already holds this value
 
     QSaveFile destino(caminho);
+    // A settings file that can be written in a folder that cannot is written in place.
+    destino.setDirectWriteFallback(true);
     if (!destino.open(QIODevice::WriteOnly))
         falhar(caminho, destino.errorString());
     if (destino.write(bytes) != bytes.size()) {

@@ -28,7 +28,9 @@ constexpr qint64 kMaximoArquivoIni = 4 * 1024 * 1024;
 
 // Full path of the settings file: the data folder plus the executable's name with its last
 // extension replaced by ".INI" ("tesourim" -> "tesourim.INI", "a.b.exe" -> "a.b.INI").
-QString ArquivoIni();
+// When the file is taken over from a read-only program folder by this call (see
+// Desktop::dataFilePath), `copiadoDe` gets the path it was copied from.
+QString ArquivoIni(QString* copiadoDe = nullptr);
 
 // The value of `chave` in section `secao`, or "" when the file, the section or the key is missing
 // or the file cannot be read or is not a settings file (larger than kMaximoArquivoIni).

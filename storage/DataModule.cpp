@@ -79,9 +79,9 @@ DataModule::~DataModule()
     }
 }
 
-QString DataModule::localDatabasePath()
+QString DataModule::localDatabasePath(QString* takenOverFrom)
 {
-    return Desktop::instance().dataFolder() + QStringLiteral("DIVIDAS.GDB");
+    return Desktop::instance().dataFilePath(QStringLiteral("DIVIDAS.GDB"), takenOverFrom);
 }
 
 void DataModule::openDatabase(const QString& edtServidor)

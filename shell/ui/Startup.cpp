@@ -5,10 +5,13 @@
 #include "base/Prompter.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/MainWindow.h"
+#include "storage/DataModule.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+
+#include <functional>
 
 namespace {
 // Closes the message boxes and dialogs that are open, so that their own event loops return and
@@ -23,6 +26,20 @@ void closeModalWindows()
         else
             w->close();
     }
+}
+
+// Resolves where a data file lives and tells the user when it was copied out of a program folder
+// that cannot be written.
+void reportTakenOver(const std::function<QString(QString*)>& resolve)
+{
+    QString from;
+    const QString path = resolve(&from);
+    if (from.isEmpty())
+        return;
+    Prompter::instance().notice(
+        QStringLiteral("Atenção a pasta do sistema não permite gravação.\rO arquivo %1 foi copiado "
+                       "para %2 e o sistema passa a usar essa cópia.")
+            .arg(from, path));
 }
 
 // Watches for the end of the desktop session or a kill from outside for the whole run, from the
@@ -54,6 +71,10 @@ int runTesourim(bool runEventLoop)
     }
 
     QApplication::setApplicationName(QStringLiteral("Tesourim"));
+
+    // What the user keeps beside the program is found even where the program cannot write.
+    reportTakenOver([](QString* from) { return ArquivoIni(from); });
+    reportTakenOver([](QString* from) { return DataModule::localDatabasePath(from); });
 
     // A file that is no settings file is read as a missing one; the user is told why.
     const QString settingsProblem = ProblemaArquivoIni();

@@ -15,7 +15,17 @@ struct ChildTestResult {
     QByteArray output;  // standard output and error together
 };
 
+// Who the child runs as: this user, or, when the tests run as root (for whom no folder is
+// read-only), the unprivileged user "nobody".
+enum class ChildUser { Same, Unprivileged };
+
 // Runs the (usually DISABLED_) test `name` ("Suite.DISABLED_Test") with `environment` added to
 // this process's own.
 ChildTestResult runChildTest(const QString& name, const QMap<QString, QString>& environment,
-                             int timeoutMs = 120000);
+                             int timeoutMs = 120000, ChildUser user = ChildUser::Same);
+
+// True when the child runs as another user (see ChildUser): the files it must own are handed
+// over with giveToChild.
+bool childIsAnotherUser(ChildUser user);
+// Makes `path` the child's own (only when it runs as another user).
+void giveToChild(const QString& path);
