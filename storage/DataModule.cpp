@@ -103,7 +103,15 @@ void DataModule::runBootstrap()
 void DataModule::closeDatabase()
 {
     closeRecordSets();
-    closeStatusConnection();
+    if (IBDatabase.isLost()) {
+        // The server went away: nothing is left to commit, and closing may fail as well.
+        try {
+            closeStatusConnection();
+        } catch (const std::exception&) {
+        }
+    } else {
+        closeStatusConnection();
+    }
     IBDatabase.close();
 }
 

@@ -9,6 +9,7 @@
 #include "storage/ui/RecordNavigator.h"
 #include "standard/StandardEntries.h"
 #include "standard/ui/StandardPage.h"
+#include "base/Guarded.h"
 #include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "base/Desktop.h"
@@ -80,6 +81,8 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(QWidget* parent)
     : QMainWindow(parent), dados_(new DataModule)
 {
     initResources();
+    // After the connection to the server is lost, the user's next action connects again.
+    setConnectionKeeper([this] { return !dados_->IBDatabase.isLost() || FormCreate(); });
     setObjectName(QStringLiteral("frmPrincipalTesourim"));
     setWindowTitle(QStringLiteral("Tesourim Premium 1.5"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tray.svg")));
@@ -138,6 +141,7 @@ void TfrmPrincipalTesourim::buildSubsystems()
 
 TfrmPrincipalTesourim::~TfrmPrincipalTesourim()
 {
+    setConnectionKeeper({});
     if (TrayIcon1)
         TrayIcon1->hide();
     // The pages and their grids go before the record sets they show.
