@@ -140,19 +140,24 @@ void Database::close()
         return;
     }
     // The connection is closed whatever the commit says; a failed commit is still reported.
-    // Over a lost connection nothing can be committed any more.
+    // Over a lost connection nothing can be committed any more. The watch stays on until the
+    // connection is closed, since closing waits for the server as well.
+    auto closeConnection = [&] {
+        transaction_->reset();
+        {
+            const auto closing = call();
+            db.close();
+        }
+        watch_.reset();
+    };
     try {
         if (transaction_->inTransaction() && !isLost())
             transaction_->commit();
     } catch (...) {
-        transaction_->reset();
-        watch_.reset();
-        db.close();
+        closeConnection();
         throw;
     }
-    transaction_->reset();
-    watch_.reset();
-    db.close();
+    closeConnection();
 }
 
 bool Database::isOpen() const

@@ -26,6 +26,8 @@ bool terminationPending()
            sigismember(&pending, SIGHUP) == 1;
 }
 
+std::atomic<bool> ending{false};
+
 void add(QByteArray& dpb, char tag, const QByteArray& value)
 {
     dpb += tag;
@@ -59,6 +61,11 @@ ServerWatch::Call::~Call()
 {
     if (watch_ && --watch_->depth_ == 0)
         watch_->callSince_.store(0);
+}
+
+void ServerWatch::programEnding()
+{
+    ending.store(true);
 }
 
 bool ServerWatch::isRemote(const QString& databaseName)
@@ -105,7 +112,8 @@ void ServerWatch::run()
         if (since == 0)
             continue;
         const qint64 waited = nowMs() - since;
-        if ((waited > 500 && terminationPending()) || waited > kPatienceMs)
+        const bool told = ending.load() || terminationPending();
+        if ((told && waited > 500) || waited > kPatienceMs)
             cutConnection();
     }
 }

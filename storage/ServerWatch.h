@@ -26,6 +26,10 @@ public:
     ServerWatch(const ServerWatch&) = delete;
     ServerWatch& operator=(const ServerWatch&) = delete;
 
+    // The program has been told to end: from now on a call waits one second at most, so the
+    // commit at the end cannot hold the program on a server that does not answer.
+    static void programEnding();
+
     // True once the watch has cut the connection because the server did not answer.
     bool cut() const { return cut_.load(); }
 

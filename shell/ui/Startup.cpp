@@ -6,6 +6,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
+#include "storage/ServerWatch.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,6 +51,7 @@ public:
     {
         Desktop::instance().watchTermination([this] {
             requested = true;
+            ServerWatch::programEnding();
             FecharPermitido = 1;
             closeModalWindows();
             QApplication::quit();

@@ -9,11 +9,18 @@
 #include "storage/DataModule.h"
 #include "storage/DeliveredDatabase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 const QString kConnectionMessage = QStringLiteral(
@@ -106,4 +113,50 @@ TEST_F(ServerFaults, AfterALostConnectionTheNextActionConnectsAgain)
     EXPECT_FALSE(w.dados().IBDatabase.isLost());
     EXPECT_TRUE(w.dados().IbLancamentos.active());
     EXPECT_EQ(prompter.errors.size(), 1) << prompter.errors.join("|").toStdString();
+}
+
+TEST_F(ServerFaults, TheProgramEndsPromptlyOnSigtermWhileTheServerIsFrozen)
+{
+    // The program itself, in a program folder of its own naming the server.
+    QTemporaryDir folder;
+    const QString program = folder.path() + QStringLiteral("/tesourim");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESOURIM_EXE), program));
+    QFile ini(folder.path() + QStringLiteral("/tesourim.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[logo]\nserver=" + name.toLocal8Bit() + "\n");
+    ini.close();
+    const QString tmp = folder.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkdir(tmp));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Up once it holds its single-instance marker and has had time to open the database.
+    const QString marker =
+        QStringLiteral("%1/tesourim-runtime-%2/TfrmPrincipalTesourim-%2").arg(tmp).arg(::getuid());
+    for (int i = 0; i < 300 && !QFile::exists(marker); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(marker)) << p.readAll().toStdString();
+    QThread::msleep(2000);
+
+    server.freeze();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(20000);
+    const qint64 took = clock.elapsed();
+    server.thaw();
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, 5000);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAll().toStdString();
 }
