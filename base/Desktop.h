@@ -22,6 +22,13 @@ public:
     QString programFolder() const;
     // The folder for the settings file, the database and the backups, with a trailing '/'.
     virtual QString dataFolder() const = 0;
+    // Where the program keeps its data file `name` (the database, the settings file): in
+    // dataFolder(), except that a file the user already has beside the executable is never
+    // passed over. Such a file is used where it is when it can be written there, even in a
+    // folder that cannot; otherwise a copy of it is made in the data folder, unless that holds
+    // the file already, and `takenOverFrom` gets its path for the caller to tell the user. When
+    // no copy can be made, the file beside the executable is answered all the same.
+    QString dataFilePath(const QString& name, QString* takenOverFrom = nullptr) const;
     // A folder of this user's own, with no rights for anybody else, for markers and sockets;
     // empty when none can be had.
     virtual QString runtimeFolder() const = 0;

@@ -53,6 +53,17 @@ QString integer(qlonglong value, const QString& format)
     return value < 0 ? QLatin1Char('-') + s : s;
 }
 
+bool amountAllowed(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= kMaximumAmount;
+}
+
+QString amountTooLargeMessage()
+{
+    return QStringLiteral("Atenção, o valor máximo aceito é %1.\rOperação Cancelada!")
+        .arg(currency(kMaximumAmount));
+}
+
 bool parseNumber(const QString& text, double* value)
 {
     QString s = text.trimmed();

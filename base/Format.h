@@ -16,6 +16,14 @@ QString date(const QDate& d);
 // Integer with a display format of zeros: 7, "00" -> "07".
 QString integer(qlonglong value, const QString& format = QString());
 
+// The largest amount, positive or negative, an amount field takes: a cent short of a trillion,
+// which a double still holds to the cent and whose sums stay exact.
+constexpr double kMaximumAmount = 999999999999.99;
+// Whether `value` may be stored as an amount.
+bool amountAllowed(double value);
+// The message that refuses a larger amount, naming the maximum.
+QString amountTooLargeMessage();
+
 // Reads "1.234,50", "1234,5", "R$ 12,00", "-3" and the like. Answers false on anything else.
 bool parseNumber(const QString& text, double* value);
 // Reads dd/mm/yyyy (also d/m/yy). Invalid date when it is not one.

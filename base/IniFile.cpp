@@ -200,19 +200,51 @@ void inserir(QList<Linha>& linhas, qsizetype depois, QStringList novas, const QS
     }
 }
 
+QString naoEhConfiguracao()
+{
+    return QStringLiteral("não é um arquivo de configuração (maior que %1 MB)")
+        .arg(kMaximoArquivoIni / (1024 * 1024));
+}
+
+// Reads the whole file, refusing one larger than a settings file can be without reading more of
+// it than that. False, with the reason, when it cannot be read or is too large.
+bool lerArquivo(const QString& caminho, QByteArray* bytes, QString* erro = nullptr)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        if (erro)
+            *erro = arquivo.errorString();
+        return false;
+    }
+    // Read one byte past the limit: a file that grows after a size check is caught as well.
+    *bytes = arquivo.read(kMaximoArquivoIni + 1);
+    if (arquivo.error() != QFileDevice::NoError) {
+        if (erro)
+            *erro = arquivo.errorString();
+        return false;
+    }
+    if (bytes->size() > kMaximoArquivoIni) {
+        bytes->clear();
+        if (erro)
+            *erro = naoEhConfiguracao();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 IniWriteError::IniWriteError(const QString& message) : std::runtime_error(message.toStdString())
 {
 }
 
-QString ArquivoIni()
+QString ArquivoIni(QString* copiadoDe)
 {
     QString nome = QFileInfo(Desktop::instance().executablePath()).fileName();
     const qsizetype ponto = nome.lastIndexOf(u'.');
     if (ponto > 0)  // a leading dot marks a hidden file, not an extension
         nome.truncate(ponto);
-    return Desktop::instance().dataFolder() + nome + QStringLiteral(".INI");
+    return Desktop::instance().dataFilePath(nome + QStringLiteral(".INI"), copiadoDe);
 }
 
 QString LerIni(const QString& secao, const QString& chave)
@@ -222,11 +254,9 @@ QString LerIni(const QString& secao, const QString& chave)
     if (s.isEmpty() || c.isEmpty())
         return QString();
 
-    QFile arquivo(ArquivoIni());
-    if (!arquivo.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!lerArquivo(ArquivoIni(), &bytes))
         return QString();
-    const QByteArray bytes = arquivo.readAll();
-    arquivo.close();
 
     const QList<Linha> linhas = dividir(QString::fromLatin1(bytes.constData(), bytes.size()));
     const Posicao p = localizar(linhas, s, c);
@@ -252,12 +282,9 @@ void GravarIni(const QString& secao, const QString& chave, const QString& valor)
     if (existia) {
         if (info.isDir())
             falhar(caminho, QStringLiteral("o caminho é uma pasta"));
-        QFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::ReadOnly))
-            falhar(caminho, arquivo.errorString());
-        original = arquivo.readAll();
-        if (arquivo.error() != QFileDevice::NoError)
-            falhar(caminho, arquivo.errorString());
+        QString erro;
+        if (!lerArquivo(caminho, &original, &erro))
+            falhar(caminho, erro);
     }
 
     QList<Linha> linhas = dividir(QString::fromLatin1(original.constData(), original.size()));
@@ -291,6 +318,8 @@ void GravarIni(const QString& secao, const QString& chave, const QString& valor)
         return;  // already holds this value
 
     QSaveFile destino(caminho);
+    // A settings file that can be written in a folder that cannot is written in place.
+    destino.setDirectWriteFallback(true);
     if (!destino.open(QIODevice::WriteOnly))
         falhar(caminho, destino.errorString());
     if (destino.write(bytes) != bytes.size()) {
@@ -300,4 +329,17 @@ void GravarIni(const QString& secao, const QString& chave, const QString& valor)
     }
     if (!destino.commit())
         falhar(caminho, destino.errorString());
+}
+
+QString ProblemaArquivoIni()
+{
+    const QString caminho = ArquivoIni();
+    const QFileInfo info(caminho);
+    if (!info.exists())
+        return QString();
+    if (info.isDir())
+        return QStringLiteral("%1 é uma pasta, não um arquivo de configuração.").arg(caminho);
+    if (info.size() > kMaximoArquivoIni)
+        return QStringLiteral("O arquivo %1 %2 e foi ignorado.").arg(caminho, naoEhConfiguracao());
+    return QString();
 }

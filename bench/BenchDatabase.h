@@ -5,6 +5,7 @@
 #include "base/Prompter.h"
 #include "ledger/Ledger.h"
 #include "storage/DataModule.h"
+#include "base/linux/PrivateFolder.h"
 #include "storage/Database.h"
 #include "tools/GeradorDados.h"
 
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace BenchDatabase {
@@ -29,8 +32,17 @@ inline QDate today()
 
 inline QString pristine()
 {
+    // A fixed name in the shared temporary folder: used only when it is this user's own and
+    // closed to everybody else, since another user could have made it first.
     const QString folder = QStringLiteral("/tmp/tesourim-bench-%1").arg(::getuid());
-    QDir().mkpath(folder);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::getuid() && (st.st_mode & 022) == 0)
+        ::chmod(QFile::encodeName(folder).constData(), 0700);  // made open by an earlier run
+    if (!PrivateFolder::make(folder)) {
+        std::fprintf(stderr, "%s não é uma pasta particular deste usuário\n", qPrintable(folder));
+        std::exit(1);
+    }
     const QString path = folder + QStringLiteral("/DIVIDAS.GDB");
     if (QFile::exists(path)) {
         bool ready = false;

@@ -37,7 +37,8 @@ void StandardEntries::ibLancFixoCalcFields(RecordSet& rs)
 
 void StandardEntries::ibLancFixoAfterPost(RecordSet&)
 {
-    dm_.IBTransaction1.commitRetaining();
+    if (!commitsHeld_)
+        dm_.IBTransaction1.commitRetaining();
 }
 
 QDate StandardEntries::dueDate(const QDate& standardDate, int month, int year)
@@ -63,17 +64,39 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
         if (lanc.editing())
             lanc.cancel();
         lanc.disableControls();
+        Transaction& tr = dm_.IBTransaction1;
+        EntryRules& rules = ledger_.rules();
+        auto hold = [&](bool held) {
+            commitsHeld_ = held;
+            rules.holdCommits(held);
+        };
         try {
+            tr.commitRetaining();
             while (!fixo.eof()) {
+                // The entry and its counter step, committed as one.
+                hold(true);
                 replicate(fixo, month);
+                hold(false);
+                tr.commitRetaining();
                 ++produced;
                 fixo.next();
             }
         } catch (...) {
+            hold(false);
             if (lanc.editing())
                 lanc.cancel();
             if (fixo.editing())
                 fixo.cancel();
+            // The standard entry that failed goes back whole: its counter step too.
+            const int at = fixo.recNo();
+            try {
+                tr.rollback();
+                lanc.reopen();
+                fixo.reopen();
+                fixo.moveTo(at);
+            } catch (const std::exception&) {
+                // The connection is gone: the error already on its way says so.
+            }
             lanc.enableControls();
             throw;
         }

@@ -16,10 +16,12 @@ public:
     void ibLancFixoCalcFields(RecordSet& rs);
     void ibLancFixoAfterPost(RecordSet& rs);
 
-    // After the user confirms, every standard entry becomes an open entry of the month. Answers the
-    // number of entries produced. A database error stops the run: what was produced before it stays
-    // committed, no half-built entry is left pending and the ledger's display is switched back on;
-    // the error is passed on.
+    // "Novo Mês": after the user confirms, every standard entry becomes an open entry of the
+    // selected month. Answers the number of entries produced. Each new entry and the step of its
+    // standard entry's instalment counter are committed together or not at all, so a run cut
+    // short (an error, the process killed) never leaves a counter advanced without its entry. A
+    // database error stops the run: what was produced before it stays committed, no half-built
+    // entry is left pending and the ledger's display is switched back on; the error is passed on.
     int replicateInto(const SelectedMonth& month);
 
     // The day of the standard entry in the target month; a day the month lacks (the 29th to the
@@ -31,4 +33,5 @@ private:
 
     DataModule& dm_;
     Ledger& ledger_;
+    bool commitsHeld_ = false;  // while one entry and its counter step are written
 };

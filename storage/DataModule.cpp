@@ -121,9 +121,9 @@ DataModule::~DataModule()
     }
 }
 
-QString DataModule::localDatabasePath()
+QString DataModule::localDatabasePath(QString* takenOverFrom)
 {
-    return Desktop::instance().dataFolder() + QStringLiteral("DIVIDAS.GDB");
+    return Desktop::instance().dataFilePath(QStringLiteral("DIVIDAS.GDB"), takenOverFrom);
 }
 
 void DataModule::openDatabase(const QString& edtServidor)
@@ -145,7 +145,15 @@ void DataModule::runBootstrap()
 void DataModule::closeDatabase()
 {
     closeRecordSets();
-    closeStatusConnection();
+    if (IBDatabase.isLost()) {
+        // The server went away: nothing is left to commit, and closing may fail as well.
+        try {
+            closeStatusConnection();
+        } catch (const std::exception&) {
+        }
+    } else {
+        closeStatusConnection();
+    }
     IBDatabase.close();
 }
 

@@ -14,8 +14,9 @@ public:
     DataModule(const DataModule&) = delete;
     DataModule& operator=(const DataModule&) = delete;
 
-    // The local database file beside the program.
-    static QString localDatabasePath();
+    // The local database file beside the program (see Desktop::dataFilePath; `takenOverFrom`
+    // gets the path of a file copied from a read-only program folder by this call).
+    static QString localDatabasePath(QString* takenOverFrom = nullptr);
 
     // Opens the database named by the server field, or the local file when the field is blank.
     // A missing local file is created as delivered first. Throws DatabaseError on any failure;

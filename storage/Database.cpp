@@ -4,7 +4,9 @@
 #include "base/Desktop.h"
 
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QVariant>
 
 #include <ibase.h>
 #include <unistd.h>
@@ -20,7 +22,49 @@ QString engineText(const QSqlError& e)
         text = e.text().trimmed();
     return text;
 }
+
+// The client library's texts for a connection that broke under a call.
+bool meansConnectionLost(const QString& text)
+{
+    static const char* const texts[] = {
+        "Error reading data from the connection",
+        "Error writing data to the connection",
+        "connection lost",
+        "Connection shutdown",
+        "Unable to complete network request",
+        "connection rejected by remote interface",
+    };
+    for (const char* t : texts)
+        if (text.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 }  // namespace
+
+bool Database::isLost() const
+{
+    return lost_ || (watch_ && watch_->cut());
+}
+
+DatabaseError Database::error(const QSqlError& e)
+{
+    const QString text = engineText(e);
+    if (watch_ && watch_->cut()) {
+        lost_ = true;
+        return DatabaseError(
+            QStringLiteral("O servidor do banco de dados não responde: a conexão foi "
+                           "encerrada.\r") +
+                text,
+            true);
+    }
+    if (ServerWatch::isRemote(name_) && meansConnectionLost(text)) {
+        lost_ = true;
+        return DatabaseError(
+            QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r") + text,
+            true);
+    }
+    return DatabaseError(text);
+}
 
 void Database::prepareEngineEnvironment()
 {
@@ -66,8 +110,23 @@ void Database::open(const QString& databaseName)
     db.setUserName(QString::fromLatin1(kUser));
     db.setPassword(QString::fromLatin1(kPassword));
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    const bool remote = ServerWatch::isRemote(databaseName);
+    // The client library waits minutes for a server that accepts the connection but does not
+    // answer; a first connection with a time limit tells such a server apart at once.
+    QString silent;
+    if (remote && !ServerWatch::answers(databaseName, ServerWatch::kConnectTimeoutSeconds, &silent))
+        throw DatabaseError(silent);
     if (!db.open())
         throw DatabaseError(engineText(db.lastError()));
+    // A lost connection stays lost until another is open: until then the program keeps trying.
+    lost_ = false;
+    if (remote) {
+        // The driver hands out the client library's attachment handle, a plain number.
+        const QVariant h = db.driver()->handle();
+        if (h.isValid() && h.metaType().sizeOf() == int(sizeof(isc_db_handle)))
+            watch_ = std::make_unique<ServerWatch>(
+                databaseName, unsigned(*static_cast<const isc_db_handle*>(h.constData())));
+    }
 }
 
 void Database::close()
@@ -77,19 +136,28 @@ void Database::close()
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.isOpen()) {
         transaction_->reset();
+        watch_.reset();
         return;
     }
     // The connection is closed whatever the commit says; a failed commit is still reported.
+    // Over a lost connection nothing can be committed any more. The watch stays on until the
+    // connection is closed, since closing waits for the server as well.
+    auto closeConnection = [&] {
+        transaction_->reset();
+        {
+            const auto closing = call();
+            db.close();
+        }
+        watch_.reset();
+    };
     try {
-        if (transaction_->inTransaction())
+        if (transaction_->inTransaction() && !isLost())
             transaction_->commit();
     } catch (...) {
-        transaction_->reset();
-        db.close();
+        closeConnection();
         throw;
     }
-    transaction_->reset();
-    db.close();
+    closeConnection();
 }
 
 bool Database::isOpen() const
@@ -103,15 +171,16 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(connectionName_, false);
 }
 
-void Database::createDatabaseFile(const QString& databaseName)
+void Database::createDatabaseFile(const QString& databaseName, const char* characterSet)
 {
     QString path = databaseName;
     path.replace(QLatin1Char('\''), QStringLiteral("''"));
     const QByteArray sql =
         QStringLiteral(
             "CREATE DATABASE '%1' USER '%2' PASSWORD '%3' "
-            "PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252")
-            .arg(path, QString::fromLatin1(kUser).toUpper(), QString::fromLatin1(kPassword))
+            "PAGE_SIZE 8192 DEFAULT CHARACTER SET %4")
+            .arg(path, QString::fromLatin1(kUser).toUpper(), QString::fromLatin1(kPassword),
+                 QString::fromLatin1(characterSet))
             .toUtf8();
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
@@ -135,8 +204,9 @@ void Database::createDatabaseFile(const QString& databaseName)
 void Transaction::start()
 {
     QSqlDatabase db = db_.connection();
+    const auto call = db_.call();
     if (!db.transaction())
-        throw DatabaseError(engineText(db.lastError()));
+        throw db_.error(db.lastError());
     active_ = true;
 }
 
@@ -152,8 +222,9 @@ void Transaction::commit()
         return;
     QSqlDatabase db = db_.connection();
     active_ = false;
+    const auto call = db_.call();
     if (!db.commit())
-        throw DatabaseError(engineText(db.lastError()));
+        throw db_.error(db.lastError());
 }
 
 void Transaction::commitRetaining()
@@ -168,6 +239,7 @@ void Transaction::rollback()
         return;
     QSqlDatabase db = db_.connection();
     active_ = false;
+    const auto call = db_.call();
     if (!db.rollback())
-        throw DatabaseError(engineText(db.lastError()));
+        throw db_.error(db.lastError());
 }

@@ -1,7 +1,14 @@
 #pragma once
+#include "storage/ServerWatch.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
+class QSqlError;
+
+class DatabaseError;
 class Transaction;
 
 // The one connection to the Firebird database (`IBDatabase`): user sysdba with the fixed
@@ -21,25 +28,40 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens the named database. Throws DatabaseError with the engine's text on failure.
+    // Opens the named database. Throws DatabaseError with the engine's text on failure; a
+    // server that does not answer within ServerWatch::kConnectTimeoutSeconds counts as one.
     void open(const QString& databaseName);
-    // Commits what is pending and closes the connection.
+    // Commits what is pending and closes the connection (without the commit when the connection
+    // to the server is lost).
     void close();
     bool isOpen() const;
+    // True when the connection to the server was lost (or cut because the server stopped
+    // answering) since it was opened.
+    bool isLost() const;
+
+    // Marks a call to the database in progress, for the watch over a server connection.
+    ServerWatch::Call call() { return ServerWatch::Call(watch_.get()); }
+    // An error of the engine on this connection as the user reads it: the engine's own text,
+    // after a Portuguese sentence when it means that the connection to the server is gone.
+    DatabaseError error(const QSqlError& e);
     QString databaseName() const { return name_; }
     QString connectionName() const { return connectionName_; }
 
     QSqlDatabase connection() const;
     Transaction& transaction() { return *transaction_; }
 
-    // Creates an empty database file (character set WIN1252) through the client library.
-    // Throws DatabaseError when the engine refuses, for example because the file exists.
-    static void createDatabaseFile(const QString& databaseName);
+    // Creates an empty database file (default character set WIN1252 unless another is named)
+    // through the client library. Throws DatabaseError when the engine refuses, for example
+    // because the file exists.
+    static void createDatabaseFile(const QString& databaseName,
+                                   const char* characterSet = "WIN1252");
 
 private:
     QString connectionName_;
     QString name_;
     Transaction* transaction_;
+    std::unique_ptr<ServerWatch> watch_;
+    bool lost_ = false;
 };
 
 // The shared transaction (`IBTransaction1`). Snapshot isolation, read-write, waiting on lock

@@ -34,10 +34,12 @@ QStringList deliveredStatements()
 }
 
 namespace {
-void buildAt(const QString& target, const QStringList& statements)
+void buildAt(const QString& target, const QStringList& statements, const char* characterSet)
 {
-    Database::createDatabaseFile(target);
     try {
+        // A disk that fills up can stop the engine while it writes the new file's first pages:
+        // what it left is removed like a file whose tables could not all be made.
+        Database::createDatabaseFile(target, characterSet);
         Database db(QStringLiteral("tesourim-create"));
         db.open(target);
         db.transaction().start();
@@ -61,14 +63,14 @@ void buildAt(const QString& target, const QStringList& statements)
 }
 }  // namespace
 
-void createDeliveredDatabase(const QString& path)
+void createDeliveredDatabase(const QString& path, const char* characterSet)
 {
     if (QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("O arquivo %1 já existe.").arg(path));
     const QStringList statements = deliveredStatements();
     if (!QFileInfo(path).isAbsolute()) {
         // A database on a server is made in place.
-        buildAt(path, statements);
+        buildAt(path, statements, characterSet);
         return;
     }
     // A local file is built under another name and takes its own name only when complete, so a
@@ -76,7 +78,7 @@ void createDeliveredDatabase(const QString& path)
     const QString partial = path + QStringLiteral(".novo");
     if (QFileInfo(partial).isFile())
         QFile::remove(partial);
-    buildAt(partial, statements);
+    buildAt(partial, statements, characterSet);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
         throw DatabaseError(QStringLiteral("Não foi possível criar o arquivo %1.").arg(path));

@@ -1,5 +1,6 @@
 #include "storage/RecordSet.h"
 
+#include "base/Format.h"
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "base/DatabaseError.h"
@@ -51,12 +52,6 @@ QString positional(const QString& sql, QStringList* names)
         out += c;
     }
     return out;
-}
-
-QString errorText(const QSqlError& e)
-{
-    QString text = e.databaseText().trimmed();
-    return text.isEmpty() ? e.text().trimmed() : text;
 }
 
 QString keyString(const QVariant& v)
@@ -238,17 +233,18 @@ void RecordSet::open()
 
     QStringList names;
     const QString statement = positional(selectText(), &names);
+    const auto call = db_.call();
     QSqlQuery q(db_.connection());
     q.setForwardOnly(true);
     if (!q.prepare(statement))
-        throw DatabaseError(errorText(q.lastError()));
+        throw db_.error(q.lastError());
     for (const QString& p : names) {
         const QString key = p.toUpper();
         q.addBindValue(params_.contains(key) ? params_.value(key)
                                              : QVariant(QMetaType::fromType<QString>()));
     }
     if (!q.exec())
-        throw DatabaseError(errorText(q.lastError()));
+        throw db_.error(q.lastError());
 
     {
         ResetNotice notice(*this);
@@ -285,7 +281,7 @@ void RecordSet::open()
                 rows_.push_back(std::move(row));
             }
             if (q.lastError().isValid())
-                throw DatabaseError(errorText(q.lastError()));
+                throw db_.error(q.lastError());
             q.finish();
             buildLookupCaches();
         } catch (...) {
@@ -723,6 +719,11 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         throw DatabaseError(
             QStringLiteral("%1 não está em modo de edição ou inclusão.").arg(name_));
     const QVariant v = f.normalise(value);
+    if (f.currency() && !v.isNull() && !Format::amountAllowed(v.toDouble())) {
+        // Sums of amounts beyond this would no longer be exact, or would overflow.
+        Prompter::instance().notice(Format::amountTooLargeMessage());
+        throw Abort();
+    }
     Row& row = rows_[size_t(current_)];
     QVariant& slot = row[size_t(f.slot_)];
     const QVariant previous = slot;
@@ -783,11 +784,12 @@ void RecordSet::beginNewRow(int at)
             Field* key = findField(generatorField_);
             if (key && key->isNull()) {
                 db_.transaction().ensureStarted();
+                const auto call = db_.call();
                 QSqlQuery q(db_.connection());
                 if (!q.exec(
                         QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator_)) ||
                     !q.next())
-                    throw DatabaseError(errorText(q.lastError()));
+                    throw db_.error(q.lastError());
                 rows_[size_t(at)][size_t(key->slot_)] = key->normalise(q.value(0));
                 invalidateRowCaches();
                 if (disabled_ == 0)
@@ -878,13 +880,14 @@ void RecordSet::execute(const QString& statement, const Row* values, const Row* 
 {
     QStringList names;
     const QString sql = positional(statement, &names);
+    const auto call = db_.call();
     QSqlQuery q(db_.connection());
     if (!q.prepare(sql))
-        throw DatabaseError(errorText(q.lastError()));
+        throw db_.error(q.lastError());
     for (const QString& p : names)
         q.addBindValue(boundValue(p, values, oldValues));
     if (!q.exec())
-        throw DatabaseError(errorText(q.lastError()));
+        throw db_.error(q.lastError());
 }
 
 bool RecordSet::post()
@@ -999,15 +1002,16 @@ void RecordSet::refreshRow()
         return;
     QStringList names;
     const QString sql = positional(refreshSql_, &names);
+    const auto call = db_.call();
     QSqlQuery q(db_.connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DatabaseError(errorText(q.lastError()));
+        throw db_.error(q.lastError());
     const Row& row = rows_[size_t(current_)];
     for (const QString& p : names)
         q.addBindValue(boundValue(p, &row, &row));
     if (!q.exec())
-        throw DatabaseError(errorText(q.lastError()));
+        throw db_.error(q.lastError());
     if (!q.next())
         return;
     const QSqlRecord rec = q.record();

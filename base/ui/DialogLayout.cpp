@@ -1,6 +1,7 @@
 #include "base/ui/DialogLayout.h"
 
 #include "base/Guarded.h"
+#include "base/Format.h"
 #include "base/Prompter.h"
 #include "base/ui/CurrencyEdit.h"
 
@@ -82,6 +83,11 @@ void confirmAmount(QDialog* dialog, CurrencyEdit* amount, const std::function<bo
     if (!amount->readValue(&valor)) {
         Prompter::instance().notice(
             QStringLiteral("Valor inválido: digite o valor como em 1.234,50."));
+        amount->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!Format::amountAllowed(valor)) {
+        Prompter::instance().notice(Format::amountTooLargeMessage());
         amount->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -107,7 +107,9 @@ void TFrmStatusCpr::FormActivate()
 
 void TFrmStatusCpr::BtnSairClick()
 {
-    StatusSummary::storeChoice(chbstatus->isChecked());
+    // A settings file that cannot be written is told, and the summary closes all the same: the
+    // choice is then only not kept.
+    guarded([this] { StatusSummary::storeChoice(chbstatus->isChecked()); });
     accept();
 }
 

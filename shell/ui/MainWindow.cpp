@@ -28,6 +28,7 @@
 #include "standard/StandardEntries.h"
 #include "standard/ui/StandardPage.h"
 #include "storage/ui/RecordNavigator.h"
+#include "base/Guarded.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -81,6 +82,8 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     : QMainWindow(parent), core_(core)
 {
     initResources();
+    // After the connection to the server is lost, the user's next action connects again.
+    setConnectionKeeper([this] { return !core_.data.IBDatabase.isLost() || FormCreate(); });
     setObjectName(QStringLiteral("frmPrincipalTesourim"));
     setWindowTitle(QStringLiteral("Tesourim Premium 1.5"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tray.svg")));
@@ -117,7 +120,10 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
             [this](QSessionManager&) { WMEndSession(); });
 }
 
-TfrmPrincipalTesourim::~TfrmPrincipalTesourim() = default;
+TfrmPrincipalTesourim::~TfrmPrincipalTesourim()
+{
+    setConnectionKeeper({});
+}
 
 void TfrmPrincipalTesourim::buildPages()
 {

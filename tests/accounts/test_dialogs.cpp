@@ -215,7 +215,16 @@ TEST_F(DialogTest, RefusedTransferKeepsTheDialogOpenUntilCorrected)
     EXPECT_TRUE(prompter.notices.last().startsWith("Valor inválido"));
     EXPECT_EQ(entries(), 0);
 
-    type(d.cxCurrencyEdit1, "5");
+    // Nor one beyond the largest amount.
+    d.cxCurrencyEdit1->clear();
+    type(d.cxCurrencyEdit1, "1234567890123456");
+    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(prompter.notices.last().startsWith(QString::fromUtf8("Atenção, o valor máximo")));
+    EXPECT_EQ(entries(), 0);
+
+    d.cxCurrencyEdit1->clear();
+    type(d.cxCurrencyEdit1, "1,5");
     QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(entries(), 2);

@@ -11,7 +11,7 @@ const QString kSeparator = " " + QString(54, '-') + " ";
 TEST(BalanceFormat, AmountsRightAlignedInThirteen)
 {
     struct Case {
-        qint64 v;
+        Decimilesimos v;
         const char* text;
     };
     const Case cases[] = {
@@ -24,9 +24,12 @@ TEST(BalanceFormat, AmountsRightAlignedInThirteen)
         {-999999900, "-R$ 99.999,99"},
         {5, "      R$ 0,00"},
         {50, "      R$ 0,01"},
+        // Beyond the 64-bit range of ten-thousandths.
+        {Decimilesimos(1234567890123456) * 10000, "R$ 1.234.567.890.123.456,00"},
+        {-Decimilesimos(9000000000000000000) * 100, "-R$ 90.000.000.000.000.000,00"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FormatarMoeda(c.v), QString::fromUtf8(c.text)) << c.v;
+        EXPECT_EQ(FormatarMoeda(c.v), QString::fromUtf8(c.text)) << qint64(c.v);
     EXPECT_EQ(AlinharDireita("abc", 5), "  abc");
     EXPECT_EQ(AlinharDireita("abcdef", 5), "abcdef");
 }
@@ -79,6 +82,22 @@ TEST_F(Balance, LargeAmountsAreShownWhole)
     const QStringList& s = ledger->balance();
     EXPECT_TRUE(s.contains(" - R$ 2.700.000,25 -> Efetivado:       R$ 0,00"));
     EXPECT_EQ(s.last(), " = -R$ 200.000,25 -> Efetivado:       R$ 0,00");
+}
+
+TEST_F(Balance, SumsOfTheLargestAmountsDoNotOverflow)
+{
+    // Amounts stored before the maximum was enforced, and sums of many amounts near it.
+    entry(1, "R", "2009-03-05", nullptr, "1234567890123456", nullptr, "N");
+    entry(2, "P", "2009-03-06", "999999999999.99", nullptr, "999999999999.99", "S");
+    entry(3, "P", "2009-03-07", "999999999999.99", nullptr, nullptr, "N");
+    start(3, 2009);
+    ledger->recomputeBalance();
+    const QStringList& s = ledger->balance();
+    EXPECT_TRUE(s.contains(" + R$ 1.234.567.890.123.456,00 -> Efetivado:       R$ 0,00"))
+        << s.join("\n").toStdString();
+    EXPECT_EQ(s.last(), " = R$ 1.232.567.890.123.456,02 -> Efetivado: -R$ 999.999.999.999,99");
+    EXPECT_EQ(FormatarMoeda(decimilesimosDe(1e300)), FormatarMoeda(decimilesimosDe(1e40)));
+    EXPECT_TRUE(FormatarMoeda(decimilesimosDe(-1e300)).startsWith("-R$ "));
 }
 
 TEST_F(Balance, SkippedWhileTheLedgerDisplayIsOff)

@@ -1,5 +1,7 @@
 #include "LedgerFixture.h"
 
+#include "base/DatabaseError.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +136,50 @@ TEST_F(EntryRulesTest, PayEntryWithAReceiveAmountIsRefusedAndDiscarded)
     EXPECT_EQ(rs().state(), RecordSet::State::Browse);
     EXPECT_EQ(rs().recordCount(), before);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+}
+
+TEST_F(EntryRulesTest, AmountsAboveTheMaximumAreRefusedAsTyped)
+{
+    start();
+    const QString refused = QString::fromUtf8(
+        "Atenção, o valor máximo aceito é R$ 999.999.999.999,99.\rOperação "
+        "Cancelada!");
+    newEntry();
+    f("TIPO").setValue(QStringLiteral("R"));
+    struct Case {
+        const char* field;
+        double value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"VALOR_RECEBIDO", 1234567890123456.0, false},  // sixteen digits
+        {"VALOR_RECEBIDO", 1e300, false},
+        {"VALOR_INTEGRALIZADO", -1000000000000.0, false},
+        {"VALOR_RECEBIDO", 999999999999.99, true},
+        {"VALOR_INTEGRALIZADO", -999999999999.99, true},
+    };
+    for (const Case& c : cases) {
+        prompter.notices.clear();
+        Field& field = f(c.field);
+        const QVariant before = field.value();
+        if (c.taken) {
+            field.setValue(c.value);
+            EXPECT_DOUBLE_EQ(field.asFloat(), c.value) << c.field;
+            EXPECT_TRUE(prompter.notices.isEmpty());
+        } else {
+            EXPECT_THROW(field.setValue(c.value), Abort) << c.value;
+            EXPECT_EQ(prompter.notices, QStringList{refused}) << c.value;
+            EXPECT_EQ(field.value(), before) << c.value;
+        }
+    }
+    // The same limit holds for an account's amounts.
+    prompter.notices.clear();
+    dm->ibBanco.open();
+    dm->ibBanco.append();
+    EXPECT_THROW(dm->ibBanco[QStringLiteral("SALDOINICIAL")].setValue(1e13), Abort);
+    EXPECT_EQ(prompter.notices, QStringList{refused});
+    dm->ibBanco.cancel();
+    rs().cancel();
 }
 
 TEST_F(EntryRulesTest, ChangeAndValidateHandlersOfThePayAmount)

@@ -293,6 +293,19 @@ TEST(DesktopFolders, APlantedRuntimeFolderIsNotUsed)
             << c.name;
     }
 
+    // Made first, closed to everybody else, by another local user (only root can stage that).
+    if (::geteuid() == 0) {
+        QFile::remove(predictable);
+        QDir(predictable).removeRecursively();
+        ASSERT_EQ(::mkdir(QFile::encodeName(predictable).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(predictable).constData(), 65534, 65534), 0);
+        EXPECT_EQ(desktop.runtimeFolder(), fallback);
+        EXPECT_FALSE(desktop.markerHeld(QStringLiteral("TfrmTeste")));
+        const auto marker = desktop.holdMarker(QStringLiteral("TfrmTeste"));
+        EXPECT_TRUE(marker);
+        EXPECT_TRUE(desktop.markerHeld(QStringLiteral("TfrmTeste")));
+    }
+
     // A session runtime folder is used only when it is private too.
     const QString session = tmp.path() + QStringLiteral("/sessao");
     ASSERT_EQ(::mkdir(QFile::encodeName(session).constData(), 0700), 0);

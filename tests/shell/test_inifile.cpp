@@ -257,6 +257,39 @@ TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(ler(), QByteArray("[Geral]\nUsuario=ana\n"));
 }
 
+TEST_F(IniFileTest, AFileLargerThanASettingsFileIsNotOne)
+{
+    const QByteArray valores("[logo]\r\nserver=srv:/dados/DIVIDAS.GDB\r\n");
+    auto preenchido = [&](qint64 tamanho) {
+        QByteArray b = valores;
+        b += QByteArray(tamanho - b.size() - 2, ';') + "\r\n";
+        return b;
+    };
+    // Up to the limit the file is a settings file like any other.
+    criar(preenchido(kMaximoArquivoIni));
+    EXPECT_EQ(LerIni("logo", "server"), "srv:/dados/DIVIDAS.GDB");
+    EXPECT_EQ(ProblemaArquivoIni(), QString());
+
+    // One byte more and it is not: nothing is read from it, nothing written over it.
+    const QByteArray grande = preenchido(kMaximoArquivoIni + 1);
+    criar(grande);
+    EXPECT_EQ(LerIni("logo", "server"), QString());
+    try {
+        GravarIni("logo", "status", "N");
+        ADD_FAILURE() << "no error";
+    } catch (const IniWriteError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QString::fromUtf8("Não foi possível gravar o arquivo de configuração %1: não é "
+                                    "um arquivo de configuração (maior que 4 MB)")
+                      .arg(caminho()));
+    }
+    EXPECT_EQ(ler(), grande);
+    EXPECT_EQ(ProblemaArquivoIni(),
+              QString::fromUtf8("O arquivo %1 não é um arquivo de configuração (maior que 4 MB) "
+                                "e foi ignorado.")
+                  .arg(caminho()));
+}
+
 TEST_F(IniFileTest, ValuesTheFileCannotHoldAreRefused)
 {
     criar("[Geral]\nUsuario=ana\n");

@@ -2,6 +2,7 @@
 #include "TempDatabase.h"
 
 #include "TestDesktop.h"
+#include "ChildTest.h"
 
 #include "base/Desktop.h"
 #include "base/IniFile.h"
@@ -9,6 +10,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Startup.h"
+#include "storage/Database.h"
 #include "reports/ui/TFrmStatusCpr.h"
 
 #include <QApplication>
@@ -19,10 +21,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -131,6 +135,22 @@ TEST_F(Startup, BlankServerAndGarbageSettingsUseTheLocalFile)
     EXPECT_TRUE(prompter.notices.isEmpty());
 }
 
+TEST_F(Startup, AHugeSettingsFileIsReportedAndIgnored)
+{
+    // A server named at its start must not be used: the file is not read at all.
+    QFile f(ArquivoIni());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[logo]\nserver=127.0.0.1/3999:/nowhere/DIVIDAS.GDB\n");
+    ASSERT_TRUE(f.resize(100 * 1024 * 1024));
+    f.close();
+    EXPECT_EQ(runTesourim(false), 0);
+    ASSERT_EQ(prompter.notices.size(), 1);
+    EXPECT_TRUE(
+        prompter.notices.front().contains(QString::fromUtf8("não é um arquivo de configuração")))
+        << prompter.notices.front().toStdString();
+    EXPECT_TRUE(QFile::exists(db()));
+}
+
 TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 {
     const auto runningCopy =
@@ -182,4 +202,99 @@ TEST_F(Startup, ALeftoverOfAnInterruptedFirstStartIsBuiltAgain)
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
     EXPECT_TRUE(QFile::exists(db()));
     EXPECT_FALSE(QFile::exists(db() + ".novo"));
+}
+
+// Runs in a child process only, as a user who cannot write to the program folder: starts the
+// program there, writes a setting and prints what it told the user.
+TEST(ReadOnlyFolderChild, DISABLED_Start)
+{
+    const QString folder = qEnvironmentVariable("TESOURIM_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "helper of ReadOnlyProgramFolder";
+    TestDesktop::installed().setExecutablePath(folder + QStringLiteral("/tesourim"));
+    ASSERT_NE(::access(QFile::encodeName(folder).constData(), W_OK), 0);
+    ScriptedPrompter prompter;
+    EXPECT_EQ(runTesourim(false), 0);
+    GravarIni("PRI", "INICIA", "S");
+    for (const QString& n : prompter.notices + prompter.errors)
+        std::printf("AVISO: %s\n", qPrintable(n.simplified()));
+}
+
+TEST(ReadOnlyProgramFolder, TheUsersFilesBesideTheProgramAreFoundAndUsed)
+{
+    TempDatabase source(false);
+    source.exec({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Imobiliária Sol')",
+                 "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO) values (1, 1, "
+                 "'P', '2009-03-10', 800)"});
+    auto count = [](const QString& path, const char* query) {
+        Database d(QStringLiteral("read-only-folder-check"));
+        d.open(path);
+        QSqlQuery q(d.connection());
+        return q.exec(QString::fromLatin1(query)) && q.next() ? q.value(0).toInt() : -1;
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ausente>");
+    };
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    // Writable files in the read-only folder, then read-only ones.
+    for (const bool writable : {true, false}) {
+        // Outside this program's private temporary folder, which the other user cannot enter.
+        QTemporaryDir root(QStringLiteral("/tmp/tesourim-somente-leitura-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        QFile::setPermissions(root.path(), readOnly | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ExeGroup | QFile::ExeOther);
+        const QString program = root.path() + QStringLiteral("/programa");
+        const QString home = root.path() + QStringLiteral("/casa");
+        const QString tmp = root.path() + QStringLiteral("/tmp");
+        for (const QString& d : {program, home, tmp})
+            ASSERT_TRUE(QDir().mkdir(d));
+        giveToChild(home);
+        giveToChild(tmp);
+        const QString db = program + QStringLiteral("/DIVIDAS.GDB");
+        const QString ini = program + QStringLiteral("/tesourim.INI");
+        ASSERT_TRUE(QFile::copy(source.path(), db));
+        writeFile(ini, "[logo]\nstatus=N\n");
+        for (const QString& f : {db, ini}) {
+            QFile::setPermissions(f, writable ? readOnly | QFile::WriteOwner : readOnly);
+            if (writable)
+                giveToChild(f);
+        }
+        QFile::setPermissions(program,
+                              readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+
+        const ChildTestResult r =
+            runChildTest(QStringLiteral("ReadOnlyFolderChild.DISABLED_Start"),
+                         {{QStringLiteral("TESOURIM_CHILD_FOLDER"), program},
+                          {QStringLiteral("HOME"), home},
+                          {QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/dados")},
+                          {QStringLiteral("TMPDIR"), tmp}},
+                         120000, ChildUser::Unprivileged);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        ASSERT_TRUE(r.output.contains("[       OK ] ReadOnlyFolderChild"))
+            << r.output.toStdString();
+        const QStringList notices =
+            QString::fromUtf8(r.output).split(QLatin1Char('\n')).filter(QStringLiteral("AVISO: "));
+        const QString data = home + QStringLiteral("/dados/tesourim/");
+        if (writable) {
+            // Used where they are: the database brought up to date, the setting written there.
+            EXPECT_EQ(notices, QStringList()) << r.output.toStdString();
+            EXPECT_EQ(count(db, "select count(*) from BANCO"), 3);
+            EXPECT_EQ(read(ini), "[logo]\nstatus=N\n[PRI]\nINICIA=S\n");
+            EXPECT_FALSE(QFile::exists(data + QStringLiteral("DIVIDAS.GDB")));
+            EXPECT_FALSE(QFile::exists(data + QStringLiteral("tesourim.INI")));
+        } else {
+            // Taken over into the data folder, with a word for each file.
+            ASSERT_EQ(notices.size(), 2) << r.output.toStdString();
+            EXPECT_TRUE(notices[0].contains(ini) && notices[0].contains(data))
+                << notices[0].toStdString();
+            EXPECT_TRUE(notices[1].contains(db)) << notices[1].toStdString();
+            EXPECT_EQ(count(data + QStringLiteral("DIVIDAS.GDB"), "select count(*) from TITULOS"),
+                      1);
+            EXPECT_EQ(read(data + QStringLiteral("tesourim.INI")),
+                      "[logo]\nstatus=N\n[PRI]\nINICIA=S\n");
+            EXPECT_EQ(read(ini), "[logo]\nstatus=N\n");
+        }
+    }
 }

@@ -1,11 +1,17 @@
 #include "../ledger/LedgerFixture.h"
 
+#include "ChildTest.h"
+#include "TestDesktop.h"
 #include "standard/StandardEntries.h"
 #include "base/DatabaseError.h"
 
 #include <QMap>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 class Replication : public LedgerFixture {
 protected:
@@ -167,4 +173,65 @@ TEST_F(Replication, AnUnfinishedStandardEntryStopsTheRunAndKeepsWhatWasTyped)
     EXPECT_TRUE(fixo.editing());
     EXPECT_EQ(fixo["HISTORICO"].asString(), "Ainda digitando");
     EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
+}
+
+// Runs in a child process only: "Novo Mês" into 03/2009, killed as the third entry is about to
+// be written, after its standard entry's counter step.
+TEST(ReplicationKillChild, DISABLED_DieBeforeTheThirdEntry)
+{
+    const QString folder = qEnvironmentVariable("TESOURIM_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "helper of ReplicationKill";
+    TestDesktop::installed().setExecutablePath(folder + QStringLiteral("/tesourim"));
+    ScriptedPrompter prompter;
+    prompter.answers = {true};
+    DataModule dm;
+    dm.openDatabase(QString());
+    Ledger ledger(dm);
+    dm.ibFornecedor.open();
+    dm.ibLancFixo.open();
+    ledger.selectMonth(SelectedMonth(3, 2009));
+    ASSERT_TRUE(ledger.reload());
+    StandardEntries standard(dm, ledger);
+    const auto rules = dm.IbLancamentos.beforePost;
+    int posts = 0;
+    dm.IbLancamentos.beforePost = [&](RecordSet& rs) {
+        if (++posts == 3)
+            ::kill(::getpid(), SIGKILL);
+        rules(rs);
+    };
+    standard.replicateInto(ledger.month());
+    ADD_FAILURE() << "the run was not killed";
+}
+
+TEST(ReplicationKill, AKilledRunNeverLeavesACounterAdvancedWithoutItsEntry)
+{
+    TempDatabase db;
+    db.exec({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Loja')"});
+    for (int code = 1; code <= 5; ++code)
+        db.exec({QStringLiteral("insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, "
+                                "VALOR_PAGO, HISTORICO, PARCELAS, PARCELA_ATUAL) values (%1, 1, "
+                                "'P', '2009-01-10', 100, 'Carne %1', 10, 4)")
+                     .arg(code)});
+    const ChildTestResult r =
+        runChildTest(QStringLiteral("ReplicationKillChild.DISABLED_DieBeforeTheThirdEntry"),
+                     {{QStringLiteral("TESOURIM_CHILD_FOLDER"), db.folder()}});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.status, QProcess::CrashExit) << r.output.toStdString();
+
+    // The two entries finished before the kill stay, each with its counter step; no other
+    // counter moved.
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 2);
+    for (int code = 1; code <= 5; ++code) {
+        const int entries =
+            db.scalar(QStringLiteral("select count(*) from TITULOS where HISTORICO = 'Carne %1 "
+                                     "Ref 3/2009 Parc.: 5 de 10'")
+                          .arg(code))
+                .toInt();
+        const int counter =
+            db.scalar(QStringLiteral("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO = %1")
+                          .arg(code))
+                .toInt();
+        EXPECT_EQ(counter, 4 + entries) << code;
+    }
 }

@@ -1,11 +1,18 @@
 #include "ScriptedPrompter.h"
 #include "TempDatabase.h"
+#include "TestDesktop.h"
+#include "ChildTest.h"
 
 #include "storage/Bootstrap.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -138,4 +145,36 @@ TEST(Bootstrap, CriarTabelaAndCriarCampoAnswerWhetherTheyCreated)
     EXPECT_TRUE(b.CriarCampo("EXTRA", "Y", " VARCHAR(35) "));
     dm.IBDatabase.close();
     EXPECT_TRUE(hasColumn(db, "EXTRA", "Y"));
+}
+
+// Runs in a child process only: the first start in a program folder on a disk that fills up
+// while the database is being made (a file-size limit stands in for the full disk).
+TEST(FullDiskChild, DISABLED_FirstStart)
+{
+    const QString folder = qEnvironmentVariable("TESOURIM_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "helper of FullDisk";
+    TestDesktop::installed().setExecutablePath(folder + QStringLiteral("/tesourim"));
+    const rlim_t limit = qEnvironmentVariable("TESOURIM_CHILD_FILE_LIMIT").toULongLong();
+    const struct rlimit rl = {limit, limit};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &rl), 0);
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    DataModule dm;
+    EXPECT_THROW(dm.openDatabase(QString()), DatabaseError);
+}
+
+TEST(FullDisk, FirstStartLeavesNoUnfinishedDatabaseBehind)
+{
+    // Full while the engine writes the new file's first pages, and while its tables are made.
+    // (The engine's own lock files, of about a megabyte, must still fit.)
+    for (const char* limit : {"1100000", "1400000"}) {
+        QTemporaryDir folder;
+        const ChildTestResult r = runChildTest(
+            QStringLiteral("FullDiskChild.DISABLED_FirstStart"),
+            {{QStringLiteral("TESOURIM_CHILD_FOLDER"), folder.path()},
+             {QStringLiteral("TESOURIM_CHILD_FILE_LIMIT"), QString::fromLatin1(limit)}});
+        ASSERT_TRUE(r.finished) << limit;
+        EXPECT_EQ(r.exitCode, 0) << limit << r.output.toStdString();
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList()) << limit;
+    }
 }

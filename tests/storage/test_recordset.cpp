@@ -1,12 +1,11 @@
 // The record-set engine against a real database: generator binding, old-value parameters,
 // required fields, silent stops, commit points and the durability of deletes.
+#include "ChildTest.h"
 #include "DataModuleFixture.h"
 
 #include "base/DatabaseError.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <csignal>
 #include <unistd.h>
@@ -261,17 +260,11 @@ TEST(RecordSetCrash, DeleteSurvivesAKillOfTheProcessRightAfterIt)
     TempDatabase db;
     db.exec(smallLedger());
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TESOURIM_CHILD_DATABASE"), db.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=RecordSetCrashChild.DISABLED_DeleteThenDie"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << output.toStdString();
+    const ChildTestResult r =
+        runChildTest(QStringLiteral("RecordSetCrashChild.DISABLED_DeleteThenDie"),
+                     {{QStringLiteral("TESOURIM_CHILD_DATABASE"), db.path()}});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.status, QProcess::CrashExit) << r.output.toStdString();
 
     EXPECT_EQ(db.scalar("select count(*) from TITULOS where CODIGO = 2").toInt(), 0);
     // The change posted after the delete was never committed and died with the process.

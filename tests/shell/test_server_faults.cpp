@@ -1,0 +1,164 @@
+#include "PrivateServer.h"
+#include "ScriptedPrompter.h"
+#include "TestDesktop.h"
+
+#include "base/DatabaseError.h"
+#include "base/Guarded.h"
+#include "base/IniFile.h"
+#include "shell/Core.h"
+#include "shell/ui/MainWindow.h"
+#include "storage/DataModule.h"
+#include "storage/DeliveredDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+const QString kConnectionMessage = QStringLiteral(
+    "Erro ao tentar conectar ao banco de dados!\r É necessario firebird 2.0 ou superior ou o "
+    "servidor esta desligado");
+}
+
+TEST(SilentPort, ConnectingGivesUpWithinSeconds)
+{
+    // Accepts connections (the system does, into its backlog) and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    DataModule dm;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(
+        dm.openDatabase(QStringLiteral("127.0.0.1/%1:/dados/DIVIDAS.GDB").arg(silent.serverPort())),
+        DatabaseError);
+    EXPECT_LT(clock.elapsed(), 20000);  // the client library's own limit is three minutes
+}
+
+class ServerFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server.unavailable().isEmpty())
+            GTEST_SKIP() << server.unavailable().toStdString();
+        ASSERT_TRUE(server.start());
+        name = server.databaseName(QStringLiteral("DIVIDAS.GDB"));
+        // The private server has no character set module of its own.
+        createDeliveredDatabase(name, "NONE");
+    }
+
+    PrivateServer server;
+    QString name;
+    ScriptedPrompter prompter;
+};
+
+TEST_F(ServerFaults, AFrozenServerIsReportedWithinTenSeconds)
+{
+    DataModule dm;
+    dm.openDatabase(name);
+    dm.runBootstrap();
+    dm.ibFornecedor.open();
+
+    server.freeze();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        dm.IbLancamentos.open();
+        ADD_FAILURE() << "no error from a frozen server";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.connectionLost());
+        EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(
+            "O servidor do banco de dados não responde: a conexão foi encerrada.\r")))
+            << e.text().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(dm.IBDatabase.isLost());
+    server.thaw();
+    dm.closeDatabase();  // nothing to commit over the cut connection, and no error
+}
+
+TEST_F(ServerFaults, AfterALostConnectionTheNextActionConnectsAgain)
+{
+    QTemporaryDir program;
+    TestDesktop::installed().setExecutablePath(program.path() + QStringLiteral("/tesourim"));
+    GravarIni(QStringLiteral("logo"), QStringLiteral("server"), name);
+    Core core;
+    TfrmPrincipalTesourim w(core);
+    ASSERT_TRUE(w.FormCreate());
+    ASSERT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
+    auto reload = [&] { return guarded([&] { core.data.IbLancamentos.reopen(); }); };
+
+    // The server goes away: the action fails with a word in Portuguese before the engine's.
+    server.stop();
+    EXPECT_FALSE(reload());
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors.front().startsWith(
+        QString::fromUtf8("A conexão com o servidor do banco de dados foi perdida.\r")))
+        << prompter.errors.front().toStdString();
+    EXPECT_TRUE(core.data.IBDatabase.isLost());
+
+    // Still away: the next action tries to connect, says it could not, and is skipped.
+    EXPECT_FALSE(reload());
+    EXPECT_EQ(prompter.notices, QStringList{kConnectionMessage});
+
+    // Back: the next action connects again and runs.
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(reload());
+    EXPECT_FALSE(core.data.IBDatabase.isLost());
+    EXPECT_TRUE(core.data.IbLancamentos.active());
+    EXPECT_EQ(prompter.errors.size(), 1) << prompter.errors.join("|").toStdString();
+}
+
+TEST_F(ServerFaults, TheProgramEndsPromptlyOnSigtermWhileTheServerIsFrozen)
+{
+    // The program itself, in a program folder of its own naming the server.
+    QTemporaryDir folder;
+    const QString program = folder.path() + QStringLiteral("/tesourim");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESOURIM_EXE), program));
+    QFile ini(folder.path() + QStringLiteral("/tesourim.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[logo]\nserver=" + name.toLocal8Bit() + "\n");
+    ini.close();
+    const QString tmp = folder.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkdir(tmp));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Up once it holds its single-instance marker and has had time to open the database.
+    const QString marker =
+        QStringLiteral("%1/tesourim-runtime-%2/TfrmPrincipalTesourim-%2").arg(tmp).arg(::getuid());
+    for (int i = 0; i < 300 && !QFile::exists(marker); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(marker)) << p.readAll().toStdString();
+    QThread::msleep(2000);
+
+    server.freeze();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(20000);
+    const qint64 took = clock.elapsed();
+    server.thaw();
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, 5000);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAll().toStdString();
+}
