@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class DataModule;
 class Ledger;
@@ -34,7 +35,9 @@ public:
     static const int kMovBancos = 9999;
 
 private:
-    QString accountName(const QVariant& code) const;
+    // The name of an account as the database holds it now; null when there is no such account.
+    QVariant storedAccountName(const QVariant& code) const;
+    void reopenAccountList();
     void reopenStatement();
 
     DataModule& dm_;

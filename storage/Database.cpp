@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <ibase.h>
 #include <unistd.h>
@@ -170,4 +171,17 @@ void Transaction::rollback()
     active_ = false;
     if (!db.rollback())
         throw DatabaseError(engineText(db.lastError()));
+}
+
+QVariant Database::selectValue(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(engineText(q.lastError()));
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        throw DatabaseError(engineText(q.lastError()));
+    return q.next() ? q.value(0) : QVariant();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 class Transaction;
 
@@ -30,6 +31,9 @@ public:
     QString connectionName() const { return connectionName_; }
 
     QSqlDatabase connection() const;
+    // The first column of the first row a select gives, with `binds` for its "?" parameters;
+    // null when it gives no row. Throws DatabaseError with the engine's text on failure.
+    QVariant selectValue(const QString& sql, const QVariantList& binds = {}) const;
     Transaction& transaction() { return *transaction_; }
 
     // Creates an empty database file (character set WIN1252) through the client library.
