@@ -1,5 +1,7 @@
 #include "storage/RecordSet.h"
 
+#include "storage/StoredText.h"
+
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "base/DatabaseError.h"
@@ -219,9 +221,11 @@ void RecordSet::createDefaultFields(const QSqlRecord& rec)
 {
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField sf = rec.field(i);
-        Field& f = addDataField(sf.name().toUpper(), typeOf(sf));
-        if (f.type() == Field::Type::FixedText)
-            f.size_ = 0;
+        const Field::Type type = typeOf(sf);
+        // Texts arrive in UTF-8, whose characters take up to four bytes: the engine gives the
+        // length in those bytes, the field's size is in characters.
+        const bool text = type == Field::Type::Text || type == Field::Type::FixedText;
+        addDataField(sf.name().toUpper(), type, text && sf.length() > 0 ? sf.length() / 4 : 0);
     }
 }
 
@@ -723,6 +727,11 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         throw DatabaseError(
             QStringLiteral("%1 não está em modo de edição ou inclusão.").arg(name_));
     const QVariant v = f.normalise(value);
+    if (v.typeId() == QMetaType::QString) {
+        const QString refused = StoredText::refusal(f, v.toString());
+        if (!refused.isEmpty())
+            throw DatabaseError(refused);
+    }
     Row& row = rows_[size_t(current_)];
     QVariant& slot = row[size_t(f.slot_)];
     const QVariant previous = slot;
@@ -891,6 +900,10 @@ bool RecordSet::post()
 {
     if (!editing())
         return true;
+    handInRefused_ = false;
+    emit postStarting();
+    if (handInRefused_ || !editing())
+        return !editing();
     if (beforePost) {
         try {
             beforePost(*this);
@@ -926,6 +939,7 @@ void RecordSet::cancel()
 {
     if (!editing())
         return;
+    emit cancelStarting();
     const bool wasInsert = state_ == State::Insert;
     if (wasInsert) {
         const int at = insertedAt_ >= 0 ? insertedAt_ : current_;

@@ -497,6 +497,18 @@ bool DataGrid::handleKey(QKeyEvent* e)
     return false;
 }
 
+void DataGrid::editorOpened(const QModelIndex& viewIndex)
+{
+    const int row = grouping_->sourceRow(viewIndex);
+    if (row >= 0)
+        emit editingStarted(row);
+}
+
+void DataGrid::finishEditing(bool keep)
+{
+    view_->finishEditing(keep);
+}
+
 // --- grouping and sums -------------------------------------------------------------------------
 
 void DataGrid::setGroupColumn(const QString& field)
@@ -689,9 +701,10 @@ void DataGrid::applyMode()
                                   : QAbstractItemView::SingleSelection);
     if (plain)
         view_->selectionModel()->clearSelection();
+    // A click on the focused cell is handled by the view itself, so that a key typed right
+    // after it still reaches that cell.
     view_->setEditTriggers(settings_.readOnly ? QAbstractItemView::NoEditTriggers
                                               : QAbstractItemView::DoubleClicked |
-                                                    QAbstractItemView::SelectedClicked |
                                                     QAbstractItemView::EditKeyPressed |
                                                     QAbstractItemView::AnyKeyPressed);
     view_->viewport()->update();

@@ -231,6 +231,11 @@ public:
     void refreshSideParts();
     // Keys the grid answers before the view: insert, delete, cancel, incremental search.
     bool handleKey(class QKeyEvent* event);
+    // The view opened a cell editor on one of its indexes.
+    void editorOpened(const QModelIndex& viewIndex);
+    // Ends an open cell editor: `keep` writes its text to the model first, otherwise it is
+    // dropped.
+    void finishEditing(bool keep);
 
     // --- parts, for pages and tests ---------------------------------------------------------
     QTreeView* view() const;
@@ -246,6 +251,8 @@ public:
     static const char* const kGroupMimeType;
 
 signals:
+    // A cell editor opened on a source row: the row is being changed from now on.
+    void editingStarted(int sourceRow);
     // The grouping changed (by the user or the program); the field is empty when ungrouped.
     void groupingChanged(const QString& field);
     // The declared columns changed: the fields they show, in order.

@@ -111,6 +111,11 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
+    // A cell takes no more than its field holds.
+    const int most =
+        index.model()->headerData(index.column(), Qt::Horizontal, ItemRole::MaxLength).toInt();
+    if (most > 0)
+        edit->setMaxLength(most);
     return edit;
 }
 

@@ -1,6 +1,7 @@
 #include "storage/ui/GridBinding.h"
 
 #include "base/Format.h"
+#include "base/Guarded.h"
 #include "storage/Field.h"
 #include "storage/RecordSet.h"
 #include "storage/RecordSetModel.h"
@@ -23,6 +24,19 @@ GridBinding::GridBinding(DataGrid& grid, RecordSet& recordSet)
         if (fields != m->fieldNames())
             m->setFieldNames(fields);
     });
+    // A cell editor that opens puts its row into edit, so that the navigator and the other bound
+    // controls are in step before the first character lands; a post takes the editor's text
+    // along and a cancel drops it, wherever the focus is.
+    RecordSet* rs = &recordSet;
+    connect(&grid, &DataGrid::editingStarted, this, [rs](int row) {
+        if (rs->active() && !rs->editing())
+            guarded([&] {
+                if (rs->recNo() == row || rs->moveTo(row))
+                    rs->edit();
+            });
+    });
+    connect(rs, &RecordSet::postStarting, &grid, [g = &grid] { g->finishEditing(true); });
+    connect(rs, &RecordSet::cancelStarting, &grid, [g = &grid] { g->finishEditing(false); });
 }
 
 RecordSetModel* GridBinding::bind(DataGrid& grid, RecordSet* recordSet)
