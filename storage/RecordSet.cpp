@@ -941,6 +941,9 @@ void RecordSet::cancel()
         return;
     emit cancelStarting();
     const bool wasInsert = state_ == State::Insert;
+    // Browsing again before anyone hears of the removed row: a view that moves its current row
+    // on the removal must find nothing pending to post (and cancel once more).
+    state_ = State::Browse;
     if (wasInsert) {
         const int at = insertedAt_ >= 0 ? insertedAt_ : current_;
         if (disabled_ == 0)
@@ -957,7 +960,8 @@ void RecordSet::cancel()
             emit rowChanged(current_);
     }
     invalidateRowCaches();
-    setState(State::Browse);
+    if (disabled_ == 0)
+        emit stateChanged();
     if (wasInsert)
         scrolled();  // back on a row of its own: details follow again
     else if (disabled_ == 0)

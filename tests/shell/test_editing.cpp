@@ -3,6 +3,7 @@
 #include "LedgerRowsFixture.h"
 
 #include "accounts/ui/CounterpartyPage.h"
+#include "base/GroupingModel.h"
 #include "base/ui/DataGrid.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
@@ -184,22 +185,54 @@ TEST_F(EditingTest, ARefusedEntryIsToldOnceAndEveryRowStaysInTheGrid)
 {
     startLedger();
     DataGrid* grid = ledgerGrid();
-    ASSERT_TRUE(lanc().locate("CODIGO", 3));
-    const double pagar = grid->groupingModel()->totalSum(grid->column("VALOR_PAGO")->modelColumn());
+    GroupingModel* groups = grid->groupingModel();
     LedgerPage* page = w->ledgerPage();
-    page->recebidoEdit->setFocus();
-    QTest::keyClicks(page->recebidoEdit, "10");
-    click(ledgerNavigator(), RecordNavigator::Post);
-    EXPECT_EQ(prompter.errors.size() + prompter.messages.size() + prompter.notices.size(), 1)
-        << (prompter.errors + prompter.messages).join("|").toStdString();
-    click(ledgerNavigator(), RecordNavigator::Cancel);
-    EXPECT_EQ(lanc().state(), RecordSet::State::Browse);
-    EXPECT_EQ(lanc().recordCount(), 6);
-    int shown = 0;
-    for (int g = 0; g < grid->groupingModel()->groupCount(); ++g)
-        shown += grid->groupingModel()->groupSize(g);
-    EXPECT_EQ(shown, 6);
-    EXPECT_EQ(grid->groupingModel()->totalSum(grid->column("VALOR_PAGO")->modelColumn()), pagar);
+    const int pagoColumn = grid->column("VALOR_PAGO")->modelColumn();
+    const double pagar = groups->totalSum(pagoColumn);
+    auto shownRows = [&] {
+        int shown = 0;
+        for (int g = 0; g < groups->groupCount(); ++g)
+            shown += groups->groupSize(g);
+        return shown;
+    };
+    struct Case {
+        const char* name;
+        bool fresh;
+        const char* where;  // the amount is typed into the panel or into the grid cell
+    };
+    const Case cases[] = {
+        {"edited, panel", false, "panel"},
+        {"new, panel", true, "panel"},
+        {"new, grid", true, "grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.notices.clear();
+        prompter.errors.clear();
+        prompter.messages.clear();
+        ASSERT_TRUE(lanc().locate("CODIGO", 3));
+        if (c.fresh) {
+            click(ledgerNavigator(), RecordNavigator::Insert);
+            lanc()["FORNECEDOR"].setValue(1);
+        }
+        if (QString(c.where) == "panel") {
+            page->recebidoEdit->setFocus();
+            QTest::keyClicks(page->recebidoEdit, "10");
+        } else {
+            clickCell(grid, lanc().recNo(), "VALOR_RECEBIDO");
+            type("10");
+        }
+        click(ledgerNavigator(), RecordNavigator::Post);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompter.errors.size() + prompter.messages.size() + prompter.notices.size(), 1)
+            << (prompter.notices + prompter.errors + prompter.messages).join("|").toStdString();
+        click(ledgerNavigator(), RecordNavigator::Cancel);
+        EXPECT_EQ(lanc().state(), RecordSet::State::Browse);
+        EXPECT_EQ(lanc().recordCount(), 6);
+        EXPECT_EQ(shownRows(), 6);
+        EXPECT_EQ(groups->totalSum(pagoColumn), pagar);
+        EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 6);
+    }
 }
 
 // The database keeps 150 characters of history in Windows-1252: the editors stop at the size,
