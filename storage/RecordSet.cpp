@@ -327,14 +327,22 @@ void RecordSet::dropDefaultFields()
 void RecordSet::buildLookupCaches()
 {
     lookupCaches_.clear();
+    lookupCachesStale_ = false;
     for (const auto& f : fields_) {
         if (f->kind() != Field::Kind::Lookup)
             continue;
         RecordSet* ls = f->lookupSet();
         if (ls && !ls->active())
             ls->open();
-        QHash<QString, QString> cache;
         if (ls && f->lookupCached()) {
+            // Rows added, changed or removed in the lookup record set reach the names shown
+            // here at the next read, without reopening this record set.
+            for (auto signal : {&RecordSet::rowInserted, &RecordSet::rowChanged,
+                                &RecordSet::rowRemoved, &RecordSet::resetDone})
+                connect(ls, signal, this, &RecordSet::lookupRowsChanged, Qt::UniqueConnection);
+        }
+        QHash<QString, QString> cache;
+        if (ls && ls->active() && f->lookupCached()) {
             Field& k = ls->fieldByName(f->lookupKeyName());
             Field& r = ls->fieldByName(f->lookupResultName());
             for (int i = 0; i < ls->recordCount(); ++i) {
@@ -616,10 +624,17 @@ QString RecordSet::displayTextAt(int row, const Field& f) const
     return f.formatValue(valueAt(row, f));
 }
 
+void RecordSet::lookupRowsChanged()
+{
+    lookupCachesStale_ = true;
+}
+
 QVariant RecordSet::lookupValue(const Field& f, const QVariant& key) const
 {
     if (key.isNull())
         return QVariant();
+    if (f.lookupCached() && lookupCachesStale_ && active())
+        const_cast<RecordSet*>(this)->buildLookupCaches();
     if (f.lookupCached()) {
         int n = 0;
         for (const auto& other : fields_) {

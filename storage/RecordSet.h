@@ -179,6 +179,8 @@ private:
     void masterScrolled();
     void createDefaultFields(const class QSqlRecord& rec);
     void buildLookupCaches();
+    // A lookup record set's rows changed: the cached names are read again before the next use.
+    void lookupRowsChanged();
     void execute(const QString& statement, const Row* values, const Row* oldValues);
     QVariant boundValue(const QString& param, const Row* values, const Row* oldValues) const;
     bool checkRequired();
@@ -213,6 +215,7 @@ private:
     mutable bool calculating_ = false;
     mutable bool calcValid_ = false;
 
+    bool lookupCachesStale_ = false;
     std::vector<QHash<QString, QString>> lookupCaches_;    // by lookup field, cached ones only
     mutable QHash<QString, QHash<QString, int>> indexes_;  // key field -> key -> row
 
