@@ -337,9 +337,11 @@ void RecordSet::buildLookupCaches()
         if (ls && f->lookupCached()) {
             // Rows added, changed or removed in the lookup record set reach the names shown
             // here at the next read, without reopening this record set.
-            for (auto signal : {&RecordSet::rowInserted, &RecordSet::rowChanged,
-                                &RecordSet::rowRemoved, &RecordSet::resetDone})
-                connect(ls, signal, this, &RecordSet::lookupRowsChanged, Qt::UniqueConnection);
+            const auto unique = Qt::UniqueConnection;
+            connect(ls, &RecordSet::rowInserted, this, &RecordSet::lookupRowsChanged, unique);
+            connect(ls, &RecordSet::rowChanged, this, &RecordSet::lookupRowsChanged, unique);
+            connect(ls, &RecordSet::rowRemoved, this, &RecordSet::lookupRowsChanged, unique);
+            connect(ls, &RecordSet::resetDone, this, &RecordSet::lookupRowsChanged, unique);
         }
         QHash<QString, QString> cache;
         if (ls && ls->active() && f->lookupCached()) {
