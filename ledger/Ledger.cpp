@@ -128,8 +128,10 @@ bool Ledger::book(const EntryValues& values)
         rs[FORNECEDOR].setValue(values.counterparty);
         rs[BANCO].setValue(values.account);
         rs[EFETIVADO].setValue(values.settled);
-        if (rs.post())
+        if (rs.post()) {
+            emit booked();
             return true;
+        }
     } catch (...) {
         if (rs.editing())
             rs.cancel();

@@ -206,6 +206,9 @@ public:
     // bounded sample of rows.
     void bestFit();
     int bestFitWidth(int modelColumn) const;
+    // Fits the columns once control returns to the event loop (several requests, one fit). A
+    // grid that is not plain does so by itself whenever rows arrive while it was empty.
+    void fitSoon();
 
     // --- current row ------------------------------------------------------------------------
     // The source row of the grid's current data row, -1 when none (or a group row).
@@ -293,6 +296,11 @@ private:
     datagrid::RowIndicator* indicator_;
     datagrid::GridFooter* footer_;
 
+    void sourceRowsInserted(int first, int last);
+    void groupRowsInserted(const QModelIndex& parent, int first, int last);
+
+    bool fitPending_ = false;
+    bool emptyBeforeReset_ = true;
     bool syncing_ = false;
     bool searching_ = false;
     QString searchText_;

@@ -109,6 +109,8 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     connect(&ledger_, &Ledger::reloaded, this, &LedgerPage::afterReload);
     connect(&ledger_, &Ledger::balanceChanged, this, &LedgerPage::showBalance);
     connect(&ledger_, &Ledger::monthChanged, this, &LedgerPage::showMonth);
+    // Entries booked by a replication or a dialog bring their own widths.
+    connect(&ledger_, &Ledger::booked, cxGrid, &DataGrid::fitSoon);
     showMonth();
 }
 

@@ -37,6 +37,11 @@ GridBinding::GridBinding(DataGrid& grid, RecordSet& recordSet)
     });
     connect(rs, &RecordSet::postStarting, &grid, [g = &grid] { g->finishEditing(true); });
     connect(rs, &RecordSet::cancelStarting, &grid, [g = &grid] { g->finishEditing(false); });
+    // The first row stored in an empty list gives the columns their widths.
+    connect(rs, &RecordSet::stateChanged, &grid, [rs, g = &grid] {
+        if (rs->state() == RecordSet::State::Browse && rs->recordCount() == 1 && !g->isPlain())
+            g->fitSoon();
+    });
 }
 
 RecordSetModel* GridBinding::bind(DataGrid& grid, RecordSet* recordSet)

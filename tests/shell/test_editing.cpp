@@ -5,7 +5,9 @@
 #include "accounts/ui/CounterpartyPage.h"
 #include "base/GroupingModel.h"
 #include "base/ui/DataGrid.h"
+#include "base/ui/LinkLabel.h"
 #include "ledger/Ledger.h"
+#include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
 #include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
@@ -14,6 +16,7 @@
 #include "storage/ui/RecordNavigator.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -295,4 +298,67 @@ TEST_F(EditingTest, TextsStopAtTheFieldSizeAndUnstorableCharactersAreRefusedByNa
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
     EXPECT_EQ(db.scalar("select HISTORICO from TITULOS where CODIGO = 3").toString(),
               QString::fromUtf8("Conta de luz – março “€ 5”"));
+}
+
+// Entries that arrive without a reload (a replication, a transfer, the first entry of a month)
+// give the ledger's columns their widths, and a group they create opens like the others.
+TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
+{
+    start({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Imobiliária Central')",
+           "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
+           "EFETIVADO, PARCELAS, PARCELA_ATUAL, BANCO) values (1, 1, 'P', '2024-01-10', "
+           "1500.75, 'Aluguel do apartamento da praia', 'N', 12, 3, 1)",
+           "set generator GEN_TITULOS_FIXOS_ID to 1", "set generator GEN_FORNECEDOR_ID to 1"});
+    DataGrid* grid = ledgerGrid();
+    GroupingModel* groups = grid->groupingModel();
+    auto expectFitted = [&] {
+        QCoreApplication::processEvents();
+        for (int c : grid->visibleColumns())
+            EXPECT_EQ(grid->header()->sectionSize(c), grid->bestFitWidth(c)) << c;
+        for (int g = 0; g < groups->groupCount(); ++g)
+            EXPECT_TRUE(grid->view()->isExpanded(groups->groupIndex(g))) << g;
+    };
+    auto squeeze = [&] {
+        for (int c : grid->visibleColumns())
+            grid->header()->resizeSection(c, 12);
+    };
+    w->core().ledger.selectMonth(SelectedMonth(5, 2024));
+    ASSERT_TRUE(w->core().ledger.reload());
+    showPage(w->ledgerPage());
+    ASSERT_EQ(lanc().recordCount(), 0);
+
+    {
+        SCOPED_TRACE("Novo Mês");
+        squeeze();
+        prompter.answers = {true};
+        QTest::mouseClick(w->header()->cxLabel2, Qt::LeftButton);
+        ASSERT_EQ(lanc().recordCount(), 1);
+        expectFitted();
+    }
+    {
+        SCOPED_TRACE("transfer");
+        squeeze();
+        ASSERT_TRUE(w->core().accounts.transfer(1, 2, QDate(2024, 5, 10), 123456.78));
+        ASSERT_EQ(lanc().recordCount(), 3);
+        EXPECT_EQ(groups->groupCount(), 2);
+        expectFitted();
+    }
+    {
+        SCOPED_TRACE("first entry of a month");
+        w->core().ledger.selectMonth(SelectedMonth(6, 2024));
+        ASSERT_TRUE(w->core().ledger.reload());
+        ASSERT_EQ(lanc().recordCount(), 0);
+        squeeze();
+        click(ledgerNavigator(), RecordNavigator::Insert);
+        lanc()["FORNECEDOR"].setValue(1);
+        lanc()["DATA"].setValue(QDate(2024, 6, 3));
+        LedgerPage* page = w->ledgerPage();
+        page->pagoEdit->setFocus();
+        QTest::keyClicks(page->pagoEdit, "98765,43");
+        squeeze();
+        click(ledgerNavigator(), RecordNavigator::Post);
+        ASSERT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
+        ASSERT_EQ(lanc().recordCount(), 1);
+        expectFitted();
+    }
 }
