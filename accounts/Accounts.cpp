@@ -190,3 +190,11 @@ bool Accounts::bookFee(int movimento, const QDate& data, double valor)
     reopenStatement();
     return true;
 }
+
+QString Accounts::feeAccountName() const
+{
+    RecordSet& banco = dm_.ibBanco;
+    if (!banco.active() || banco.isEmpty() || banco.recNo() < 0)
+        return QString();
+    return banco[Banco::BANCO].asString();
+}

@@ -31,6 +31,8 @@ public:
     // A fee paid to the bank (kind 0) or received from it (kind 1) on the current account.
     // Answers false, writing nothing, when there is no account to book it on.
     bool bookFee(int movimento, const QDate& data, double valor);
+    // The name of the account a fee is booked on now (the current account); empty when none.
+    QString feeAccountName() const;
 
     static const int kMovBancos = 9999;
 

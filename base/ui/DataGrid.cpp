@@ -555,6 +555,22 @@ void DataGrid::editorOpened(const QModelIndex& viewIndex)
         emit editingStarted(row);
 }
 
+void DataGrid::focusFirstEditableCell()
+{
+    const int row = sourceCurrentRow();
+    if (row < 0 || settings_.readOnly)
+        return;
+    for (int c : visibleColumns()) {
+        const QModelIndex at = indexOfSourceRow(row, c);
+        if (at.isValid() && (at.flags() & Qt::ItemIsEditable)) {
+            view_->setCurrentIndex(at);
+            view_->scrollTo(at);
+            break;
+        }
+    }
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
 void DataGrid::finishEditing(bool keep)
 {
     view_->finishEditing(keep);

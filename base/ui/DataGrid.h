@@ -236,6 +236,9 @@ public:
     bool handleKey(class QKeyEvent* event);
     // The view opened a cell editor on one of its indexes.
     void editorOpened(const QModelIndex& viewIndex);
+    // Puts the focus on the first editable cell, in screen order, of the current row, so that
+    // typing goes there (after a new row is begun).
+    void focusFirstEditableCell();
     // Ends an open cell editor: `keep` writes its text to the model first, otherwise it is
     // dropped.
     void finishEditing(bool keep);

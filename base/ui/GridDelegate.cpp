@@ -25,6 +25,11 @@
 
 namespace datagrid {
 
+namespace {
+// Room for the line edit's frame and cursor around a date.
+const int kDateEditorPadding = 12;
+}  // namespace
+
 GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid)
 {
 }
@@ -182,10 +187,15 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                        const QModelIndex&) const
+                                        const QModelIndex& index) const
 {
     QRect r = option.rect;
     r.setHeight(r.height() - grid_->settings().separatorWidth);
+    // A date is edited whole, however narrow its column.
+    if (qobject_cast<QLineEdit*>(editor) && index.data(Qt::EditRole).typeId() == QMetaType::QDate)
+        r.setWidth(std::max(r.width(),
+                            editor->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                                kDateEditorPadding));
     editor->setGeometry(r);
 }
 

@@ -118,6 +118,12 @@ void LedgerPage::buildGrid()
 {
     DataGrid& g = *cxGrid;
     GridBinding::bind(g, &dm_.IbLancamentos);
+    // After "Novo" typing goes to the new row's first editable cell.
+    connect(DBNavigator1, &RecordNavigator::buttonPressed, cxGrid,
+            [this](RecordNavigator::Button b) {
+                if (b == RecordNavigator::Insert)
+                    cxGrid->focusFirstEditableCell();
+            });
     const QList<DataGrid::ImageItem> tipos = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},

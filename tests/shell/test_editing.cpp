@@ -9,6 +9,7 @@
 #include "ledger/Ledger.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "standard/ui/StandardPage.h"
 #include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
@@ -361,4 +362,48 @@ TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
         ASSERT_EQ(lanc().recordCount(), 1);
         expectFitted();
     }
+}
+
+TEST_F(EditingTest, AfterNovoTypingGoesToTheNewRowsFirstEditableCell)
+{
+    start({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Academia Bela Vista')",
+           "set generator GEN_FORNECEDOR_ID to 1"});
+    showPage(w->counterpartyPage());
+    DataGrid* grid = w->counterpartyPage()->cxGrid2;
+    RecordSet& fornecedor = w->core().data.ibFornecedor;
+    click(w->counterpartyPage()->DBNavigator2, RecordNavigator::Insert);
+    ASSERT_EQ(fornecedor.state(), RecordSet::State::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), grid->view());
+    const QModelIndex current = grid->view()->currentIndex();
+    EXPECT_EQ(grid->currentSourceRow(), fornecedor.recNo());
+    int firstEditable = -1;
+    for (int c : grid->visibleColumns())
+        if (firstEditable < 0 &&
+            (grid->indexOfSourceRow(fornecedor.recNo(), c).flags() & Qt::ItemIsEditable))
+            firstEditable = c;
+    EXPECT_EQ(current.column(), firstEditable);
+    // The first key opens that cell's editor with the key in it.
+    type("7");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(grid->view()->isAncestorOf(editor));
+    EXPECT_EQ(editor->text(), "7");
+    EXPECT_EQ(fornecedor.state(), RecordSet::State::Insert);
+}
+
+TEST_F(EditingTest, ADateCellIsEditedWholeHoweverNarrowItsColumn)
+{
+    start({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Imobiliária Central')",
+           "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
+           "EFETIVADO, BANCO) values (1, 1, 'P', '2024-01-10', 150, 'Aluguel', 'N', 1)"});
+    showPage(w->standardPage());
+    DataGrid* grid = w->standardPage()->cxGrid4;
+    const int data = grid->column("DATA")->modelColumn();
+    grid->header()->resizeSection(data, 30);
+    clickCell(grid, 0, "DATA");
+    QTest::keyClick(grid->view(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "10/01/2024");
+    EXPECT_GE(editor->width(), editor->fontMetrics().horizontalAdvance("10/01/2024"));
 }
