@@ -185,3 +185,10 @@ QVariant Database::selectValue(const QString& sql, const QVariantList& binds) co
         throw DatabaseError(engineText(q.lastError()));
     return q.next() ? q.value(0) : QVariant();
 }
+
+bool Database::heldByAnotherProgram(const QString& engineText)
+{
+    return engineText.contains(QLatin1String("already opened with engine instance"),
+                               Qt::CaseInsensitive) ||
+           engineText.contains(QLatin1String("\"lock\" operation"), Qt::CaseInsensitive);
+}

@@ -24,6 +24,9 @@ public:
 
     // Opens the named database. Throws DatabaseError with the engine's text on failure.
     void open(const QString& databaseName);
+    // Whether the engine's text of a failed open says that another program (another copy of
+    // this one, with its own embedded engine) holds the database file.
+    static bool heldByAnotherProgram(const QString& engineText);
     // Commits what is pending and closes the connection.
     void close();
     bool isOpen() const;
