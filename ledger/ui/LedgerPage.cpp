@@ -232,6 +232,11 @@ void LedgerPage::cxButton3Click()
         cxButton3->setText(QStringLiteral("<--"));
         fields->hide();
     }
+    // The grid takes the width the panel gives up (and gives it back).
+    if (auto* upper = qobject_cast<QSplitter*>(pnlEdita->parentWidget())) {
+        const int total = upper->width() - upper->handleWidth();
+        upper->setSizes({std::max(0, total - pnlEdita->width()), pnlEdita->width()});
+    }
 }
 
 void LedgerPage::afterReload()

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -519,5 +520,9 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
         EXPECT_EQ(page->pnlEdita->width(), f.width);
         EXPECT_EQ(page->cxButton3->text(), f.caption);
         EXPECT_EQ(fields->isVisible(), f.fieldsShown);
+        // No empty band: the grid and the panel fill the row between them.
+        auto* upper = qobject_cast<QSplitter*>(page->pnlEdita->parentWidget());
+        ASSERT_NE(upper, nullptr);
+        EXPECT_EQ(grid->width() + page->pnlEdita->width() + upper->handleWidth(), upper->width());
     }
 }
