@@ -11,6 +11,7 @@
 #include "storage/DataModule.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +82,7 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     upper->addWidget(pnlEdita);
     upper->setStretchFactor(0, 1);
     upper->setCollapsible(1, false);
+    upper->installEventFilter(this);
 
     memSaldo = new QPlainTextEdit(splitter);
     memSaldo->setObjectName(QStringLiteral("memSaldo"));
@@ -233,10 +235,24 @@ void LedgerPage::cxButton3Click()
         fields->hide();
     }
     // The grid takes the width the panel gives up (and gives it back).
+    fitPanel();
+}
+
+void LedgerPage::fitPanel()
+{
     if (auto* upper = qobject_cast<QSplitter*>(pnlEdita->parentWidget())) {
         const int total = upper->width() - upper->handleWidth();
-        upper->setSizes({std::max(0, total - pnlEdita->width()), pnlEdita->width()});
+        const int panel = pnlEdita->maximumWidth();
+        if (upper->sizes() != QList<int>{std::max(0, total - panel), panel})
+            upper->setSizes({std::max(0, total - panel), panel});
     }
+}
+
+bool LedgerPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == pnlEdita->parentWidget())
+        fitPanel();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LedgerPage::afterReload()

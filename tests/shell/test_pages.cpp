@@ -514,6 +514,12 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
     };
     const Fold folds[] = {{22, "<--", false}, {174, "-->", true}, {22, "<--", false}};
     EXPECT_EQ(page->pnlEdita->width(), 174);
+    {
+        // Shown, the grid and the panel already fill the row.
+        auto* upper = qobject_cast<QSplitter*>(page->pnlEdita->parentWidget());
+        ASSERT_NE(upper, nullptr);
+        EXPECT_EQ(grid->width() + page->pnlEdita->width() + upper->handleWidth(), upper->width());
+    }
     for (const Fold& f : folds) {
         page->cxButton3->click();
         QCoreApplication::processEvents();
