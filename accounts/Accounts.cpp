@@ -10,6 +10,8 @@ Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
 {
     dm_.ibBanco.afterScroll = [this](RecordSet& r) { ibBancoAfterScroll(r); };
     dm_.ibBanco.afterPost = [this](RecordSet& r) { ibBancoAfterPost(r); };
+    // A deleted account leaves the lists the dialogs and lookups choose from.
+    dm_.ibBanco.afterDelete = [this](RecordSet&) { reopenAccountList(); };
     dm_.ibFornecedor.afterPost = [this](RecordSet& r) { ibFornecedorAfterPost(r); };
     // The statement's pay amount carries the ledger's handlers.
     EntryRules& rules = ledger_.rules();
@@ -40,8 +42,7 @@ void Accounts::ibBancoAfterScroll(RecordSet&)
 void Accounts::ibBancoAfterPost(RecordSet&)
 {
     dm_.IBTransaction1.commitRetaining();
-    dm_.ibBancoLCK.close();
-    dm_.ibBancoLCK.open();
+    reopenAccountList();
 }
 
 void Accounts::ibFornecedorAfterPost(RecordSet&)
@@ -49,15 +50,24 @@ void Accounts::ibFornecedorAfterPost(RecordSet&)
     dm_.IBTransaction1.commitRetaining();
 }
 
-QString Accounts::accountName(const QVariant& code) const
+QVariant Accounts::storedAccountName(const QVariant& code) const
+{
+    bool number = false;
+    const int cd = code.toInt(&number);
+    if (code.isNull() || !number)
+        return QVariant();
+    // An account without a name is still an account: it reads as an empty name, not as null.
+    return dm_.IBDatabase.selectValue(
+        QStringLiteral("select coalesce(BANCO, '') from BANCO where CD_BANCO = ?"), {cd});
+}
+
+void Accounts::reopenAccountList()
 {
     RecordSet& lck = dm_.ibBancoLCK;
-    if (code.isNull() || !lck.active())
-        return QString();
-    for (int i = 0; i < lck.recordCount(); ++i)
-        if (lck.valueAt(i, lck[Banco::CD_BANCO]).toInt() == code.toInt())
-            return lck.valueAt(i, lck[Banco::BANCO]).toString();
-    return QString();
+    if (!lck.active())
+        return;
+    lck.close();
+    lck.open();
 }
 
 void Accounts::reopenStatement()
@@ -80,29 +90,24 @@ bool Accounts::transfer(const QVariant& origem, const QVariant& destino, const Q
             QStringLiteral("Atenção o banco de origem deve ser diferente do de destino!"));
         return false;
     }
-    const QString nomeOrigem = accountName(origem);
-    const QString nomeDestino = accountName(destino);
-    bool known = true;
-    for (const QVariant& code : {origem, destino}) {
-        RecordSet& lck = dm_.ibBancoLCK;
-        bool found = false;
-        for (int i = 0; !code.isNull() && i < lck.recordCount(); ++i)
-            found = found || lck.valueAt(i, lck[Banco::CD_BANCO]).toInt() == code.toInt();
-        known = known && found;
-    }
-    if (!known) {
-        Prompter::instance().notice(QStringLiteral(
-            "Escolha o banco de origem e o banco de destino do dinheiro entre os bancos "
-            "cadastrados."));
-        return false;
-    }
-
     RecordSet& lanc = dm_.IbLancamentos;
     Transaction& tr = dm_.IBTransaction1;
     // A pending change of the ledger is settled first, so that the transfer alone is at stake.
     if (lanc.editing() && !lanc.post() && lanc.editing())
         return false;
     tr.commitRetaining();
+
+    // The accounts are looked up in the database now, not in the list the dialog offered: an
+    // account deleted since then takes no money.
+    const QVariant nomeOrigem = storedAccountName(origem);
+    const QVariant nomeDestino = storedAccountName(destino);
+    if (nomeOrigem.isNull() || nomeDestino.isNull()) {
+        Prompter::instance().notice(QStringLiteral(
+            "Escolha o banco de origem e o banco de destino do dinheiro entre os bancos "
+            "cadastrados."));
+        reopenAccountList();
+        return false;
+    }
 
     EntryRules& rules = ledger_.rules();
     rules.holdCommits(true);
@@ -126,13 +131,13 @@ bool Accounts::transfer(const QVariant& origem, const QVariant& destino, const Q
         EntryValues payment;
         payment.type = QStringLiteral("P");
         payment.payAmount = valor;
-        payment.history = QStringLiteral("- TRANSF Dest:") + nomeDestino;
+        payment.history = QStringLiteral("- TRANSF Dest:") + nomeDestino.toString();
         payment.account = origem;
         entry(payment);
         EntryValues receipt;
         receipt.type = QStringLiteral("R");
         receipt.receiveAmount = valor;
-        receipt.history = QStringLiteral("+ TRANSF Origem:") + nomeOrigem;
+        receipt.history = QStringLiteral("+ TRANSF Origem:") + nomeOrigem.toString();
         receipt.account = destino;
         entry(receipt);
         rules.holdCommits(false);
@@ -171,10 +176,25 @@ bool Accounts::bookFee(int movimento, const QDate& data, double valor)
     fee.date = data;
     fee.counterparty = kMovBancos;
     fee.account = banco[Banco::CD_BANCO].value();
+    dm_.IBTransaction1.commitRetaining();
+    if (storedAccountName(fee.account).isNull()) {
+        Prompter::instance().notice(
+            QStringLiteral("A conta bancária escolhida não existe mais: escolha outra."));
+        banco.reopen();
+        return false;
+    }
     // A fee that could not be written leaves nothing pending: pressing "Ok" again must not write
     // it twice.
     if (!ledger_.book(fee))
         return false;
     reopenStatement();
     return true;
+}
+
+QString Accounts::feeAccountName() const
+{
+    RecordSet& banco = dm_.ibBanco;
+    if (!banco.active() || banco.isEmpty() || banco.recNo() < 0)
+        return QString();
+    return banco[Banco::BANCO].asString();
 }

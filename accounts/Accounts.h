@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class DataModule;
 class Ledger;
@@ -30,11 +31,15 @@ public:
     // A fee paid to the bank (kind 0) or received from it (kind 1) on the current account.
     // Answers false, writing nothing, when there is no account to book it on.
     bool bookFee(int movimento, const QDate& data, double valor);
+    // The name of the account a fee is booked on now (the current account); empty when none.
+    QString feeAccountName() const;
 
     static const int kMovBancos = 9999;
 
 private:
-    QString accountName(const QVariant& code) const;
+    // The name of an account as the database holds it now; null when there is no such account.
+    QVariant storedAccountName(const QVariant& code) const;
+    void reopenAccountList();
     void reopenStatement();
 
     DataModule& dm_;

@@ -18,6 +18,8 @@ enum : int {
     CanRemove,
     // Horizontal header: the name of the field a column shows (QString).
     FieldName,
+    // Horizontal header: the most characters a text column holds (int; 0 when unbounded).
+    MaxLength,
 };
 }  // namespace ItemRole
 

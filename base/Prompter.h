@@ -16,6 +16,19 @@ public:
     // The default error box for an error that no handler caught: shows the error's own text.
     virtual void error(const QString& text) = 0;
 
+    // A run over many rows begins (true) or ends (false); runs may nest. The user sees that the
+    // program is busy meanwhile. Nothing by default.
+    virtual void busy(bool on) { (void)on; }
+
+    // Marks the program busy for the lifetime of the object.
+    class Busy {
+    public:
+        Busy() { Prompter::instance().busy(true); }
+        ~Busy() { Prompter::instance().busy(false); }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    };
+
     // The one prompter of the process. Until one is installed, a silent one is used that
     // refuses every question.
     static Prompter& instance();

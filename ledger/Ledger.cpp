@@ -6,6 +6,8 @@
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
 
+#include <optional>
+
 Ledger::Ledger(DataModule& dm, QObject* parent)
     : QObject(parent), dm_(dm), rules_(dm, [this] { recomputeBalance(); })
 {
@@ -36,6 +38,7 @@ bool Ledger::reload()
 {
     if (!postPending())
         return false;
+    const Prompter::Busy busy;
     RecordSet& rs = dm_.IbLancamentos;
     rs.close();
     condition_ = ledgerCondition(month_.first(), month_.last(), filter_);
@@ -85,7 +88,10 @@ void Ledger::settleAll()
     const bool confirmed = Prompter::instance().message(question, 1);
     // A pending change that cannot be posted stops the run before it starts: the rows are walked
     // from the first one, never from a row the user has not finished.
+    // Busy until the display is back on: showing the rows again is part of the run.
+    std::optional<Prompter::Busy> busy;
     if (confirmed && rs.active() && rs.first()) {
+        busy.emplace();
         rs.disableControls();
         try {
             Field& efetivado = rs[Titulos::EFETIVADO];
@@ -128,8 +134,10 @@ bool Ledger::book(const EntryValues& values)
         rs[FORNECEDOR].setValue(values.counterparty);
         rs[BANCO].setValue(values.account);
         rs[EFETIVADO].setValue(values.settled);
-        if (rs.post())
+        if (rs.post()) {
+            emit booked();
             return true;
+        }
     } catch (...) {
         if (rs.editing())
             rs.cancel();

@@ -57,6 +57,8 @@ signals:
     // A month step ended (`lblMES2` follows `lblMES`).
     void monthStepped();
     void balanceChanged();
+    // An entry was booked for the user (a replication, a transfer, a fee).
+    void booked();
 
 private:
     bool postPending();

@@ -17,7 +17,14 @@ StartupSequence::Outcome StartupSequence::run(const QString& server)
 {
     try {
         dm_.openDatabase(server);
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        // Another copy of the program, started apart from this one, has the file open.
+        if (Database::heldByAnotherProgram(e.text())) {
+            Prompter::instance().notice(
+                QStringLiteral("O Sistema Tesourim já está aberto: o banco de dados está em uso "
+                               "por outra cópia do programa."));
+            return Outcome::NoDatabase;
+        }
         Prompter::instance().notice(
             QStringLiteral("Erro ao tentar conectar ao banco de dados!\r É necessario firebird 2.0 "
                            "ou superior ou o servidor esta desligado"));

@@ -6,6 +6,8 @@
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 
+#include <optional>
+
 using namespace TitulosFixos;
 
 StandardEntries::StandardEntries(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
@@ -60,7 +62,9 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
     int produced = 0;
     // A standard entry still being typed that cannot be posted stops the run before it starts,
     // keeping what the user typed.
+    std::optional<Prompter::Busy> busy;
     if (Prompter::instance().message(question, 1) && fixo.first()) {
+        busy.emplace();
         if (lanc.editing())
             lanc.cancel();
         lanc.disableControls();

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
+#include <QSqlQuery>
 
 #include <ibase.h>
 #include <unistd.h>
@@ -242,4 +243,24 @@ void Transaction::rollback()
     const auto call = db_.call();
     if (!db.rollback())
         throw db_.error(db.lastError());
+}
+
+QVariant Database::selectValue(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DatabaseError(engineText(q.lastError()));
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        throw DatabaseError(engineText(q.lastError()));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+bool Database::heldByAnotherProgram(const QString& engineText)
+{
+    return engineText.contains(QLatin1String("already opened with engine instance"),
+                               Qt::CaseInsensitive) ||
+           engineText.contains(QLatin1String("\"lock\" operation"), Qt::CaseInsensitive);
 }

@@ -3,6 +3,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -31,6 +32,9 @@ public:
     // Opens the named database. Throws DatabaseError with the engine's text on failure; a
     // server that does not answer within ServerWatch::kConnectTimeoutSeconds counts as one.
     void open(const QString& databaseName);
+    // Whether the engine's text of a failed open says that another program (another copy of
+    // this one, with its own embedded engine) holds the database file.
+    static bool heldByAnotherProgram(const QString& engineText);
     // Commits what is pending and closes the connection (without the commit when the connection
     // to the server is lost).
     void close();
@@ -48,6 +52,9 @@ public:
     QString connectionName() const { return connectionName_; }
 
     QSqlDatabase connection() const;
+    // The first column of the first row a select gives, with `binds` for its "?" parameters;
+    // null when it gives no row. Throws DatabaseError with the engine's text on failure.
+    QVariant selectValue(const QString& sql, const QVariantList& binds = {}) const;
     Transaction& transaction() { return *transaction_; }
 
     // Creates an empty database file (default character set WIN1252 unless another is named)

@@ -1,6 +1,8 @@
 #include "storage/RecordSet.h"
 
 #include "base/Format.h"
+#include "storage/StoredText.h"
+
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "base/DatabaseError.h"
@@ -214,9 +216,11 @@ void RecordSet::createDefaultFields(const QSqlRecord& rec)
 {
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField sf = rec.field(i);
-        Field& f = addDataField(sf.name().toUpper(), typeOf(sf));
-        if (f.type() == Field::Type::FixedText)
-            f.size_ = 0;
+        const Field::Type type = typeOf(sf);
+        // Texts arrive in UTF-8, whose characters take up to four bytes: the engine gives the
+        // length in those bytes, the field's size is in characters.
+        const bool text = type == Field::Type::Text || type == Field::Type::FixedText;
+        addDataField(sf.name().toUpper(), type, text && sf.length() > 0 ? sf.length() / 4 : 0);
     }
 }
 
@@ -319,14 +323,24 @@ void RecordSet::dropDefaultFields()
 void RecordSet::buildLookupCaches()
 {
     lookupCaches_.clear();
+    lookupCachesStale_ = false;
     for (const auto& f : fields_) {
         if (f->kind() != Field::Kind::Lookup)
             continue;
         RecordSet* ls = f->lookupSet();
         if (ls && !ls->active())
             ls->open();
-        QHash<QString, QString> cache;
         if (ls && f->lookupCached()) {
+            // Rows added, changed or removed in the lookup record set reach the names shown
+            // here at the next read, without reopening this record set.
+            const auto unique = Qt::UniqueConnection;
+            connect(ls, &RecordSet::rowInserted, this, &RecordSet::lookupRowsChanged, unique);
+            connect(ls, &RecordSet::rowChanged, this, &RecordSet::lookupRowsChanged, unique);
+            connect(ls, &RecordSet::rowRemoved, this, &RecordSet::lookupRowsChanged, unique);
+            connect(ls, &RecordSet::resetDone, this, &RecordSet::lookupRowsChanged, unique);
+        }
+        QHash<QString, QString> cache;
+        if (ls && ls->active() && f->lookupCached()) {
             Field& k = ls->fieldByName(f->lookupKeyName());
             Field& r = ls->fieldByName(f->lookupResultName());
             for (int i = 0; i < ls->recordCount(); ++i) {
@@ -608,10 +622,17 @@ QString RecordSet::displayTextAt(int row, const Field& f) const
     return f.formatValue(valueAt(row, f));
 }
 
+void RecordSet::lookupRowsChanged()
+{
+    lookupCachesStale_ = true;
+}
+
 QVariant RecordSet::lookupValue(const Field& f, const QVariant& key) const
 {
     if (key.isNull())
         return QVariant();
+    if (f.lookupCached() && lookupCachesStale_ && active())
+        const_cast<RecordSet*>(this)->buildLookupCaches();
     if (f.lookupCached()) {
         int n = 0;
         for (const auto& other : fields_) {
@@ -723,6 +744,11 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         // Sums of amounts beyond this would no longer be exact, or would overflow.
         Prompter::instance().notice(Format::amountTooLargeMessage());
         throw Abort();
+    }
+    if (v.typeId() == QMetaType::QString) {
+        const QString refused = StoredText::refusal(f, v.toString());
+        if (!refused.isEmpty())
+            throw DatabaseError(refused);
     }
     Row& row = rows_[size_t(current_)];
     QVariant& slot = row[size_t(f.slot_)];
@@ -894,6 +920,10 @@ bool RecordSet::post()
 {
     if (!editing())
         return true;
+    handInRefused_ = false;
+    emit postStarting();
+    if (handInRefused_ || !editing())
+        return !editing();
     if (beforePost) {
         try {
             beforePost(*this);
@@ -929,7 +959,11 @@ void RecordSet::cancel()
 {
     if (!editing())
         return;
+    emit cancelStarting();
     const bool wasInsert = state_ == State::Insert;
+    // Browsing again before anyone hears of the removed row: a view that moves its current row
+    // on the removal must find nothing pending to post (and cancel once more).
+    state_ = State::Browse;
     if (wasInsert) {
         const int at = insertedAt_ >= 0 ? insertedAt_ : current_;
         if (disabled_ == 0)
@@ -946,7 +980,8 @@ void RecordSet::cancel()
             emit rowChanged(current_);
     }
     invalidateRowCaches();
-    setState(State::Browse);
+    if (disabled_ == 0)
+        emit stateChanged();
     if (wasInsert)
         scrolled();  // back on a row of its own: details follow again
     else if (disabled_ == 0)

@@ -137,6 +137,9 @@ public:
     // Drops every event handler of the record set and its fields (their owners are going away).
     void clearEventHandlers();
 
+    // Called while postStarting is heard: a bound control's text was refused.
+    void refuseHandIn() { handInRefused_ = true; }
+
 signals:
     void aboutToReset();
     void resetDone();
@@ -147,6 +150,11 @@ signals:
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();
+    // A post is starting: bound controls hand in the text they still hold; a control whose text
+    // the field refuses calls refuseHandIn(), and the post stops there.
+    void postStarting();
+    // A cancel is starting: bound controls drop the text they still hold.
+    void cancelStarting();
     // The display was switched off (false) or on again (true); switching on is followed by one
     // reset.
     void displaySwitched(bool on);
@@ -155,6 +163,7 @@ private:
     friend class Field;
     using Row = std::vector<QVariant>;
 
+    bool handInRefused_ = false;
     int activeRow() const { return calculating_ ? calcRow_ : current_; }
     QVariant fieldValue(const Field& f) const { return valueAt(activeRow(), f); }
     QVariant oldFieldValue(const Field& f) const;
@@ -170,6 +179,8 @@ private:
     void masterScrolled();
     void createDefaultFields(const class QSqlRecord& rec);
     void buildLookupCaches();
+    // A lookup record set's rows changed: the cached names are read again before the next use.
+    void lookupRowsChanged();
     void execute(const QString& statement, const Row* values, const Row* oldValues);
     QVariant boundValue(const QString& param, const Row* values, const Row* oldValues) const;
     bool checkRequired();
@@ -204,6 +215,7 @@ private:
     mutable bool calculating_ = false;
     mutable bool calcValid_ = false;
 
+    bool lookupCachesStale_ = false;
     std::vector<QHash<QString, QString>> lookupCaches_;    // by lookup field, cached ones only
     mutable QHash<QString, QHash<QString, int>> indexes_;  // key field -> key -> row
 

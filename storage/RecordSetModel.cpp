@@ -204,6 +204,8 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
         return f->displayLabel();
     if (role == Qt::TextAlignmentRole && f->isNumeric())
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+    if (role == ItemRole::MaxLength)
+        return f->kind() == Field::Kind::Data && !f->isNumeric() ? f->size() : 0;
     return QVariant();
 }
 

@@ -128,6 +128,12 @@ void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
     GridBinding::bind(g, &dm_.ibBanco);
+    // After "Novo" typing goes to the new row's first editable cell.
+    connect(DBNavigator4, &RecordNavigator::buttonPressed, cxGrid3,
+            [this](RecordNavigator::Button b) {
+                if (b == RecordNavigator::Insert)
+                    cxGrid3->focusFirstEditableCell();
+            });
     // Captioned by the fields' own labels.
     for (const QString& field : {Banco::BANCO, Banco::AGENCIA, Banco::NUMEROCONTA, Banco::LIMITE,
                                  Banco::DATAABERTURA, Banco::SALDOINICIAL, Banco::CAIXA})

@@ -27,6 +27,15 @@ TfrmTarifa::TfrmTarifa(Accounts& accounts, QWidget* parent) : QDialog(parent), a
                                  this);
     rgMovimento->setObjectName(QStringLiteral("rgMovimento"));
 
+    const QString conta = accounts_.feeAccountName();
+    lblConta = new QLabel(conta.isEmpty() ? QStringLiteral("Nenhuma conta escolhida")
+                                          : QStringLiteral("Conta: ") + conta,
+                          this);
+    lblConta->setObjectName(QStringLiteral("lblConta"));
+    QFont bold = lblConta->font();
+    bold.setBold(true);
+    lblConta->setFont(bold);
+
     Label1 = new QLabel(QStringLiteral("Data"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     cxDateNavigator1 = new DateNavigator(this);
@@ -47,6 +56,8 @@ TfrmTarifa::TfrmTarifa(Accounts& accounts, QWidget* parent) : QDialog(parent), a
     column->setContentsMargins(14, 14, 14, 12);
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(lblConta);
+    column->addSpacing(8);
     column->addWidget(rgMovimento);
     column->addSpacing(14);
 

@@ -23,6 +23,8 @@ public:
     static bool run(Accounts& accounts, QWidget* parent = nullptr);
 
     RadioGroup* rgMovimento;  // 0 "-  Tarifas pagas ao Banco", 1 "+  Tarifas recebidas do banco"
+    // The account the fee is booked on.
+    QLabel* lblConta;
     QLabel* Label1;
     DateNavigator* cxDateNavigator1;
     QLabel* Label2;

@@ -180,6 +180,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     connect(grouping_, &QAbstractItemModel::modelAboutToBeReset, this,
             &DataGrid::rememberExpansion);
     connect(grouping_, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpansion);
+    connect(grouping_, &QAbstractItemModel::rowsInserted, this, &DataGrid::groupRowsInserted);
     connect(grouping_, &GroupingModel::summariesChanged, footer_, qOverload<>(&QWidget::update));
     connect(header_, &QHeaderView::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
     for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
@@ -258,9 +259,59 @@ void DataGrid::bindSource(QAbstractItemModel* model)
         return sumFormatter_ ? sumFormatter_(column, sum) : Format::number(sum);
     });
     grouping_->setSourceModel(model);
-    if (model)
+    if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::resolveColumns);
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { emptyBeforeReset_ = source_->rowCount() == 0; });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (emptyBeforeReset_ && source_->rowCount() > 0 && !settings_.plain)
+                fitSoon();
+        });
+        connect(
+            model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { sourceRowsInserted(first, last); });
+    }
     resolveColumns();
+}
+
+void DataGrid::sourceRowsInserted(int first, int last)
+{
+    // The first rows of an empty list: the columns take their widths from them.
+    if (source_->rowCount() == last - first + 1 && !settings_.plain)
+        fitSoon();
+}
+
+// A group made by an insert opens like the others: expanded unless the user closed one.
+void DataGrid::groupRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    bool othersOpen = true;
+    for (int r = 0; r < grouping_->rowCount() && othersOpen; ++r) {
+        if (r >= first && r <= last)
+            continue;
+        const QModelIndex i = grouping_->index(r, 0);
+        if (grouping_->rowKind(i) == GroupingModel::RowKind::Group && !view_->isExpanded(i))
+            othersOpen = false;
+    }
+    if (!othersOpen)
+        return;
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex i = grouping_->index(r, 0);
+        if (grouping_->rowKind(i) == GroupingModel::RowKind::Group)
+            view_->expand(i);
+    }
+}
+
+void DataGrid::fitSoon()
+{
+    if (fitPending_)
+        return;
+    fitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fitPending_ = false;
+        bestFit();
+    });
 }
 
 // --- columns -----------------------------------------------------------------------------------
@@ -497,6 +548,34 @@ bool DataGrid::handleKey(QKeyEvent* e)
     return false;
 }
 
+void DataGrid::editorOpened(const QModelIndex& viewIndex)
+{
+    const int row = grouping_->sourceRow(viewIndex);
+    if (row >= 0)
+        emit editingStarted(row);
+}
+
+void DataGrid::focusFirstEditableCell()
+{
+    const int row = sourceCurrentRow();
+    if (row < 0 || settings_.readOnly)
+        return;
+    for (int c : visibleColumns()) {
+        const QModelIndex at = indexOfSourceRow(row, c);
+        if (at.isValid() && (at.flags() & Qt::ItemIsEditable)) {
+            view_->setCurrentIndex(at);
+            view_->scrollTo(at);
+            break;
+        }
+    }
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+void DataGrid::finishEditing(bool keep)
+{
+    view_->finishEditing(keep);
+}
+
 // --- grouping and sums -------------------------------------------------------------------------
 
 void DataGrid::setGroupColumn(const QString& field)
@@ -689,9 +768,10 @@ void DataGrid::applyMode()
                                   : QAbstractItemView::SingleSelection);
     if (plain)
         view_->selectionModel()->clearSelection();
+    // A click on the focused cell is handled by the view itself, so that a key typed right
+    // after it still reaches that cell.
     view_->setEditTriggers(settings_.readOnly ? QAbstractItemView::NoEditTriggers
                                               : QAbstractItemView::DoubleClicked |
-                                                    QAbstractItemView::SelectedClicked |
                                                     QAbstractItemView::EditKeyPressed |
                                                     QAbstractItemView::AnyKeyPressed);
     view_->viewport()->update();

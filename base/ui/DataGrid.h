@@ -206,6 +206,9 @@ public:
     // bounded sample of rows.
     void bestFit();
     int bestFitWidth(int modelColumn) const;
+    // Fits the columns once control returns to the event loop (several requests, one fit). A
+    // grid that is not plain does so by itself whenever rows arrive while it was empty.
+    void fitSoon();
 
     // --- current row ------------------------------------------------------------------------
     // The source row of the grid's current data row, -1 when none (or a group row).
@@ -231,6 +234,14 @@ public:
     void refreshSideParts();
     // Keys the grid answers before the view: insert, delete, cancel, incremental search.
     bool handleKey(class QKeyEvent* event);
+    // The view opened a cell editor on one of its indexes.
+    void editorOpened(const QModelIndex& viewIndex);
+    // Puts the focus on the first editable cell, in screen order, of the current row, so that
+    // typing goes there (after a new row is begun).
+    void focusFirstEditableCell();
+    // Ends an open cell editor: `keep` writes its text to the model first, otherwise it is
+    // dropped.
+    void finishEditing(bool keep);
 
     // --- parts, for pages and tests ---------------------------------------------------------
     QTreeView* view() const;
@@ -246,6 +257,8 @@ public:
     static const char* const kGroupMimeType;
 
 signals:
+    // A cell editor opened on a source row: the row is being changed from now on.
+    void editingStarted(int sourceRow);
     // The grouping changed (by the user or the program); the field is empty when ungrouped.
     void groupingChanged(const QString& field);
     // The declared columns changed: the fields they show, in order.
@@ -286,6 +299,11 @@ private:
     datagrid::RowIndicator* indicator_;
     datagrid::GridFooter* footer_;
 
+    void sourceRowsInserted(int first, int last);
+    void groupRowsInserted(const QModelIndex& parent, int first, int last);
+
+    bool fitPending_ = false;
+    bool emptyBeforeReset_ = true;
     bool syncing_ = false;
     bool searching_ = false;
     QString searchText_;

@@ -25,6 +25,11 @@
 
 namespace datagrid {
 
+namespace {
+// Room for the line edit's frame and cursor around a date.
+const int kDateEditorPadding = 12;
+}  // namespace
+
 GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid)
 {
 }
@@ -111,6 +116,11 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
+    // A cell takes no more than its field holds.
+    const int most =
+        index.model()->headerData(index.column(), Qt::Horizontal, ItemRole::MaxLength).toInt();
+    if (most > 0)
+        edit->setMaxLength(most);
     return edit;
 }
 
@@ -177,10 +187,15 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                        const QModelIndex&) const
+                                        const QModelIndex& index) const
 {
     QRect r = option.rect;
     r.setHeight(r.height() - grid_->settings().separatorWidth);
+    // A date is edited whole, however narrow its column.
+    if (qobject_cast<QLineEdit*>(editor) && index.data(Qt::EditRole).typeId() == QMetaType::QDate)
+        r.setWidth(std::max(r.width(),
+                            editor->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) +
+                                kDateEditorPadding));
     editor->setGeometry(r);
 }
 

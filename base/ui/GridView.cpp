@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -38,6 +39,16 @@ GridView::GridView(DataGrid* grid) : QTreeView(grid), grid_(grid)
     setExpandsOnDoubleClick(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
+    clickEdit_ = new QTimer(this);
+    clickEdit_->setSingleShot(true);
+    connect(clickEdit_, &QTimer::timeout, this, &GridView::openClickedEditor);
+}
+
+void GridView::openClickedEditor()
+{
+    if (clicked_.isValid() && clicked_ == currentIndex() && !isEditing())
+        edit(QModelIndex(clicked_));
+    clicked_ = QPersistentModelIndex();
 }
 
 bool GridView::isEditing() const
@@ -78,10 +89,38 @@ void GridView::drawRow(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
+void GridView::finishEditing(bool keep)
+{
+    if (!isEditing())
+        return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    if (keep)
+        commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void GridView::keyPressEvent(QKeyEvent* e)
 {
+    clickEdit_->stop();
+    clicked_ = QPersistentModelIndex();
     if (!grid_->handleKey(e))
         QTreeView::keyPressEvent(e);
+}
+
+void GridView::keyboardSearch(const QString&)
+{
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool wasEditing = isEditing();
+    if (!QTreeView::edit(index, trigger, event))
+        return false;
+    if (!wasEditing && isEditing())
+        grid_->editorOpened(index);
+    return true;
 }
 
 QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -115,6 +154,9 @@ void GridView::mousePressEvent(QMouseEvent* e)
         }
     }
     const QModelIndex index = indexAt(pos);
+    clickEdit_->stop();
+    pressOnCurrent_ = e->button() == Qt::LeftButton && index.isValid() && index == currentIndex() &&
+                      selectionModel()->isSelected(index);
     if (e->button() == Qt::LeftButton && index.isValid() && kindOf(index) == RowKind::Group &&
         pos.x() < kGroupArrowWidth) {
         const QModelIndex group = index.siblingAtColumn(0);
@@ -143,6 +185,20 @@ void GridView::mouseReleaseEvent(QMouseEvent* e)
         return;
     }
     QTreeView::mouseReleaseEvent(e);
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (pressOnCurrent_ && e->button() == Qt::LeftButton && index == currentIndex() &&
+        (editTriggers() & DoubleClicked) && !isEditing()) {
+        clicked_ = index;
+        clickEdit_->start(QApplication::doubleClickInterval());
+    }
+    pressOnCurrent_ = false;
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    clickEdit_->stop();
+    clicked_ = QPersistentModelIndex();
+    QTreeView::mouseDoubleClickEvent(e);
 }
 
 void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

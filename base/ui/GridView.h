@@ -1,5 +1,8 @@
 #pragma once
+#include <QPersistentModelIndex>
 #include <QTreeView>
+
+class QTimer;
 
 class DataGrid;
 class QPainter;
@@ -12,13 +15,23 @@ class GridView : public QTreeView {
 public:
     explicit GridView(DataGrid* grid);
 
+    using QTreeView::edit;
     bool isEditing() const;
+    // Ends the open cell editor, writing its text to the model first when `keep`.
+    void finishEditing(bool keep);
 
 protected:
     void drawRow(QPainter* p, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
 
     void keyPressEvent(QKeyEvent* e) override;
+
+    // Typing on an editable grid edits the cell; only the grid's own incremental search (on
+    // read-only lists) looks rows up, never the view's.
+    void keyboardSearch(const QString& search) override;
+
+    // An editor that opens tells the grid, which puts the row into edit at once.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
     // Without a cell focus, left and right only scroll; with it they walk the visible columns.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -28,6 +41,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
     void mouseReleaseEvent(QMouseEvent* e) override;
+
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
     // Posting is the source's business when the grid leaves a row (the move posts), so an
     // editor closing does not post a second time.
@@ -39,6 +54,13 @@ protected:
 
 private:
     int columnEdgeAt(int x) const;
+    void openClickedEditor();
+
+    // A click on the cell that already had the focus opens its editor once no second click
+    // (a double click) follows; a key typed meanwhile opens it at once with that key.
+    QTimer* clickEdit_;
+    QPersistentModelIndex clicked_;
+    bool pressOnCurrent_ = false;
 
     DataGrid* grid_;
     int resizing_ = -1;

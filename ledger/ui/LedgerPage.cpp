@@ -11,6 +11,7 @@
 #include "storage/DataModule.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,6 +82,7 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     upper->addWidget(pnlEdita);
     upper->setStretchFactor(0, 1);
     upper->setCollapsible(1, false);
+    upper->installEventFilter(this);
 
     memSaldo = new QPlainTextEdit(splitter);
     memSaldo->setObjectName(QStringLiteral("memSaldo"));
@@ -109,6 +111,8 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     connect(&ledger_, &Ledger::reloaded, this, &LedgerPage::afterReload);
     connect(&ledger_, &Ledger::balanceChanged, this, &LedgerPage::showBalance);
     connect(&ledger_, &Ledger::monthChanged, this, &LedgerPage::showMonth);
+    // Entries booked by a replication or a dialog bring their own widths.
+    connect(&ledger_, &Ledger::booked, cxGrid, &DataGrid::fitSoon);
     showMonth();
 }
 
@@ -116,6 +120,12 @@ void LedgerPage::buildGrid()
 {
     DataGrid& g = *cxGrid;
     GridBinding::bind(g, &dm_.IbLancamentos);
+    // After "Novo" typing goes to the new row's first editable cell.
+    connect(DBNavigator1, &RecordNavigator::buttonPressed, cxGrid,
+            [this](RecordNavigator::Button b) {
+                if (b == RecordNavigator::Insert)
+                    cxGrid->focusFirstEditableCell();
+            });
     const QList<DataGrid::ImageItem> tipos = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
@@ -224,6 +234,25 @@ void LedgerPage::cxButton3Click()
         cxButton3->setText(QStringLiteral("<--"));
         fields->hide();
     }
+    // The grid takes the width the panel gives up (and gives it back).
+    fitPanel();
+}
+
+void LedgerPage::fitPanel()
+{
+    if (auto* upper = qobject_cast<QSplitter*>(pnlEdita->parentWidget())) {
+        const int total = upper->width() - upper->handleWidth();
+        const int panel = pnlEdita->maximumWidth();
+        if (upper->sizes() != QList<int>{std::max(0, total - panel), panel})
+            upper->setSizes({std::max(0, total - panel), panel});
+    }
+}
+
+bool LedgerPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == pnlEdita->parentWidget())
+        fitPanel();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LedgerPage::afterReload()

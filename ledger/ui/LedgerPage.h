@@ -56,7 +56,13 @@ public:
 signals:
     void printRequested();
 
+protected:
+    // The row of grid and panel is resized: the grid takes every pixel the panel leaves.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitPanel();
+
     void buildGrid();
     void buildEditor();
     void buildPeriod();

@@ -31,3 +31,11 @@ void DialogPrompter::error(const QString& text)
                     QApplication::activeWindow());
     box.exec();
 }
+
+void DialogPrompter::busy(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

@@ -89,6 +89,12 @@ void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
     GridBinding::bind(g, &dm_.ibLancFixo);
+    // After "Novo" typing goes to the new row's first editable cell.
+    connect(DBNavigator3, &RecordNavigator::buttonPressed, cxGrid4,
+            [this](RecordNavigator::Button b) {
+                if (b == RecordNavigator::Insert)
+                    cxGrid4->focusFirstEditableCell();
+            });
     g.addColumn(TitulosFixos::LCK_TIPO, QStringLiteral("Descrição Tipo"));
     g.addColumn(TitulosFixos::LCK_FORNECEDOR, QStringLiteral("Nome Fornecedor"));
     g.addColumn(TitulosFixos::DATA, QStringLiteral("Data"));

@@ -5,6 +5,11 @@
 #include "storage/RecordSet.h"
 #include "storage/RecordSetModel.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
 namespace {
 // Follows the current row and the row's changes.
 template <typename Control>
@@ -14,6 +19,19 @@ void follow(RecordSet& rs, Control* c)
     QObject::connect(&rs, &RecordSet::rowChanged, c, [c] { c->refresh(); });
     QObject::connect(&rs, &RecordSet::resetDone, c, [c] { c->rowLeft(); });
     QObject::connect(&rs, &RecordSet::stateChanged, c, [c] { c->refresh(); });
+    // What the control still holds goes in with a post and is dropped by a cancel, wherever the
+    // focus is when the navigator's button is pressed.
+    QObject::connect(&rs, &RecordSet::postStarting, c, [c, &rs] {
+        if (!c->handIn())
+            rs.refuseHandIn();
+    });
+    QObject::connect(&rs, &RecordSet::cancelStarting, c, [c] { c->dropTyped(); });
+}
+
+// The most characters a text field holds; 0 when unbounded.
+int textLimit(const Field* f)
+{
+    return f && f->kind() == Field::Kind::Data && !f->isNumeric() ? f->size() : 0;
 }
 
 // Writes a typed value; a refusal is told to the user and the control shows the field again.
@@ -51,6 +69,7 @@ void DbEdit::refresh()
         return;
     Field* f = rs_.findField(field_);
     showing_ = true;
+    setMaxLength(textLimit(f) > 0 ? textLimit(f) : 32767);
     setText(f && rs_.active() && rs_.recNo() >= 0 ? f->displayText() : QString());
     setModified(false);
     showing_ = false;
@@ -58,22 +77,46 @@ void DbEdit::refresh()
 
 void DbEdit::rowLeft()
 {
-    if (!beginning_)
+    if (!beginning_) {
         setModified(false);
+        refused_.clear();
+    }
     refresh();
+}
+
+bool DbEdit::handIn()
+{
+    if (!isModified())
+        return true;
+    Field* f = rs_.findField(field_);
+    if (!f)
+        return true;
+    const QString t = text();
+    // Refused once already (leaving the box, then the post): told once.
+    if (t == refused_)
+        return false;
+    setModified(false);
+    if (!write(rs_, *f, t.trimmed().isEmpty() ? QVariant() : QVariant(t))) {
+        // Refused: the text stays for the user to mend.
+        refused_ = t;
+        setText(t);
+        setModified(true);
+        return false;
+    }
+    refused_.clear();
+    refresh();
+    return true;
+}
+
+void DbEdit::dropTyped()
+{
+    setModified(false);
+    refused_.clear();
 }
 
 void DbEdit::commitText()
 {
-    if (!isModified())
-        return;
-    Field* f = rs_.findField(field_);
-    if (!f)
-        return;
-    setModified(false);
-    const QString t = text();
-    write(rs_, *f, t.trimmed().isEmpty() ? QVariant() : QVariant(t));
-    refresh();
+    handIn();
 }
 
 void DbEdit::focusOutEvent(QFocusEvent* e)
@@ -86,16 +129,66 @@ DbMemo::DbMemo(RecordSet& rs, const QString& field, QWidget* parent)
     : QPlainTextEdit(parent), rs_(rs), field_(field)
 {
     follow(rs_, this);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!showing_)
-            dirty_ = true;
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, &DbMemo::typed);
     refresh();
+}
+
+void DbMemo::typed()
+{
+    if (showing_)
+        return;
+    dirty_ = true;
+    // The box takes no more than the field holds: what goes beyond is dropped as it is typed.
+    const int most = textLimit(rs_.findField(field_));
+    if (most > 0 && document()->characterCount() - 1 > most) {
+        QTextCursor c = textCursor();
+        const int excess = document()->characterCount() - 1 - most;
+        showing_ = true;
+        c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor,
+                       std::min(excess, c.position()));
+        c.removeSelectedText();
+        showing_ = false;
+    }
+    // The first keystroke puts the row into edit, as in every bound control.
+    if (!rs_.editing() && rs_.active() && rs_.recNo() >= 0) {
+        beginning_ = true;
+        guarded([this] { rs_.edit(); });
+        beginning_ = false;
+    }
+}
+
+bool DbMemo::handIn()
+{
+    if (!dirty_)
+        return true;
+    Field* f = rs_.findField(field_);
+    if (!f)
+        return true;
+    const QString t = toPlainText();
+    // Refused once already (leaving the box, then the post): told once.
+    if (t == refused_)
+        return false;
+    dirty_ = false;
+    if (!write(rs_, *f, t)) {
+        refused_ = t;
+        dirty_ = true;
+        return false;
+    }
+    refused_.clear();
+    refresh();
+    return true;
+}
+
+void DbMemo::dropTyped()
+{
+    dirty_ = false;
+    refused_.clear();
 }
 
 void DbMemo::refresh()
 {
-    if (hasFocus() && dirty_)
+    // Text typed and not yet handed in stays until the row is left, posted or cancelled.
+    if (dirty_)
         return;
     Field* f = rs_.findField(field_);
     showing_ = true;
@@ -106,18 +199,16 @@ void DbMemo::refresh()
 
 void DbMemo::rowLeft()
 {
-    dirty_ = false;
+    if (!beginning_) {
+        dirty_ = false;
+        refused_.clear();
+    }
     refresh();
 }
 
 void DbMemo::focusOutEvent(QFocusEvent* e)
 {
-    if (dirty_) {
-        dirty_ = false;
-        if (Field* f = rs_.findField(field_))
-            write(rs_, *f, toPlainText());
-        refresh();
-    }
+    handIn();
     QPlainTextEdit::focusOutEvent(e);
 }
 
@@ -136,6 +227,15 @@ DbLookupCombo::DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget*
         refresh();
     });
     refresh();
+}
+
+bool DbLookupCombo::handIn()
+{
+    return true;
+}
+
+void DbLookupCombo::dropTyped()
+{
 }
 
 void DbLookupCombo::refresh()

@@ -19,6 +19,11 @@ public:
     // The record set went to another row (or was read again): text typed for the row it left
     // must not land on the new one.
     void rowLeft();
+    // Writes the text typed and not yet written; false when the field refused it (the text
+    // stays for the user to mend).
+    bool handIn();
+    // Forgets the text typed: the field's value is shown again.
+    void dropTyped();
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -29,6 +34,7 @@ private:
     QString field_;
     bool showing_ = false;
     bool beginning_ = false;  // the first keystroke is putting the row into edit
+    QString refused_;         // the text the field last refused
 };
 
 class DbMemo : public QPlainTextEdit {
@@ -37,15 +43,21 @@ public:
     DbMemo(RecordSet& rs, const QString& field, QWidget* parent = nullptr);
     void refresh();
     void rowLeft();
+    bool handIn();
+    void dropTyped();
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    void typed();
+
     RecordSet& rs_;
     QString field_;
     bool showing_ = false;
     bool dirty_ = false;
+    bool beginning_ = false;
+    QString refused_;
 };
 
 // A drop-down over a lookup field: lists the lookup record set's result column as it is now
@@ -56,6 +68,9 @@ public:
     DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent = nullptr);
     void refresh();
     void rowLeft() { refresh(); }
+    // A choice is written as it is made: nothing waits to be handed in or dropped.
+    bool handIn();
+    void dropTyped();
 
 private:
     RecordSet& rs_;

@@ -133,6 +133,33 @@ TEST_F(AccountsTest, RefusedTransfersWriteNothing)
     EXPECT_FALSE(dm->IbLancamentos.editing());
 }
 
+// The lists the dialogs offer were read earlier; what counts is the database at the moment of
+// writing, whether the account went by this program's own page or by another copy.
+TEST_F(AccountsTest, AccountsDeletedSinceTheListsWereReadTakeNoMoney)
+{
+    open();
+    ASSERT_TRUE(dm->ibBancoLCK.locate("CD_BANCO", 2));
+    db.exec({"delete from BANCO where CD_BANCO = 2",
+             "insert into BANCO (CD_BANCO, BANCO) values (7, 'Poupança')"});
+    EXPECT_FALSE(accounts->transfer(1, 2, QDate(2009, 3, 10), 100));
+    EXPECT_FALSE(accounts->transfer(2, 1, QDate(2009, 3, 10), 100));
+    EXPECT_EQ(prompter.notices.last(),
+              "Escolha o banco de origem e o banco de destino do dinheiro entre os bancos "
+              "cadastrados.");
+    EXPECT_FALSE(dm->ibBancoLCK.locate("CD_BANCO", 2));
+
+    ASSERT_TRUE(dm->ibBanco.locate("CD_BANCO", 1));
+    db.exec({"delete from BANCO where CD_BANCO = 1"});
+    EXPECT_FALSE(accounts->bookFee(0, QDate(2009, 3, 5), 12.5));
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+
+    // Deleted on the accounts page: gone from the list at once.
+    ASSERT_TRUE(dm->ibBanco.locate("CD_BANCO", 7));
+    ASSERT_TRUE(dm->ibBancoLCK.locate("CD_BANCO", 7));
+    ASSERT_TRUE(dm->ibBanco.remove());
+    EXPECT_FALSE(dm->ibBancoLCK.locate("CD_BANCO", 7));
+}
+
 TEST_F(AccountsTest, FeesOnTheCurrentAccount)
 {
     open();

@@ -386,6 +386,9 @@ TEST_F(DialogTest, FeesWrittenThroughTheDialog)
         SCOPED_TRACE(c.name);
         TfrmTarifa d(*accounts);
         showActive(d);
+        // The dialog says which account the fee goes to.
+        EXPECT_EQ(d.lblConta->text(), "Conta: BANCO - Coloque seu Banco Aqui");
+        EXPECT_TRUE(d.lblConta->isVisible());
         if (c.movimento == 1)
             QTest::mouseClick(d.rgMovimento->item(1), Qt::LeftButton);
         if (c.date.isValid())

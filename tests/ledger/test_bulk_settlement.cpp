@@ -1,6 +1,9 @@
 #include "LedgerFixture.h"
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 class BulkSettlement : public LedgerFixture {
@@ -87,4 +90,40 @@ TEST_F(BulkSettlement, AnUnfinishedRowStopsTheRunBeforeItStarts)
     EXPECT_TRUE(rs.editing());
     EXPECT_EQ(rs["EFETIVADO"].asString(), "N");
     EXPECT_FALSE(rs.controlsDisabled());
+}
+
+// The busy cursor covers the run and the display coming back, never the question before it.
+TEST_F(BulkSettlement, TheProgramShowsItselfBusyForTheRunsOverEveryRow)
+{
+    start(3, 2009);
+    std::vector<int> duringPosts, duringResets;
+    dm->IbLancamentos.beforePost = [inner = dm->IbLancamentos.beforePost, &duringPosts,
+                                    this](RecordSet& rs) {
+        duringPosts.push_back(prompter.busyDepth);
+        inner(rs);
+    };
+    QObject listening;
+    QObject::connect(&dm->IbLancamentos, &RecordSet::resetDone, &listening,
+                     [&] { duringResets.push_back(prompter.busyDepth); });
+    struct Run {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Run runs[] = {
+        {"settle all", [&] { ledger->settleAll(); }},
+        {"month step", [&] { ledger->stepMonth(1); }},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        duringResets.clear();
+        prompter.answers = {true};
+        r.run();
+        EXPECT_EQ(prompter.busyDepth, 0);
+        EXPECT_FALSE(duringResets.empty());
+        for (int depth : duringPosts)
+            EXPECT_GT(depth, 0);
+        for (int depth : duringResets)
+            EXPECT_GT(depth, 0);
+    }
+    EXPECT_FALSE(duringPosts.empty());
 }

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -513,11 +514,21 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
     };
     const Fold folds[] = {{22, "<--", false}, {174, "-->", true}, {22, "<--", false}};
     EXPECT_EQ(page->pnlEdita->width(), 174);
+    {
+        // Shown, the grid and the panel already fill the row.
+        auto* upper = qobject_cast<QSplitter*>(page->pnlEdita->parentWidget());
+        ASSERT_NE(upper, nullptr);
+        EXPECT_EQ(grid->width() + page->pnlEdita->width() + upper->handleWidth(), upper->width());
+    }
     for (const Fold& f : folds) {
         page->cxButton3->click();
         QCoreApplication::processEvents();
         EXPECT_EQ(page->pnlEdita->width(), f.width);
         EXPECT_EQ(page->cxButton3->text(), f.caption);
         EXPECT_EQ(fields->isVisible(), f.fieldsShown);
+        // No empty band: the grid and the panel fill the row between them.
+        auto* upper = qobject_cast<QSplitter*>(page->pnlEdita->parentWidget());
+        ASSERT_NE(upper, nullptr);
+        EXPECT_EQ(grid->width() + page->pnlEdita->width() + upper->handleWidth(), upper->width());
     }
 }

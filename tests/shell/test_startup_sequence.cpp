@@ -8,7 +8,12 @@
 #include "ledger/Ledger.h"
 #include "shell/StartupSequence.h"
 #include "storage/DataModule.h"
+#include "storage/Database.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,4 +125,50 @@ TEST_F(StartupSequenceTest, DatabaseThatCannotBeOpenedEndsTheSequenceWithTheConn
                   "superior ou o servidor esta desligado")});
     EXPECT_TRUE(events.isEmpty()) << events.join(' ').toStdString();
     EXPECT_FALSE(dm.IbLancamentos.active());
+}
+
+// Runs in a child process only: holds the database open, as a copy of the program started apart
+// from this one does, until its input closes.
+TEST(StartupSequenceHolder, DISABLED_HoldTheDatabase)
+{
+    const QString path = qEnvironmentVariable("TESOURIM_HELD_DATABASE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "helper of DatabaseHeldByAnotherCopy";
+    Database held(QStringLiteral("held"));
+    held.open(path);
+    std::printf("held\n");
+    std::fflush(stdout);
+    char c;
+    while (std::fread(&c, 1, 1, stdin) == 1) {
+    }
+}
+
+TEST_F(StartupSequenceTest, DatabaseHeldByAnotherCopySaysTheProgramIsAlreadyOpen)
+{
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TESOURIM_HELD_DATABASE"), db.path());
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=StartupSequenceHolder.DISABLED_HoldTheDatabase"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(holder.waitForStarted());
+    QByteArray output;
+    while (!output.contains("held") && holder.waitForReadyRead(60000))
+        output += holder.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("held")) << output.toStdString();
+
+    EXPECT_EQ(sequence.run(db.path()), StartupSequence::Outcome::NoDatabase);
+    ASSERT_EQ(prompter.notices.size(), 1);
+    EXPECT_EQ(prompter.notices.front(),
+              "O Sistema Tesourim já está aberto: o banco de dados está em uso por outra cópia do "
+              "programa.");
+    EXPECT_TRUE(prompter.errors.isEmpty());
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    // Once the other copy is gone the database opens as always.
+    prompter.notices.clear();
+    EXPECT_EQ(sequence.run(db.path()), StartupSequence::Outcome::Ready);
+    EXPECT_TRUE(prompter.notices.isEmpty()) << prompter.notices.join('|').toStdString();
 }

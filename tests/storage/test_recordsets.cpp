@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.recordSet);
     });
 
-TEST_F(DataModuleTest, NewCounterpartyShowsInCachedLookupsOnlyAfterAReopen)
+TEST_F(DataModuleTest, NewAndRenamedCounterpartiesShowInEveryLookupAtOnce)
 {
     open(smallLedger());
     openRecordSets();
@@ -193,7 +193,8 @@ TEST_F(DataModuleTest, NewCounterpartyShowsInCachedLookupsOnlyAfterAReopen)
     ledger["LCK_FORNECEDOR"].setValue(QStringLiteral("Carla Ribeiro"));
     EXPECT_EQ(ledger["FORNECEDOR"].asInteger(), carla);
     ASSERT_TRUE(ledger.post());
-    EXPECT_EQ(ledger["LCK_FORNECEDOR"].asString(), QString());  // cached when the ledger opened
+    // The names the ledger read when it opened follow the counterparties' new rows.
+    EXPECT_EQ(ledger["LCK_FORNECEDOR"].asString(), QStringLiteral("Carla Ribeiro"));
 
     RecordSet& fixo = dm.ibLancFixo;
     fixo.append();
@@ -213,7 +214,18 @@ TEST_F(DataModuleTest, NewCounterpartyShowsInCachedLookupsOnlyAfterAReopen)
     fixo.append();
     fixo["FORNECEDOR"].setValue(carla);
     EXPECT_EQ(fixo["LCK_FORNECEDOR"].asString(), QStringLiteral("Carla R. Alves"));
-    EXPECT_EQ(ledger["LCK_FORNECEDOR"].asString(), QStringLiteral("Carla Ribeiro"));
+    EXPECT_EQ(ledger["LCK_FORNECEDOR"].asString(), QStringLiteral("Carla R. Alves"));
+
+    // A new account reaches the ledger's account names as well.
+    dm.ibBanco.append();
+    dm.ibBanco["BANCO"].setValue(QStringLiteral("Poupança"));
+    ASSERT_TRUE(dm.ibBanco.post());
+    const int poupanca = dm.ibBanco["CD_BANCO"].asInteger();
+    dm.ibBancoLCK.reopen();
+    ledger.edit();
+    ledger["BANCO"].setValue(poupanca);
+    EXPECT_EQ(ledger["LCK_BANCO"].asString(), QStringLiteral("Poupança"));
+    ledger.cancel();
     // Choosing nothing empties the key.
     fixo["LCK_FORNECEDOR"].setValue(QString());
     EXPECT_TRUE(fixo["FORNECEDOR"].isNull());

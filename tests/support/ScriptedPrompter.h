@@ -23,8 +23,10 @@ public:
         return a;
     }
     void error(const QString& text) override { errors << text; }
+    void busy(bool on) override { busyDepth += on ? 1 : -1; }
 
     QStringList notices, messages, errors;
     std::vector<int> kinds;
     std::deque<bool> answers;
+    int busyDepth = 0;
 };
