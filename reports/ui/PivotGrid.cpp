@@ -8,8 +8,35 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+// The width that shows the members of a label column whole, from 110 up to 320 pixels; captions
+// spread over several columns do not count. The first thousand rows are measured.
+int labelWidth(const PivotModel& model, const QFont& font, int column)
+{
+    auto spread = [&model, column](int row) {
+        for (const PivotModel::Span& s : model.spans())
+            if (s.columns > 1 && row >= s.row && row < s.row + s.rows && column >= s.column &&
+                column < s.column + s.columns)
+                return true;
+        return false;
+    };
+    int width = 110;
+    for (int r = 0; r < std::min(model.rowCount(), 1000); ++r) {
+        if (spread(r))
+            continue;
+        const QModelIndex i = model.index(r, column);
+        const QVariant cellFont = i.data(Qt::FontRole);
+        const QFontMetrics metrics(cellFont.isValid() ? cellFont.value<QFont>() : font);
+        width = std::max(width, metrics.horizontalAdvance(i.data().toString()) + 12);
+    }
+    return std::min(width, 320);
+}
+}  // namespace
 
 PivotGrid::PivotGrid(PivotCube& cube, QWidget* parent)
     : QWidget(parent),
@@ -67,6 +94,8 @@ void PivotGrid::applySpans()
     table->clearSpans();
     for (const PivotModel::Span& s : model_->spans())
         table->setSpan(s.row, s.column, s.rows, s.columns);
+    // The label columns fit their members, so that a counterparty's name is read whole; a very
+    // long one is cut at a width that leaves room for the values.
     for (int c = 0; c < model_->labelColumns(); ++c)
-        table->setColumnWidth(c, 110);
+        table->setColumnWidth(c, labelWidth(*model_, table->font(), c));
 }

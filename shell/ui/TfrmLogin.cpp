@@ -176,7 +176,12 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* e)
             ending_ = true;
         return false;
     }
-    if (e->type() != QEvent::KeyPress)
+    // Enter is the form's own only in its boxes and buttons: the filter on the application sees
+    // the keys of every window, the main window and message boxes included, and of the window
+    // before its focused control.
+    const bool own =
+        watched == edtAdmin || watched == edtSenha || watched == btnOK || watched == BitBtn1;
+    if (!own || e->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter)

@@ -272,6 +272,25 @@ TEST_F(ChartsPageTest, PivotGridNestedHeadersTotalsFunctionsAndDimensions)
     EXPECT_EQ(cells().at(1), "MES|Tipo|Fornecedor|SOMA|SOMA");
 }
 
+TEST_F(ChartsPageTest, PivotGridLabelColumnsShowLongNamesWhole)
+{
+    const QString name = QString::fromUtf8("Conceição Ferreira Nascimento");
+    build(QStringList{"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Conceição Ferreira "
+                      "Nascimento')"} +
+          entries(1, {{1, "P", "2024-03-05", 300}}));
+    page->cbSoNomes->item(1)->click();
+    PivotGrid* grid = page->HierCubeGrid1;
+    QTableView* table = grid->table;
+    int column = -1;
+    for (int c = 0; c < grid->model()->labelColumns(); ++c)
+        if (grid->model()->index(2, c).data().toString() == name)
+            column = c;
+    ASSERT_GE(column, 0) << cells().join('\n').toStdString();
+    EXPECT_GE(table->columnWidth(column), table->fontMetrics().horizontalAdvance(name));
+    // Short members keep the usual width.
+    EXPECT_EQ(table->columnWidth(0), 110);
+}
+
 TEST_F(ChartsPageTest, ChartToolBarMenusAndHandlers)
 {
     build();

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -70,17 +71,44 @@ TEST_F(LoginTest, FormShowsItsControlsInTabOrder)
         while (w->focusPolicy() == Qt::NoFocus);
     }
     EXPECT_EQ(order, (QStringList{"edtAdmin", "edtSenha", "btnOK", "BitBtn1"}));
-    QTest::keyClicks(f->edtAdmin, "Maria");
-    QTest::keyClick(f->edtAdmin, Qt::Key_Return);
+    // Keys go to the window, as the keyboard's do, and from there to the focused control.
+    QWindow* window = f->windowHandle();
+    auto type = [window](const char* text) {
+        for (; *text; ++text)
+            QTest::keyClick(window, *text);
+    };
+    type("Maria");
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_EQ(f->edtAdmin->text(), "Maria");
     EXPECT_EQ(QApplication::focusWidget(), f->edtSenha);
-    QTest::keyClicks(f->edtSenha, "errada");
-    QTest::keyClick(f->edtSenha, Qt::Key_Enter);
+    type("errada");
+    QTest::keyClick(window, Qt::Key_Enter);
     EXPECT_EQ(QApplication::focusWidget(), f->btnOK);
     EXPECT_TRUE(prompter.notices.isEmpty());  // Enter in a box checks nothing
     // On a button, Enter presses it.
-    QTest::keyClick(f->btnOK, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(prompter.notices, QStringList{"Senha Incorreta!"});
     EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), f->btnOK);
+}
+
+TEST_F(LoginTest, EnterInOtherWindowsIsLeftToThem)
+{
+    // The login lives for the whole run, hidden once passed; the windows shown meanwhile keep
+    // their own Enter.
+    auto f = makeForm();
+    QWidget other;
+    auto* box = new QLineEdit(&other);
+    auto* next = new QLineEdit(&other);
+    QSignalSpy entered(box, &QLineEdit::returnPressed);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    box->setFocus();
+    QTest::keyClick(other.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_NE(QApplication::focusWidget(), next);
 }
 
 TEST_F(LoginTest, ClosingIsRefusedUntilARightLogin)

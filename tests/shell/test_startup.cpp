@@ -6,8 +6,10 @@
 
 #include "base/Desktop.h"
 #include "base/IniFile.h"
+#include "base/linux/AutostartEntry.h"
 #include "shell/Core.h"
 #include "shell/SingleInstance.h"
+#include "shell/ui/ConfigurationPage.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/Startup.h"
 #include "storage/Database.h"
@@ -297,4 +299,85 @@ TEST(ReadOnlyProgramFolder, TheUsersFilesBesideTheProgramAreFoundAndUsed)
             EXPECT_EQ(read(ini), "[logo]\nstatus=N\n");
         }
     }
+}
+
+namespace {
+// The start with the user's session through the real start-up, from a program folder whose path
+// needs quoting in the entry. The autostart folder is the test program's own.
+class StartupAutostart : public Startup {
+protected:
+    void SetUp() override
+    {
+        Startup::SetUp();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        TestDesktop::installed().setExecutablePath(folder() + QStringLiteral("/tesourim"));
+        // Never the user's own session: the entry goes under the test's temporary folder.
+        ASSERT_TRUE(AutostartEntry::folder().startsWith(QDir::tempPath() + QLatin1Char('/')))
+            << AutostartEntry::folder().toStdString();
+        clearAutostartFolder();
+    }
+    void TearDown() override
+    {
+        clearAutostartFolder();
+        Startup::TearDown();
+    }
+    static void clearAutostartFolder()
+    {
+        QFile::remove(AutostartEntry::folder());
+        QDir(AutostartEntry::folder()).removeRecursively();
+    }
+    QString folder() const { return dir.path() + QStringLiteral("/Meus Programas $x"); }
+    static QString entry()
+    {
+        QFile f(AutostartEntry::path());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static QString inicia() { return LerIni(QStringLiteral("PRI"), QStringLiteral("INICIA")); }
+};
+}  // namespace
+
+TEST_F(StartupAutostart, WrittenAtTheFirstStartAndARemovalIsNotUndone)
+{
+    EXPECT_EQ(runTesourim(false), 0);
+    EXPECT_TRUE(entry().contains(
+        QStringLiteral("\nExec=\"%1/tesourim\"\n")
+            .arg(QString(folder()).replace(QLatin1Char('$'), QStringLiteral("\\\\$")))))
+        << entry().toStdString();
+    EXPECT_EQ(inicia(), QStringLiteral("S"));
+
+    {
+        // "Não iniciar com Windows" on the configuration page of the running program.
+        Core core;
+        TfrmPrincipalTesourim w(core);
+        ASSERT_TRUE(w.FormCreate());
+        w.configurationPage()->Button2->click();
+        EXPECT_EQ(prompter.notices, QStringList{"Registro foi apagado com sucesso!"});
+        EXPECT_FALSE(QFile::exists(AutostartEntry::path()));
+    }
+
+    EXPECT_EQ(runTesourim(false), 0);
+    EXPECT_EQ(runTesourim(false), 0);
+    EXPECT_FALSE(QFile::exists(AutostartEntry::path()));
+    EXPECT_EQ(inicia(), QStringLiteral("S"));
+    EXPECT_EQ(prompter.notices.size(), 1) << prompter.notices.join("|").toStdString();
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
+}
+
+TEST_F(StartupAutostart, AnAutostartFolderThatCannotBeWrittenIsSilentAndTriedAgain)
+{
+    // A file where the folder should be: no entry can be made there, whoever runs the test.
+    QDir().mkpath(QFileInfo(AutostartEntry::folder()).path());
+    writeFile(AutostartEntry::folder(), "um arquivo no lugar da pasta");
+    EXPECT_EQ(runTesourim(false), 0);
+    EXPECT_TRUE(QFileInfo(AutostartEntry::folder()).isFile());
+    EXPECT_NE(inicia(), QStringLiteral("S"));
+    EXPECT_TRUE(prompter.notices.isEmpty()) << prompter.notices.join("|").toStdString();
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
+
+    // Once the folder can be made, the next start writes the entry.
+    ASSERT_TRUE(QFile::remove(AutostartEntry::folder()));
+    EXPECT_EQ(runTesourim(false), 0);
+    EXPECT_TRUE(QFile::exists(AutostartEntry::path()));
+    EXPECT_EQ(inicia(), QStringLiteral("S"));
+    EXPECT_TRUE(prompter.notices.isEmpty()) << prompter.notices.join("|").toStdString();
 }
