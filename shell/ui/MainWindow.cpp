@@ -82,6 +82,8 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     : QMainWindow(parent), core_(core)
 {
     initResources();
+    // Dialogs and the desktop's task list show the program's own icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tesourim.svg")));
     // After the connection to the server is lost, the user's next action connects again.
     setConnectionKeeper([this] { return !core_.data.IBDatabase.isLost() || FormCreate(); });
     setObjectName(QStringLiteral("frmPrincipalTesourim"));

@@ -77,6 +77,8 @@ int runTesourim(bool runEventLoop)
     }
 
     QApplication::setApplicationName(QStringLiteral("Tesourim"));
+    // Ties the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tesourim"));
 
     // What the user keeps beside the program is found even where the program cannot write.
     reportTakenOver([](QString* from) { return ArquivoIni(from); });
