@@ -22,7 +22,9 @@ public:
     QString engineLockFolder() const override;
 
     bool markerHeld(const QString& name) const override;
-    std::unique_ptr<QObject> holdMarker(const QString& name) override;
+    std::unique_ptr<QObject> holdMarker(const QString& name,
+                                        std::function<void()> onCalled = {}) override;
+    bool callMarker(const QString& name) const override;
     // Where the marker of that name lives: a socket in the runtime folder.
     QString markerPath(const QString& name) const;
 

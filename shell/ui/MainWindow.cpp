@@ -113,8 +113,10 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     connectPages();
     buildReportLinks();
 
-    // A second copy looks for the marker under the window's class name.
-    marker_ = Desktop::instance().holdMarker(QString::fromLatin1(metaObject()->className()));
+    // A second copy looks for the marker under the window's class name, and calls it to bring
+    // this window back to the front.
+    marker_ = Desktop::instance().holdMarker(QString::fromLatin1(metaObject()->className()),
+                                             [this] { TrayIcon1Click(); });
 
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { WMEndSession(); });
