@@ -90,7 +90,13 @@ QString LinuxDesktop::markerPath(const QString& name) const
     return folder + QStringLiteral("/%1-%2").arg(name).arg(::getuid());
 }
 
-bool LinuxDesktop::markerHeld(const QString& name) const
+namespace {
+// What a second copy writes to the marker to bring the running copy forward. A bare connection
+// (markerHeld) only asks whether the marker is held.
+const QByteArray kComeForward = QByteArrayLiteral("raise\n");
+}  // namespace
+
+bool LinuxDesktop::reachMarker(const QString& name, const QByteArray& request) const
 {
     const QString path = markerPath(name);
     if (path.isEmpty())
@@ -98,32 +104,28 @@ bool LinuxDesktop::markerHeld(const QString& name) const
     QLocalSocket socket;
     socket.connectToServer(path);
     // A live copy accepts at once; a socket file left by a crashed copy refuses the connection.
-    const bool held = socket.waitForConnected(1000);
-    socket.abort();
-    return held;
-}
-
-namespace {
-// What a second copy writes to the marker to bring the running copy forward. A bare connection
-// (markerHeld) only asks whether the marker is held.
-const QByteArray kComeForward = QByteArrayLiteral("raise\n");
-}  // namespace
-
-bool LinuxDesktop::callMarker(const QString& name) const
-{
-    const QString path = markerPath(name);
-    if (path.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(path);
     if (!socket.waitForConnected(1000))
         return false;
-    socket.write(kComeForward);
+    if (request.isEmpty()) {
+        socket.abort();
+        return true;
+    }
+    socket.write(request);
     const bool sent = socket.waitForBytesWritten(1000) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(1000);
     return sent;
+}
+
+bool LinuxDesktop::markerHeld(const QString& name) const
+{
+    return reachMarker(name, QByteArray());
+}
+
+bool LinuxDesktop::callMarker(const QString& name) const
+{
+    return reachMarker(name, kComeForward);
 }
 
 std::unique_ptr<QObject> LinuxDesktop::holdMarker(const QString& name,

@@ -40,6 +40,10 @@ public:
     bool hasAutostart() const override;
 
 private:
+    // Connects to the marker of that name and writes `request` (nothing: only asks whether it is
+    // held). True when a running copy took it.
+    bool reachMarker(const QString& name, const QByteArray& request) const;
+
     std::function<bool()> notificationAreaProbe_;
     std::function<void()> terminationHandler_;
     std::unique_ptr<TerminationWatch> terminationWatch_;
