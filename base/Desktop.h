@@ -41,8 +41,13 @@ public:
     // copy that crashed does not count).
     virtual bool markerHeld(const QString& name) const = 0;
     // Takes the marker of that name; it is held while the returned object lives. Null when the
-    // marker cannot be taken.
-    virtual std::unique_ptr<QObject> holdMarker(const QString& name) = 0;
+    // marker cannot be taken. `onCalled`, when given, runs on the user-interface thread each time
+    // another copy calls the marker (callMarker).
+    virtual std::unique_ptr<QObject> holdMarker(const QString& name,
+                                                std::function<void()> onCalled = {}) = 0;
+    // Asks the copy holding the marker of that name to come forward. False when nobody holds it
+    // or the request could not be delivered.
+    virtual bool callMarker(const QString& name) const = 0;
 
     // Runs `handler` on the user-interface thread when the process is told to end (the end of
     // the desktop session, a kill from the task manager, Ctrl+C). One handler at a time; an

@@ -13,7 +13,7 @@ pkgs=(
   fonts-dejavu-core fonts-liberation
 )
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils desktop-file-utils)
+  pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils openbox desktop-file-utils)
   # The test server's SYSDBA password; must be set before the first install.
   echo "firebird3.0-server shared/firebird/sysdba_password/first_install password masterkey" |
     debconf-set-selections

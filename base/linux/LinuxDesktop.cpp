@@ -90,7 +90,13 @@ QString LinuxDesktop::markerPath(const QString& name) const
     return folder + QStringLiteral("/%1-%2").arg(name).arg(::getuid());
 }
 
-bool LinuxDesktop::markerHeld(const QString& name) const
+namespace {
+// What a second copy writes to the marker to bring the running copy forward. A bare connection
+// (markerHeld) only asks whether the marker is held.
+const QByteArray kComeForward = QByteArrayLiteral("raise\n");
+}  // namespace
+
+bool LinuxDesktop::reachMarker(const QString& name, const QByteArray& request) const
 {
     const QString path = markerPath(name);
     if (path.isEmpty())
@@ -98,12 +104,32 @@ bool LinuxDesktop::markerHeld(const QString& name) const
     QLocalSocket socket;
     socket.connectToServer(path);
     // A live copy accepts at once; a socket file left by a crashed copy refuses the connection.
-    const bool held = socket.waitForConnected(1000);
-    socket.abort();
-    return held;
+    if (!socket.waitForConnected(1000))
+        return false;
+    if (request.isEmpty()) {
+        socket.abort();
+        return true;
+    }
+    socket.write(request);
+    const bool sent = socket.waitForBytesWritten(1000) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(1000);
+    return sent;
 }
 
-std::unique_ptr<QObject> LinuxDesktop::holdMarker(const QString& name)
+bool LinuxDesktop::markerHeld(const QString& name) const
+{
+    return reachMarker(name, QByteArray());
+}
+
+bool LinuxDesktop::callMarker(const QString& name) const
+{
+    return reachMarker(name, kComeForward);
+}
+
+std::unique_ptr<QObject> LinuxDesktop::holdMarker(const QString& name,
+                                                  std::function<void()> onCalled)
 {
     const QString path = markerPath(name);
     if (path.isEmpty())
@@ -117,10 +143,26 @@ std::unique_ptr<QObject> LinuxDesktop::holdMarker(const QString& name)
             return nullptr;
     }
     QLocalServer* s = server.get();
-    QObject::connect(s, &QLocalServer::newConnection, s, [s] {
+    QObject::connect(s, &QLocalServer::newConnection, s, [s, onCalled] {
         while (QLocalSocket* c = s->nextPendingConnection()) {
-            c->disconnectFromServer();
-            c->deleteLater();
+            // The caller may write its request and leave at once: what it wrote is still read.
+            auto answered = std::make_shared<bool>(false);
+            auto readRequest = [s, c, onCalled, answered] {
+                if (*answered || !c->canReadLine())
+                    return;
+                *answered = true;
+                const bool comeForward = c->readLine() == kComeForward;
+                c->disconnectFromServer();
+                // Run after this socket's handling ends: the window may open a dialog of its own.
+                if (comeForward && onCalled)
+                    QMetaObject::invokeMethod(s, onCalled, Qt::QueuedConnection);
+            };
+            QObject::connect(c, &QLocalSocket::readyRead, c, readRequest);
+            QObject::connect(c, &QLocalSocket::disconnected, c, [c, readRequest] {
+                readRequest();
+                c->deleteLater();
+            });
+            readRequest();
         }
     });
     return server;

@@ -22,7 +22,9 @@ public:
     QString engineLockFolder() const override;
 
     bool markerHeld(const QString& name) const override;
-    std::unique_ptr<QObject> holdMarker(const QString& name) override;
+    std::unique_ptr<QObject> holdMarker(const QString& name,
+                                        std::function<void()> onCalled = {}) override;
+    bool callMarker(const QString& name) const override;
     // Where the marker of that name lives: a socket in the runtime folder.
     QString markerPath(const QString& name) const;
 
@@ -38,6 +40,10 @@ public:
     bool hasAutostart() const override;
 
 private:
+    // Connects to the marker of that name and writes `request` (nothing: only asks whether it is
+    // held). True when a running copy took it.
+    bool reachMarker(const QString& name, const QByteArray& request) const;
+
     std::function<bool()> notificationAreaProbe_;
     std::function<void()> terminationHandler_;
     std::unique_ptr<TerminationWatch> terminationWatch_;

@@ -42,6 +42,7 @@
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,8 +116,10 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     connectPages();
     buildReportLinks();
 
-    // A second copy looks for the marker under the window's class name.
-    marker_ = Desktop::instance().holdMarker(QString::fromLatin1(metaObject()->className()));
+    // A second copy looks for the marker under the window's class name, and calls it to bring
+    // this window back to the front.
+    marker_ = Desktop::instance().holdMarker(QString::fromLatin1(metaObject()->className()),
+                                             [this] { TrayIcon1Click(); });
 
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { WMEndSession(); });
@@ -173,7 +176,8 @@ void TfrmPrincipalTesourim::buildPages()
 
     // The button that lists every page.
     auto* all = new QToolButton(cxpagecontrol2);
-    all->setText(QStringLiteral("▾"));
+    // A drawn arrow, not a glyph that the screen's font may lack.
+    all->setIcon(all->style()->standardIcon(QStyle::SP_ArrowDown));
     all->setPopupMode(QToolButton::InstantPopup);
     auto* list = new QMenu(all);
     for (int i = 0; i < cxpagecontrol2->count(); ++i)
@@ -181,6 +185,29 @@ void TfrmPrincipalTesourim::buildPages()
                         [this, i] { cxpagecontrol2->setCurrentIndex(i); });
     all->setMenu(list);
     cxpagecontrol2->setCornerWidget(all, Qt::TopLeftCorner);
+    // With the tabs on the left the tab widget keeps room for the button above them but gives it
+    // no size: it is placed there after each layout.
+    cxpagecontrol2->installEventFilter(this);
+}
+
+bool TfrmPrincipalTesourim::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cxpagecontrol2 &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
+         event->type() == QEvent::Show))
+        QMetaObject::invokeMethod(this, &TfrmPrincipalTesourim::placePageListButton,
+                                  Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmPrincipalTesourim::placePageListButton()
+{
+    QWidget* all = cxpagecontrol2->cornerWidget(Qt::TopLeftCorner);
+    if (!all)
+        return;
+    const QRect bar = cxpagecontrol2->tabBar()->geometry();
+    const int height = qMax(bar.top(), all->sizeHint().height());
+    all->setGeometry(QRect(bar.left(), 0, qMax(bar.width(), all->sizeHint().width()), height));
 }
 
 void TfrmPrincipalTesourim::connectPages()

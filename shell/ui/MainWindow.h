@@ -91,6 +91,7 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
@@ -128,6 +129,7 @@ private:
     QAction* FecharSistema1;
     QAction* FinalisarSistema1;
 
+    void placePageListButton();
     std::unique_ptr<QObject> marker_;  // held while the window exists
     bool stopped_ = false;
     bool ending_ = false;

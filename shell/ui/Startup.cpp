@@ -73,6 +73,8 @@ int runTesourim(bool runEventLoop)
     if (SistemaAberto(QStringLiteral("frmPrincipalTesourim"))) {
         Prompter::instance().notice(QStringLiteral(
             "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio"));
+        // Where there is no icon to click, the running copy's window must still be reachable.
+        bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim"));
         return 0;
     }
 

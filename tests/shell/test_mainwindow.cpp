@@ -19,7 +19,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(CloseRule, DecidesByFlagAndNotificationArea)
@@ -213,4 +215,29 @@ TEST_F(MainWindowTest, TrayClickShowsTheLoginWhileTheGateIsOn)
     w.TrayIcon1Click();
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(w.isVisible());
+}
+
+// The page-list button beside the tabs shows its arrow and lists every page; choosing one opens
+// it.
+TEST_F(MainWindowTest, PageListButtonOpensAnyPage)
+{
+    Core core;
+    TfrmPrincipalTesourim w(core);
+    ASSERT_TRUE(w.FormCreate());
+    w.resize(1366, 740);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* all = qobject_cast<QToolButton*>(w.cxpagecontrol2->cornerWidget(Qt::TopLeftCorner));
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->isVisible());
+    // It has room of its own above the tabs.
+    QTRY_VERIFY(!all->geometry().isEmpty());
+    EXPECT_LE(all->geometry().bottom(), w.cxpagecontrol2->tabBar()->geometry().top());
+    EXPECT_FALSE(all->icon().isNull());
+    ASSERT_TRUE(all->menu());
+    ASSERT_EQ(all->menu()->actions().size(), w.cxpagecontrol2->count());
+    for (int i : {w.cxpagecontrol2->count() - 1, 1}) {
+        all->menu()->actions().at(i)->trigger();
+        EXPECT_EQ(w.cxpagecontrol2->currentIndex(), i);
+    }
 }

@@ -155,13 +155,42 @@ TEST_F(Startup, AHugeSettingsFileIsReportedAndIgnored)
 
 TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 {
+    // The running copy is called to the front once, after the second copy's message; merely
+    // asking whether it runs does not call it.
+    int calls = 0;
+    qsizetype noticesAtCall = -1;
     const auto runningCopy =
-        Desktop::instance().holdMarker(QStringLiteral("TfrmPrincipalTesourim"));
+        Desktop::instance().holdMarker(QStringLiteral("TfrmPrincipalTesourim"), [&] {
+            ++calls;
+            noticesAtCall = prompter.notices.size();
+        });
     ASSERT_TRUE(runningCopy);
+    EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
     EXPECT_EQ(runTesourim(false), 0);
     EXPECT_EQ(prompter.notices, QStringList{kAlreadyOpen});
     EXPECT_FALSE(QFile::exists(db()));
-    EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 3000);
+    EXPECT_EQ(noticesAtCall, 1);
+    QTest::qWait(100);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Startup, ASecondStartBringsTheRunningWindowBack)
+{
+    // Without a notification area the window was minimised by its close box; with one it was
+    // hidden. Either way a second start brings it back.
+    for (const bool tray : {false, true}) {
+        TestDesktop::installed().setNotificationArea(tray);
+        Core core;
+        TfrmPrincipalTesourim w(core);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.close();
+        ASSERT_TRUE(!w.isVisible() || w.isMinimized()) << tray;
+        EXPECT_TRUE(bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim")));
+        QTRY_VERIFY2_WITH_TIMEOUT(w.isVisible() && !w.isMinimized(), "window not back", 3000);
+    }
+    EXPECT_FALSE(bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim")));
 }
 
 TEST_F(Startup, TheMainWindowHoldsTheMarkerForItsLifetime)
