@@ -1,5 +1,7 @@
 #include "reports/ui/GridReportLink.h"
 
+#include <functional>
+
 #include "base/ui/DataGrid.h"
 
 #include <QAbstractItemModel>
@@ -160,7 +162,8 @@ void GridReportLink::drawPageHeader(QPainter& p, const Layout& l,
     p.drawText(band, Qt::AlignHCenter | Qt::AlignTop, ReportTitle::expand(centre_, values));
 }
 
-double GridReportLink::drawCaptions(QPainter& p, const Layout& l, double y) const
+void GridReportLink::drawBoldBand(QPainter& p, const Layout& l, double y, Qt::Alignment align,
+                                  const std::function<QString(int)>& textOf) const
 {
     QFont bold = l.font;
     bold.setBold(true);
@@ -171,11 +174,15 @@ double GridReportLink::drawCaptions(QPainter& p, const Layout& l, double y) cons
         p.setPen(kLines);
         p.drawRect(r);
         p.setPen(Qt::black);
-        const QString caption = grid_->captionOf(l.columns[i]);
-        p.drawText(r.adjusted(l.padding, 0, -l.padding, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   caption);
+        p.drawText(r.adjusted(l.padding, 0, -l.padding, 0), align | Qt::AlignVCenter,
+                   textOf(l.columns[i]));
     }
     p.setFont(l.font);
+}
+
+double GridReportLink::drawCaptions(QPainter& p, const Layout& l, double y) const
+{
+    drawBoldBand(p, l, y, Qt::AlignLeft, [this](int column) { return grid_->captionOf(column); });
     return y + l.rowHeight;
 }
 
@@ -274,17 +281,5 @@ void GridReportLink::drawCell(QPainter& p, const Layout& l, int i, const GridRep
 
 void GridReportLink::drawFooter(QPainter& p, const Layout& l, double y) const
 {
-    QFont bold = l.font;
-    bold.setBold(true);
-    p.setFont(bold);
-    for (int i = 0; i < l.columns.size(); ++i) {
-        const QRectF r(l.left[i], y, l.width[i], l.rowHeight);
-        p.fillRect(r, style_.whiteCells ? QColor(Qt::white) : kGroupShade);
-        p.setPen(kLines);
-        p.drawRect(r);
-        p.setPen(Qt::black);
-        p.drawText(r.adjusted(l.padding, 0, -l.padding, 0), Qt::AlignRight | Qt::AlignVCenter,
-                   grid_->footerText(l.columns[i]));
-    }
-    p.setFont(l.font);
+    drawBoldBand(p, l, y, Qt::AlignRight, [this](int column) { return grid_->footerText(column); });
 }

@@ -3,6 +3,7 @@
 #include "reports/GridReport.h"
 #include "reports/ReportTitle.h"
 
+#include <functional>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -64,6 +65,9 @@ private:
     double drawCaptions(QPainter& p, const Layout& l, double y) const;
     void drawLine(QPainter& p, const Layout& l, const GridReport::Line& line, double y) const;
     void drawFooter(QPainter& p, const Layout& l, double y) const;
+    // A row of bold cells over the printed columns: the captions or the footer.
+    void drawBoldBand(QPainter& p, const Layout& l, double y, Qt::Alignment align,
+                      const std::function<QString(int)>& textOf) const;
     void drawCell(QPainter& p, const Layout& l, int i, const GridReport::Line& line,
                   const QRectF& r) const;
 
