@@ -640,7 +640,12 @@ void DataGrid::setGroupByAreaVisible(bool on)
 
 void DataGrid::expandAll()
 {
-    view_->expandAll();
+    // Laying out every row again is the costly part: none when every group is open already.
+    bool allOpen = true;
+    for (int g = 0; g < grouping_->groupCount() && allOpen; ++g)
+        allOpen = view_->isExpanded(grouping_->groupIndex(g));
+    if (!allOpen)
+        view_->expandAll();
 }
 
 void DataGrid::collapseAll()
@@ -669,16 +674,12 @@ void DataGrid::rememberExpansion()
 // had open are opened again and the current row is found again.
 void DataGrid::restoreExpansion()
 {
+    // The reset has left the view's layout pending: the groups opened here are only noted, and
+    // the rows are laid out once, when they are first needed.
     const int n = grouping_->groupCount();
-    if (n > 0) {
-        if (allExpanded_) {
-            view_->expandAll();
-        } else if (!expanded_.isEmpty()) {
-            for (int g = 0; g < n; ++g)
-                if (expanded_.contains(grouping_->groupText(g)))
-                    view_->expand(grouping_->groupIndex(g));
-        }
-    }
+    for (int g = 0; g < n; ++g)
+        if (allExpanded_ || expanded_.contains(grouping_->groupText(g)))
+            view_->expand(grouping_->groupIndex(g));
     followSource();
     refreshSideParts();
 }
