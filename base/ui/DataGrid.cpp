@@ -32,6 +32,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 const char* const DataGrid::kColumnMimeType = "application/x-tesourim-grid-column";
 const char* const DataGrid::kGroupMimeType = "application/x-tesourim-grid-group";
@@ -309,8 +311,9 @@ void DataGrid::fitSoon()
         return;
     fitPending_ = true;
     QTimer::singleShot(0, this, [this] {
-        fitPending_ = false;
-        bestFit();
+        // A fit made meanwhile has served the request.
+        if (fitPending_)
+            bestFit();
     });
 }
 
@@ -811,6 +814,7 @@ QList<int> DataGrid::visibleColumns() const
 
 void DataGrid::bestFit()
 {
+    fitPending_ = false;
     for (int m = 0; m < grouping_->columnCount(); ++m)
         if (!view_->isColumnHidden(m))
             header_->resizeSection(m, bestFitWidth(m));
@@ -825,11 +829,27 @@ int DataGrid::bestFitWidth(int modelColumn) const
         2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 6;
     int width = settings_.plain || header_->isHidden() ? 0 : header_->contentsWidth(modelColumn);
     const Column* col = columnOfModel(modelColumn);
-    // A text cannot be wider than its length in the widest character: most texts of a column
-    // need no measuring once a wide one has been seen.
+    // A text cannot be wider than its length in the widest character, and is hardly wider than
+    // the sum of its characters' own advances (kerning moves it by a fraction of a pixel per
+    // pair): most texts of a column need no shaping once a wide one has been seen.
     const int widest = std::max(1, fm.maxWidth());
+    const QFontMetricsF fmf(view_->font());
+    std::array<qreal, 256> advances;
+    advances.fill(-1);
+    auto sumOfAdvances = [&](const QString& text) {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= advances.size())
+                return qreal(INT_MAX);
+            qreal& a = advances[ch.unicode()];
+            if (a < 0)
+                a = fmf.horizontalAdvance(ch);
+            sum += a;
+        }
+        return sum + 2 + 0.5 * text.size();
+    };
     auto measure = [&](const QString& text) {
-        if (text.size() * widest + pad <= width)
+        if (text.size() * widest + pad <= width || sumOfAdvances(text) + pad <= width)
             return;
         width = std::max(width, fm.horizontalAdvance(text) + pad);
     };
