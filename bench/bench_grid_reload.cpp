@@ -80,7 +80,11 @@ struct Session {
     {
         dm.openDatabase(QString());
         // Before the page binds its grid, so that this runs first at the ledger's reset.
-        QObject::connect(&dm.IbLancamentos, &RecordSet::resetDone, [this] { fetched.restart(); });
+        QObject::connect(&dm.IbLancamentos, &RecordSet::resetDone, [this] {
+            fetched.restart();
+            if (sampleMemory)
+                fetchedMegabytes = residentMegabytes();
+        });
         QObject::connect(&ledger, &Ledger::monthStepped, [this] { balancing.restart(); });
         dm.ibFornecedor.open();
         dm.ibLancFixo.open();
@@ -102,6 +106,9 @@ struct Session {
     LedgerPage page{dm, ledger};
     SelectedMonth month;
     QElapsedTimer fetched, balancing;
+    // The resident memory once the rows are read, before the grid has seen them.
+    bool sampleMemory = false;
+    double fetchedMegabytes = 0;
 };
 
 Session& session()
@@ -182,8 +189,12 @@ void BM_ShowEverything(benchmark::State& state)
     // The growth of the first switch from the month to every entry.
     const double before = residentMegabytes();
     s.ledger.filter().showAll = true;
+    s.sampleMemory = true;
     timed([&] { s.ledger.reload(); });
-    state.counters["growth_MB"] = residentMegabytes() - before;
+    s.sampleMemory = false;
+    const double after = residentMegabytes();
+    state.counters["growth_MB"] = after - before;
+    state.counters["grid_MB"] = after - s.fetchedMegabytes;
     compare(
         state, [&] { benchmark::DoNotOptimize(BenchDatabase::fetchAll(db, sql)); },
         [&] { s.ledger.reload(); }, [] {});
