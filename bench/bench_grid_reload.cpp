@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -94,8 +95,9 @@ struct Session {
         const QDate m = last.addMonths(-1);
         month = SelectedMonth(m.month(), m.year());
         ledger.selectMonth(month);
-        page.resize(1400, 900);
-        page.show();
+        page = std::make_unique<LedgerPage>(dm, ledger);
+        page->resize(1400, 900);
+        page->show();
         ledger.reload();
         ledger.recomputeBalance();
         QApplication::processEvents();
@@ -103,7 +105,7 @@ struct Session {
     Folder folder;
     DataModule dm;
     Ledger ledger{dm};
-    LedgerPage page{dm, ledger};
+    std::unique_ptr<LedgerPage> page;
     SelectedMonth month;
     QElapsedTimer fetched, balancing;
     // The resident memory once the rows are read, before the grid has seen them.
