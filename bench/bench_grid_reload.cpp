@@ -6,7 +6,9 @@
 // of the benchmarks' own 100,000 entries otherwise; TESOURIM_BENCH_ROUNDS sets the rounds
 // (default 9). The program side is split into its phases: the statement with the fetch of its
 // rows (up to the record set's reset), the grid's work in that reset and after the reload
-// (groups, sums, expansion, widths), and the events that follow (layout and painting).
+// (groups, sums, expansion, widths), the balance summary of a month step, and the events that
+// follow (layout and painting). growth_MB is the resident growth of the first switch from the
+// month to every entry, grid_MB the part of it that comes after the rows are read.
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
 
