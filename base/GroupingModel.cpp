@@ -945,18 +945,20 @@ Qt::ItemFlags GroupingModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid() || !source_)
         return Qt::NoItemFlags;
+    // Only group rows hold rows: saying so of the others spares a view from asking each of them
+    // for children, and from remembering each one as expanded when all groups are opened.
     switch (rowKind(index)) {
         case RowKind::Data: {
             const QModelIndex s = mapToSource(index);
             if (!s.isValid())
                 return Qt::NoItemFlags;
-            const Qt::ItemFlags f = source_->flags(s);
+            const Qt::ItemFlags f = source_->flags(s) | Qt::ItemNeverHasChildren;
             return readOnly_ ? f & ~Qt::ItemIsEditable : f;
         }
         case RowKind::Group:
             return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         case RowKind::GroupFooter:
-            return Qt::ItemIsEnabled;
+            return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     }
     return Qt::NoItemFlags;
 }

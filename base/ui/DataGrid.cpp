@@ -32,6 +32,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 
 const char* const DataGrid::kColumnMimeType = "application/x-tesourim-grid-column";
 const char* const DataGrid::kGroupMimeType = "application/x-tesourim-grid-group";
@@ -309,8 +311,9 @@ void DataGrid::fitSoon()
         return;
     fitPending_ = true;
     QTimer::singleShot(0, this, [this] {
-        fitPending_ = false;
-        bestFit();
+        // A fit made meanwhile has served the request.
+        if (fitPending_)
+            bestFit();
     });
 }
 
@@ -640,7 +643,12 @@ void DataGrid::setGroupByAreaVisible(bool on)
 
 void DataGrid::expandAll()
 {
-    view_->expandAll();
+    // Laying out every row again is the costly part: none when every group is open already.
+    bool allOpen = true;
+    for (int g = 0; g < grouping_->groupCount() && allOpen; ++g)
+        allOpen = view_->isExpanded(grouping_->groupIndex(g));
+    if (!allOpen)
+        view_->expandAll();
 }
 
 void DataGrid::collapseAll()
@@ -669,16 +677,12 @@ void DataGrid::rememberExpansion()
 // had open are opened again and the current row is found again.
 void DataGrid::restoreExpansion()
 {
+    // The reset has left the view's layout pending: the groups opened here are only noted, and
+    // the rows are laid out once, when they are first needed.
     const int n = grouping_->groupCount();
-    if (n > 0) {
-        if (allExpanded_) {
-            view_->expandAll();
-        } else if (!expanded_.isEmpty()) {
-            for (int g = 0; g < n; ++g)
-                if (expanded_.contains(grouping_->groupText(g)))
-                    view_->expand(grouping_->groupIndex(g));
-        }
-    }
+    for (int g = 0; g < n; ++g)
+        if (allExpanded_ || expanded_.contains(grouping_->groupText(g)))
+            view_->expand(grouping_->groupIndex(g));
     followSource();
     refreshSideParts();
 }
@@ -810,6 +814,7 @@ QList<int> DataGrid::visibleColumns() const
 
 void DataGrid::bestFit()
 {
+    fitPending_ = false;
     for (int m = 0; m < grouping_->columnCount(); ++m)
         if (!view_->isColumnHidden(m))
             header_->resizeSection(m, bestFitWidth(m));
@@ -824,11 +829,27 @@ int DataGrid::bestFitWidth(int modelColumn) const
         2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 6;
     int width = settings_.plain || header_->isHidden() ? 0 : header_->contentsWidth(modelColumn);
     const Column* col = columnOfModel(modelColumn);
-    // A text cannot be wider than its length in the widest character: most texts of a column
-    // need no measuring once a wide one has been seen.
+    // A text cannot be wider than its length in the widest character, and is hardly wider than
+    // the sum of its characters' own advances (kerning moves it by a fraction of a pixel per
+    // pair): most texts of a column need no shaping once a wide one has been seen.
     const int widest = std::max(1, fm.maxWidth());
+    const QFontMetricsF fmf(view_->font());
+    std::array<qreal, 256> advances;
+    advances.fill(-1);
+    auto sumOfAdvances = [&](const QString& text) {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= advances.size())
+                return qreal(INT_MAX);
+            qreal& a = advances[ch.unicode()];
+            if (a < 0)
+                a = fmf.horizontalAdvance(ch);
+            sum += a;
+        }
+        return sum + 2 + 0.5 * text.size();
+    };
     auto measure = [&](const QString& text) {
-        if (text.size() * widest + pad <= width)
+        if (text.size() * widest + pad <= width || sumOfAdvances(text) + pad <= width)
             return;
         width = std::max(width, fm.horizontalAdvance(text) + pad);
     };

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -301,6 +302,50 @@ TEST_F(DataGridTest, GroupFootersStayVisibleWhenTheirGroupIsCollapsed)
     EXPECT_TRUE(m->index(2, 0).data().toString().startsWith("Tipo: Pagar"));
 }
 
+// A reload (the record set read again) brings back the groups as the user left them, whether
+// all were open or some were closed; only group rows count as open, never the rows inside them.
+TEST_F(DataGridTest, ReloadKeepsTheGroupsTheUserHadOpen)
+{
+    open();
+    ledgerGrid(true);
+    GroupingModel* m = grid.groupingModel();
+    ASSERT_EQ(m->groupCount(), 3);
+    auto openGroups = [&] {
+        QStringList out;
+        for (int g = 0; g < m->groupCount(); ++g)
+            if (grid.view()->isExpanded(m->groupIndex(g)))
+                out << m->groupText(g);
+        return out;
+    };
+    auto reload = [&] {
+        rs().close();
+        rs().open();
+        // Laid out again: the rows of open groups are on the screen, the others are not.
+        for (int r = 0; r < rs().recordCount(); ++r) {
+            const bool shown = grid.view()->isExpanded(cell(r, 0).parent());
+            EXPECT_EQ(grid.view()->visualRect(cell(r, cHistorico)).isValid(), shown) << r;
+        }
+    };
+    const QStringList all = openGroups();
+    EXPECT_EQ(all.size(), 3);
+    for (int r = 0; r < rs().recordCount(); ++r)
+        EXPECT_FALSE(grid.view()->isExpanded(cell(r, 0))) << r;
+
+    reload();
+    EXPECT_EQ(openGroups(), all);
+
+    // Not the group of the current row (the first), which opens to show it.
+    grid.view()->collapse(m->groupIndex(2));
+    const QStringList some = openGroups();
+    ASSERT_EQ(some.size(), 2);
+    reload();
+    EXPECT_EQ(openGroups(), some);
+
+    grid.expandAll();
+    reload();
+    EXPECT_EQ(openGroups(), all);
+}
+
 TEST_F(DataGridTest, DroppingAColumnOnTheGroupByAreaGroupsByItAndDroppingItBackUngroups)
 {
     open();
@@ -372,6 +417,29 @@ TEST_F(DataGridTest, BestFitOfALongListReadsABoundedSample)
     EXPECT_GE(grid.header()->sectionSize(cHistorico),
               QFontMetrics(grid.view()->font())
                   .horizontalAdvance("Uma compra de história bem comprida, para medir"));
+}
+
+// The fit skips the shaping of texts that cannot be the widest; whatever the characters (narrow,
+// wide, outside Latin-1), the widest text of the column still fits.
+TEST_F(DataGridTest, BestFitFitsTheWidestTextWhateverItsCharacters)
+{
+    const QStringList texts = {"iiiiiiiiiiiiiiiiiiiiiiii",
+                               "WWWWWWWWWW",
+                               "llllllllllllllllllllllllll",
+                               QString::fromUtf8("ŴŴŴŴŴŴŴŴŴŴŴ"),
+                               "MMMMMMMMMMM",
+                               "AVAVAVAVAVAVAV",
+                               "1.234.567,89",
+                               QString::fromUtf8("ÇÃOÉÊÍ ÇÃOÉÊÍ")};
+    QStandardItemModel model(int(texts.size()), 1);
+    for (int r = 0; r < texts.size(); ++r)
+        model.setItem(r, 0, new QStandardItem(texts[r]));
+    grid.setSourceModel(&model);
+    show();
+    grid.bestFit();
+    const QFontMetrics fm(grid.view()->font());
+    for (const QString& t : texts)
+        EXPECT_GE(grid.header()->sectionSize(0), fm.horizontalAdvance(t)) << t.toStdString();
 }
 
 TEST_F(DataGridTest, FollowsTheRecordSetExceptWhileItsDisplayIsOff)
