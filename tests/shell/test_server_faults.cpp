@@ -8,12 +8,16 @@
 #include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
+#include "storage/Database.h"
 #include "storage/DeliveredDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -21,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -161,4 +167,107 @@ TEST_F(ServerFaults, TheProgramEndsPromptlyOnSigtermWhileTheServerIsFrozen)
     ASSERT_TRUE(ended);
     EXPECT_LT(took, 5000);
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAll().toStdString();
+}
+
+namespace {
+// Another user's attachment that changes the one row of table SLOW_ROW and keeps it locked
+// until `heldMs` have passed, then lets it go (rolls back).
+class RowHolder {
+public:
+    RowHolder(const QString& databaseName, int heldMs)
+        : thread_([this, databaseName, heldMs] { hold(databaseName, heldMs); })
+    {
+        locked_.get_future().wait();
+    }
+    ~RowHolder() { thread_.join(); }
+
+private:
+    void hold(const QString& databaseName, int heldMs)
+    {
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("row-holder"));
+            db.setDatabaseName(databaseName);
+            db.setUserName(QString::fromLatin1(Database::kUser));
+            db.setPassword(QString::fromLatin1(Database::kPassword));
+            const bool held =
+                db.open() && db.transaction() &&
+                QSqlQuery(db).exec(QStringLiteral("UPDATE SLOW_ROW SET N = 1 WHERE ID = 1"));
+            EXPECT_TRUE(held) << db.lastError().text().toStdString();
+            locked_.set_value();
+            QThread::msleep(heldMs);
+            db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("row-holder"));
+    }
+
+    std::promise<void> locked_;
+    std::thread thread_;
+};
+}  // namespace
+
+class SlowServerCalls : public ServerFaults {
+protected:
+    void SetUp() override
+    {
+        ServerFaults::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db.open(name);
+        exec(QStringLiteral("CREATE TABLE SLOW_ROW (ID INTEGER, N INTEGER)"));
+        exec(QStringLiteral("INSERT INTO SLOW_ROW VALUES (1, 0)"));
+    }
+
+    // Runs `sql` as the program runs its calls, watched, in a transaction of its own.
+    bool exec(const QString& sql)
+    {
+        db.transaction().start();
+        QSqlQuery q(db.connection());
+        bool done;
+        {
+            const auto call = db.call();
+            done = q.exec(sql);
+        }
+        if (done)
+            db.transaction().commit();
+        else
+            lastError = db.error(q.lastError()).text();
+        return done;
+    }
+
+    Database db{QStringLiteral("slow-calls")};
+    QString lastError;
+};
+
+TEST_F(SlowServerCalls, AWorkingServerIsWaitedForHoweverLongTheCallTakes)
+{
+    // The row is held for longer than a frozen server is given; the server keeps answering.
+    RowHolder holder(name, 9000);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(exec(QStringLiteral("UPDATE SLOW_ROW SET N = 2 WHERE ID = 1")))
+        << lastError.toStdString();
+    EXPECT_GT(clock.elapsed(), 8000);
+    EXPECT_FALSE(db.isLost());
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT N FROM SLOW_ROW")).toInt(), 2);
+}
+
+TEST_F(SlowServerCalls, AServerThatFreezesDuringASlowCallIsReportedWithinTenSeconds)
+{
+    RowHolder holder(name, 8000);
+    std::thread freezer([&] {
+        QThread::msleep(4500);  // the server has answered once meanwhile
+        server.freeze();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(exec(QStringLiteral("UPDATE SLOW_ROW SET N = 2 WHERE ID = 1")));
+    freezer.join();
+    EXPECT_LT(clock.elapsed(), 4500 + 10000);
+    EXPECT_TRUE(db.isLost());
+    EXPECT_TRUE(lastError.startsWith(
+        QString::fromUtf8("O servidor do banco de dados não responde: a conexão foi encerrada.\r")))
+        << lastError.toStdString();
+    server.thaw();
 }
