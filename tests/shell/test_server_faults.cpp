@@ -10,6 +10,7 @@
 #include "shell/ui/MainWindow.h"
 #include "storage/DataModule.h"
 #include "storage/Database.h"
+#include "storage/ServerWatch.h"
 #include "storage/DeliveredDatabase.h"
 
 #include <QDir>
@@ -395,4 +396,31 @@ TEST_F(LostEdits, AChangeWhoseRowWasDeletedMeanwhileIsDroppedWithANotice)
                   "dados: a alteração não pôde ser recuperada.")});
     EXPECT_EQ(fornecedor().state(), RecordSet::State::Browse);
     EXPECT_FALSE(fornecedor().locate(QStringLiteral("CODIGO"), key));
+}
+
+TEST_F(ServerFaults, AKnockOnTheServersPortTellsAWorkingServerFromAFrozenOne)
+{
+    // "127.0.0.1/port:path", and the same server in the other form of address.
+    const int colon = name.indexOf(QLatin1Char(':'));
+    const QString port =
+        name.mid(name.indexOf(QLatin1Char('/')) + 1, colon - name.indexOf(QLatin1Char('/')) - 1);
+    const QStringList forms{
+        name, QStringLiteral("inet://127.0.0.1:%1/%2").arg(port, name.mid(colon + 1))};
+    const auto never = [] { return false; };
+    for (const QString& form : forms)
+        EXPECT_TRUE(ServerWatch::knock(form, 3000, never)) << form.toStdString();
+
+    server.freeze();
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& form : forms)
+        EXPECT_FALSE(ServerWatch::knock(form, 1000, never)) << form.toStdString();
+    EXPECT_LT(clock.elapsed(), 4000);
+    clock.restart();
+    EXPECT_FALSE(ServerWatch::knock(name, 60000, [] { return true; }));  // given up at once
+    EXPECT_LT(clock.elapsed(), 1000);
+    server.thaw();
+
+    server.stop();  // nothing listens on the port
+    EXPECT_FALSE(ServerWatch::knock(name, 3000, never));
 }
