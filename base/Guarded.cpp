@@ -18,6 +18,7 @@ void setConnectionKeeper(std::function<bool()> reconnectIfLost)
 
 bool guarded(const std::function<void()>& action)
 {
+    bool reconnectNow = false;
     try {
         if (keeper() && !keeper()())
             return false;
@@ -25,14 +26,16 @@ bool guarded(const std::function<void()>& action)
         return true;
     } catch (const Abort&) {
     } catch (const DatabaseError& e) {
+        // The user may connect again from the message; otherwise the next action does.
         if (e.connectionLost() && keeper())
-            Prompter::instance().error(
-                e.text() + QStringLiteral("\r\rO sistema se conecta de novo na próxima operação, "
-                                          "quando o servidor voltar."));
+            reconnectNow =
+                Prompter::instance().message(e.text() + QStringLiteral("\r\rReconectar agora?"), 1);
         else
             Prompter::instance().error(e.text());
     } catch (const std::exception& e) {
         Prompter::instance().error(QString::fromUtf8(e.what()));
     }
+    if (reconnectNow)
+        guarded([] {});  // the keeper connects again before this empty action
     return false;
 }

@@ -9,5 +9,6 @@ bool guarded(const std::function<void()>& action);
 // What the program does about a lost connection to its database server. Before each guarded
 // action `reconnectIfLost` runs: when the connection is lost it connects again (the start-up
 // sequence again) and answers whether the action may go on; when the server is still away it
-// says so and answers false, and the action is skipped. Empty: nothing is done.
+// says so and answers false, and the action is skipped. An action that fails on a lost
+// connection asks the user whether to connect again at once. Empty: nothing is done.
 void setConnectionKeeper(std::function<bool()> reconnectIfLost);

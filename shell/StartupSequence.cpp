@@ -13,7 +13,7 @@ StartupSequence::StartupSequence(DataModule& dm, Ledger& ledger, QObject* parent
 {
 }
 
-StartupSequence::Outcome StartupSequence::run(const QString& server)
+StartupSequence::Outcome StartupSequence::run(const QString& server, const SelectedMonth& month)
 {
     try {
         dm_.openDatabase(server);
@@ -37,7 +37,7 @@ StartupSequence::Outcome StartupSequence::run(const QString& server)
         // Numbers are shown and read with "," as decimal separator, whatever the regional
         // settings.
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        openRecordSets();
+        openRecordSets(month);
         if (LerIni(QStringLiteral("PRI"), QStringLiteral("INICIA")) != QLatin1String("S"))
             emit autostartDue();
     } catch (const DatabaseError& e) {

@@ -23,8 +23,8 @@ public:
     StartupSequence(DataModule& dm, Ledger& ledger, QObject* parent = nullptr);
 
     // The whole sequence on the database named by the server field (the local file when blank),
-    // on the current month.
-    Outcome run(const QString& server);
+    // on `month` (the current one at start-up).
+    Outcome run(const QString& server, const SelectedMonth& month = SelectedMonth::current());
 
     // The steps after the connection and the schema: the month, the lists the ledger looks up,
     // the ledger itself, its balance, then the user profile, the accounts and the statement.

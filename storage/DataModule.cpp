@@ -1,5 +1,6 @@
 #include "storage/DataModule.h"
 
+#include "base/DatabaseError.h"
 #include "base/Desktop.h"
 #include "storage/Bootstrap.h"
 #include "storage/Columns.h"
@@ -144,7 +145,10 @@ void DataModule::runBootstrap()
 
 void DataModule::closeDatabase()
 {
-    closeRecordSets();
+    if (IBDatabase.isLost())
+        closeRecordSetsOverALostConnection();
+    else
+        closeRecordSets();
     if (IBDatabase.isLost()) {
         // The server went away: nothing is left to commit, and closing may fail as well.
         try {
@@ -157,12 +161,32 @@ void DataModule::closeDatabase()
     IBDatabase.close();
 }
 
+std::vector<RecordSet*> DataModule::recordSets()
+{
+    return {&ibBancoLancamento, &IbLancamentos, &ibLancFixo, &ibsaldo,
+            &IBpgarGrafico,     &ibcompara,     &ibconfig,   &ibBanco,
+            &ibBancoLCK,        &ibFornecedor,  &ibTipos,    &ibSQLExec};
+}
+
 void DataModule::closeRecordSets()
 {
-    for (RecordSet* rs :
-         {&ibBancoLancamento, &IbLancamentos, &ibLancFixo, &ibsaldo, &IBpgarGrafico, &ibcompara,
-          &ibconfig, &ibBanco, &ibBancoLCK, &ibFornecedor, &ibTipos, &ibSQLExec})
+    for (RecordSet* rs : recordSets())
         rs->close();
+}
+
+void DataModule::closeRecordSetsOverALostConnection()
+{
+    // Giving up a pending change may move a record set to another row, whose handlers read from
+    // the database (an account's statement), which fails now. The change is given up before the
+    // failure, so closing once more closes the record set.
+    for (RecordSet* rs : recordSets()) {
+        for (int attempt = 0; rs->active() && attempt < 3; ++attempt) {
+            try {
+                rs->close();
+            } catch (const DatabaseError&) {
+            }
+        }
+    }
 }
 
 Database& DataModule::openStatusConnection()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // The data side of the main window: the connection `IBDatabase`, its shared transaction and the
 // record sets every page works with, each with its statements, generator, field objects, lookups
 // and master link. Event handlers are attached by the pages and rules that own them.
@@ -28,7 +30,9 @@ public:
     // commits what is pending.
     void closeDatabase();
 
-    // Closes all twelve record sets, statements before their masters.
+    // All twelve record sets, details before their masters.
+    std::vector<RecordSet*> recordSets();
+    // Closes all twelve record sets, details before their masters.
     void closeRecordSets();
 
     // The status summary reads through a transaction of its own: a second connection on the same
@@ -55,6 +59,7 @@ public:
     Database statusConnection;
 
 private:
+    void closeRecordSetsOverALostConnection();
     void defineLancamentos();
     void defineLancFixo();
     void defineTipos();

@@ -144,9 +144,14 @@ void Database::close()
     // Over a lost connection nothing can be committed any more. The watch stays on until the
     // connection is closed, since closing waits for the server as well.
     auto closeConnection = [&] {
+        const bool pending = transaction_->inTransaction();
         transaction_->reset();
         {
             const auto closing = call();
+            // The driver keeps the transaction of a lost connection until it is ended, and would
+            // refuse to begin one on the next connection: it is rolled back (in vain) first.
+            if (pending && isLost())
+                db.rollback();
             db.close();
         }
         watch_.reset();

@@ -46,6 +46,7 @@ public:
     bool editable() const { return !insertSql_.isEmpty() || !modifySql_.isEmpty(); }
     // When a new row is begun with its key field empty, the generator's next value is drawn.
     void setGenerator(const QString& keyField, const QString& generator);
+    const QString& generatorField() const { return generatorField_; }
     // Parameters of the select statement (`:data1`); a master link fills the others.
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;

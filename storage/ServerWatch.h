@@ -3,20 +3,26 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 // Watches a connection to a database server while the program waits in a call to it. A server
 // that stops answering (frozen, or its machine gone) would otherwise hold the window, and the
-// end of the session, for as long as it lasts: when one call has waited longer than any call of
-// this program takes on a working server, or when the program is told to end while it waits,
-// the connection is cut from this side, so the call fails at once with the connection's error
-// and the program goes on. (The server cannot be asked whether it still answers meanwhile: the
-// client library serialises new connections behind the call that hangs.)
+// end of the session, for as long as it lasts. A call that waits long is not cut for that alone:
+// a working server may be slow (a row locked by another user, a heavy statement). After a few
+// seconds, and again every few seconds while the call goes on, the watch knocks on the server's
+// port and asks for a new connection in the server's own protocol; a server that gives no answer
+// within a few seconds counts as not answering, and the connection is cut from this side, so the
+// call fails at once with the connection's error and the program goes on. When the program is
+// told to end while it waits, the connection is cut at once. (The knock goes to the port itself,
+// not through the client library, so that it never queues behind the call that waits.)
 class ServerWatch {
 public:
-    // How long one call may wait for the server before the server counts as not answering.
-    static constexpr int kPatienceMs = 7000;
+    // How long one call waits before the watch asks whether the server still answers, and how
+    // long the server has to answer; the question is asked again while the call goes on.
+    static constexpr int kQuietMs = 3000;
+    static constexpr int kKnockMs = 3000;
     // How long a server may take to answer a new connection (also at the program's start).
     static constexpr int kConnectTimeoutSeconds = 5;
 
@@ -50,9 +56,14 @@ public:
     static bool answers(const QString& databaseName, int seconds, QString* error = nullptr);
     // True for a database on a server, as opposed to a local file for the embedded engine.
     static bool isRemote(const QString& databaseName);
+    // Whether the server behind `databaseName` answers a request for a connection on its port
+    // within `ms`; a refusal in that protocol is an answer too (the server works), a port where
+    // nothing listens is not. `giveUp` is asked now and then and ends the wait early with false.
+    static bool knock(const QString& databaseName, int ms, const std::function<bool()>& giveUp);
 
 private:
     void run();
+    bool toldToEnd() const;
     void cutConnection();
 
     QString name_;
@@ -62,6 +73,6 @@ private:
     std::atomic<bool> cut_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -24,6 +24,7 @@
 #include "shell/Core.h"
 #include "shell/ui/ConfigurationPage.h"
 #include "base/Guarded.h"
+#include "shell/Reconnection.h"
 #include "shell/SingleInstance.h"
 #include "standard/StandardEntries.h"
 #include "standard/ui/StandardPage.h"
@@ -85,8 +86,10 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     initResources();
     // Dialogs and the desktop's task list show the program's own icon.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tesourim.svg")));
-    // After the connection to the server is lost, the user's next action connects again.
-    setConnectionKeeper([this] { return !core_.data.IBDatabase.isLost() || FormCreate(); });
+    // After the connection to the server is lost, the user connects again from the message or
+    // with the next action, on the month that was shown.
+    reconnection_ = std::make_unique<Reconnection>(
+        core_.data, [this] { return initialise(core_.ledger.month()); });
     setObjectName(QStringLiteral("frmPrincipalTesourim"));
     setWindowTitle(QStringLiteral("Tesourim Premium 1.5"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tray.svg")));
@@ -125,10 +128,7 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
             [this](QSessionManager&) { WMEndSession(); });
 }
 
-TfrmPrincipalTesourim::~TfrmPrincipalTesourim()
-{
-    setConnectionKeeper({});
-}
+TfrmPrincipalTesourim::~TfrmPrincipalTesourim() = default;
 
 void TfrmPrincipalTesourim::buildPages()
 {
@@ -310,6 +310,11 @@ bool TfrmPrincipalTesourim::hasNotificationArea() const
 
 bool TfrmPrincipalTesourim::FormCreate()
 {
+    return initialise(SelectedMonth::current());
+}
+
+bool TfrmPrincipalTesourim::initialise(const SelectedMonth& month)
+{
     FecharPermitido = 0;
 
     const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
@@ -317,7 +322,7 @@ bool TfrmPrincipalTesourim::FormCreate()
         configurationPage_->edtServidor->setText(server);
 
     const StartupSequence::Outcome outcome =
-        core_.startup.run(configurationPage_->edtServidor->text());
+        core_.startup.run(configurationPage_->edtServidor->text(), month);
     stopped_ = outcome == StartupSequence::Outcome::Stopped;
     return outcome != StartupSequence::Outcome::NoDatabase;
 }

@@ -25,6 +25,8 @@ extern int FecharPermitido;
 // The main window: the header panel with the month selector and quick links, the pages, the main
 // menu and the tray icon, over the program's core, which outlives it. It builds the pages from
 // the core and connects the header's requests to them.
+class Reconnection;
+class SelectedMonth;
 class TfrmPrincipalTesourim : public QMainWindow {
     Q_OBJECT
 public:
@@ -130,7 +132,12 @@ private:
     QAction* FinalisarSistema1;
 
     void placePageListButton();
+    // The initialisation on `month`: the current one at creation, the one the user was on when
+    // connecting again.
+    bool initialise(const SelectedMonth& month);
+
     std::unique_ptr<QObject> marker_;  // held while the window exists
+    std::unique_ptr<Reconnection> reconnection_;
     bool stopped_ = false;
     bool ending_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 // Records what the program tells the user and answers its questions from a script.
 // Installs itself for its lifetime.
@@ -16,6 +17,8 @@ public:
     {
         messages << text;
         kinds.push_back(kind);
+        if (whileAsking)
+            whileAsking();
         if (answers.empty())
             return false;
         const bool a = answers.front();
@@ -28,5 +31,7 @@ public:
     QStringList notices, messages, errors;
     std::vector<int> kinds;
     std::deque<bool> answers;
+    // Runs while a question is open, before it is answered (the world changes meanwhile).
+    std::function<void()> whileAsking;
     int busyDepth = 0;
 };
