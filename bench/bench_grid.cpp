@@ -88,9 +88,9 @@ struct GridOnScreen {
     DataGrid grid;
 };
 
-// The ledger page's reload: the record set read again, the grid regrouped with its sums, its
-// groups expanded, its columns fitted and the result laid out and painted; in turns with the bare
-// fetch of the same statement.
+// A reload as the ledger page does it, on a grid set up like the page's: the record set read
+// again, the grid regrouped with its sums, its groups expanded, its columns fitted and the result
+// laid out and painted; in turns with the bare fetch of the same statement.
 void BM_PageReload(benchmark::State& state)
 {
     GridOnScreen s;
@@ -158,7 +158,7 @@ BENCHMARK(BM_BestFit)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ExpandAll)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK(BM_ScrollPaint)->Unit(benchmark::kMillisecond)->Iterations(100);
 
-void report(const BenchTimes&)
+void report()
 {
     const SideBySide::Result r = SideBySide::result("BM_PageReload");
     if (r.bare > 0)
@@ -168,8 +168,8 @@ void report(const BenchTimes&)
 }
 
 const BenchProgram program({true, [] { dm = &BenchSession::get<Session>().dm; },
-                            [](const BenchTimes& t) {
-                                report(t);
+                            [](const BenchTimes&) {
+                                report();
                                 return true;
                             }});
 

@@ -71,12 +71,13 @@ median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "nan" }'; }
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
 
-# settle TRACE FROM WORK: waits until the trace has the line WORK ("" for none) after line FROM
-# and then no new line for 0.5 s; prints the stamp of the last frame of the burst that follows
-# the work (frames closer than 250 ms to each other), or of the first burst when WORK is empty.
+# settle TRACE FROM WORK: waits (five minutes at most) until the trace has the line WORK ("" for
+# none) after line FROM and then no new line for 0.5 s; prints the stamp of the last frame of the
+# burst that follows the work (frames closer than 250 ms to each other), or of the first burst
+# when WORK is empty.
 settle() {
   local trace=$1 from=$2 work=$3 lines=0 last=-1 still=0
-  for _ in $(seq 1 1200); do
+  for _ in $(seq 1 6000); do
     sleep 0.05
     lines=$(wc -l <"$trace")
     if [ "$lines" != "$last" ]; then
