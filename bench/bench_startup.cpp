@@ -164,7 +164,9 @@ void BM_ProgramToFirstPaint_Delivered(benchmark::State& state)
 BENCHMARK(BM_ProgramToFirstPaint_Delivered)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
 void BM_ProgramToFirstPaint_100000(benchmark::State& state)
 {
@@ -173,6 +175,8 @@ void BM_ProgramToFirstPaint_100000(benchmark::State& state)
 BENCHMARK(BM_ProgramToFirstPaint_100000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace
