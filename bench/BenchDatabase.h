@@ -4,6 +4,7 @@
 #include "TestDesktop.h"
 #include "base/Prompter.h"
 #include "ledger/Ledger.h"
+#include "ledger/LedgerStatement.h"
 #include "storage/DataModule.h"
 #include "base/linux/PrivateFolder.h"
 #include "storage/Database.h"
@@ -106,6 +107,28 @@ inline QString positionalBalance(QString statement, const QDate& first, const QD
     for (int i = 0; i < statement.count(QLatin1Char('?')) / 2; ++i)
         *binds << first << last;
     return statement;
+}
+
+// The month steps of a comparison go back and forth between two whole months, the same way on
+// both sides: back from the session's month on even steps, forward to it on odd ones.
+inline int stepDirection(long long step)
+{
+    return step % 2 == 0 ? -1 : 1;
+}
+inline SelectedMonth monthAfterStep(long long step)
+{
+    const QDate month = today().addMonths(step % 2 == 0 ? -2 : -1);
+    return SelectedMonth(month.month(), month.year());
+}
+
+// The bare side of a month step: the ledger's statement for the month and the balance summary.
+inline qint64 bareMonthStep(DataModule& dm, const SelectedMonth& m)
+{
+    const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
+    QVariantList binds;
+    const QString saldo = positionalBalance(dm.ibsaldo.selectText(), m.first(), m.last(), &binds);
+    return fetchAll(dm.IBDatabase.connection(), ledgerSql) +
+           fetchAll(dm.IBDatabase.connection(), saldo, binds);
 }
 
 // The pristine database opened read-only in spirit: the ledger's select set to every entry and

@@ -1,9 +1,10 @@
 // The monthly ledger over 100,000 entries: a month step (ledger reload and balance summary)
-// against the bare execution and fetch of the same two statements; the post of one entry
-// (rules, commit, balance); a bulk settlement of 1,000 open entries; and the reload of every
-// entry with "Mostrar Tudo" against the bare fetch of the same statement.
+// against the bare execution and fetch of the same two statements; the reload of every entry
+// with "Mostrar Tudo" against the bare fetch of the same statement; the post of one entry
+// (rules, commit, balance); and a bulk settlement of 1,000 open entries.
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
+#include "SideBySide.h"
 
 #include "storage/Columns.h"
 
@@ -22,34 +23,37 @@ void setUp()
     ledger = &session.ledger;
 }
 
-void BM_MonthStep_Bare(benchmark::State& state)
+// Both sides read the same two whole months in turns. The read benchmarks run first, while the
+// scratch copy is as generated.
+void BM_MonthStep(benchmark::State& state)
 {
     setUp();
-    const SelectedMonth m = ledger->month();
-    const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
-    // The balance statement with its ten date parameters bound positionally.
-    QVariantList binds;
-    const QString saldo =
-        BenchDatabase::positionalBalance(dm->ibsaldo.selectText(), m.first(), m.last(), &binds);
-    qint64 rows = 0;
-    for (auto _ : state)
-        rows = BenchDatabase::fetchAll(dm->IBDatabase.connection(), ledgerSql) +
-               BenchDatabase::fetchAll(dm->IBDatabase.connection(), saldo, binds);
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_MonthStep_Bare)->Unit(benchmark::kMillisecond);
-
-void BM_MonthStep_Ledger(benchmark::State& state)
-{
-    setUp();
-    bool forward = true;
-    for (auto _ : state) {
-        forward ? ledger->stepMonth(1) : ledger->stepMonth(-1);
-        forward = !forward;
-    }
+    SideBySide::run(
+        state, __func__,
+        [](long long step) { ledger->stepMonth(BenchDatabase::stepDirection(step)); },
+        [](long long step) {
+            BenchDatabase::bareMonthStep(*dm, BenchDatabase::monthAfterStep(step));
+        });
+    // Back on the session's month for the benchmarks that follow.
+    if (ledger->month().first() != BenchDatabase::monthAfterStep(1).first())
+        ledger->stepMonth(1);
     state.counters["rows"] = dm->IbLancamentos.recordCount();
 }
-BENCHMARK(BM_MonthStep_Ledger)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+void BM_ShowEverything(benchmark::State& state)
+{
+    setUp();
+    const QString sql = ledgerStatement(QString()).join('\n');
+    ledger->filter().showAll = true;
+    SideBySide::run(
+        state, __func__, [](long long) { ledger->reload(); },
+        [&sql](long long) { BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql); });
+    state.counters["rows"] = dm->IbLancamentos.recordCount();
+    ledger->filter().showAll = false;
+    ledger->reload();
+}
+BENCHMARK(BM_ShowEverything)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_PostOneEntry(benchmark::State& state)
 {
@@ -93,28 +97,5 @@ void BM_BulkSettlement1000(benchmark::State& state)
     ledger->reload();
 }
 BENCHMARK(BM_BulkSettlement1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ShowEverything_Bare(benchmark::State& state)
-{
-    setUp();
-    const QString sql = ledgerStatement(QString()).join('\n');
-    qint64 rows = 0;
-    for (auto _ : state)
-        rows = BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql);
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_ShowEverything_Bare)->Unit(benchmark::kMillisecond);
-
-void BM_ShowEverything_Ledger(benchmark::State& state)
-{
-    setUp();
-    ledger->filter().showAll = true;
-    for (auto _ : state)
-        ledger->reload();
-    state.counters["rows"] = dm->IbLancamentos.recordCount();
-    ledger->filter().showAll = false;
-    ledger->reload();
-}
-BENCHMARK(BM_ShowEverything_Ledger)->Unit(benchmark::kMillisecond);
 
 }  // namespace

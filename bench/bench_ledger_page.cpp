@@ -3,6 +3,7 @@
 // entry with "Mostrar Tudo", each against the bare execution and fetch of the same statements.
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
+#include "SideBySide.h"
 
 #include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
@@ -38,58 +39,45 @@ void setUp()
     window = &BenchSession::get<Session>().window;
 }
 
-void BM_PageMonthStep_Bare(benchmark::State& state)
+// Both sides read the same two whole months in turns.
+void BM_PageMonthStep(benchmark::State& state)
 {
     setUp();
-    const SelectedMonth m = window->core().ledger.month();
-    const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
-    const QSqlDatabase db = window->core().data.IBDatabase.connection();
-    QVariantList binds;
-    const QString saldo = BenchDatabase::positionalBalance(window->core().data.ibsaldo.selectText(),
-                                                           m.first(), m.last(), &binds);
-    qint64 rows = 0;
-    for (auto _ : state)
-        rows = BenchDatabase::fetchAll(db, ledgerSql) + BenchDatabase::fetchAll(db, saldo, binds);
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_PageMonthStep_Bare)->Unit(benchmark::kMillisecond);
-
-void BM_PageMonthStep_Program(benchmark::State& state)
-{
-    setUp();
-    bool forward = true;
-    for (auto _ : state) {
-        forward ? window->core().ledger.stepMonth(1) : window->core().ledger.stepMonth(-1);
-        forward = !forward;
-        QApplication::processEvents();
-    }
+    Ledger& ledger = window->core().ledger;
+    SideBySide::run(
+        state, __func__,
+        [&ledger](long long step) {
+            ledger.stepMonth(BenchDatabase::stepDirection(step));
+            QApplication::processEvents();
+        },
+        [](long long step) {
+            BenchDatabase::bareMonthStep(window->core().data, BenchDatabase::monthAfterStep(step));
+        });
+    if (ledger.month().first() != BenchDatabase::monthAfterStep(1).first())
+        ledger.stepMonth(1);
     state.counters["rows"] = window->core().data.IbLancamentos.recordCount();
 }
-BENCHMARK(BM_PageMonthStep_Program)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageMonthStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-void BM_PageShowEverything_Bare(benchmark::State& state)
+void BM_PageShowEverything(benchmark::State& state)
 {
     setUp();
+    Ledger& ledger = window->core().ledger;
     const QString sql = ledgerStatement(QString()).join('\n');
-    qint64 rows = 0;
-    for (auto _ : state)
-        rows = BenchDatabase::fetchAll(window->core().data.IBDatabase.connection(), sql);
-    state.counters["rows"] = double(rows);
-}
-BENCHMARK(BM_PageShowEverything_Bare)->Unit(benchmark::kMillisecond);
-
-void BM_PageShowEverything_Program(benchmark::State& state)
-{
-    setUp();
-    window->core().ledger.filter().showAll = true;
-    for (auto _ : state) {
-        window->core().ledger.reload();
-        QApplication::processEvents();
-    }
+    ledger.filter().showAll = true;
+    SideBySide::run(
+        state, __func__,
+        [&ledger](long long) {
+            ledger.reload();
+            QApplication::processEvents();
+        },
+        [&sql](long long) {
+            BenchDatabase::fetchAll(window->core().data.IBDatabase.connection(), sql);
+        });
     state.counters["rows"] = window->core().data.IbLancamentos.recordCount();
-    window->core().ledger.filter().showAll = false;
-    window->core().ledger.reload();
+    ledger.filter().showAll = false;
+    ledger.reload();
 }
-BENCHMARK(BM_PageShowEverything_Program)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageShowEverything)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -1,13 +1,12 @@
-// Opening the ledger over 100,000 entries, side by side with a bare query loop that fetches every
-// column of every row of the same statement: the time ratio and the memory the rows take.
-// Targets: the record set within 1.5 times the bare loop, at most 600 bytes per row.
+// Opening and closing the ledger over 100,000 entries, in turns with a bare query loop that
+// fetches every column of every row of the same statement: the ratio of the medians and the
+// memory the rows take. Targets: the record set within 1.5 times the bare loop, at most 600 bytes
+// per row.
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
+#include "SideBySide.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -27,44 +26,22 @@ struct Session {
 
 DataModule* dm = nullptr;
 
-void BM_BareQueryLoop(benchmark::State& state)
-{
-    qint64 rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(dm->IBDatabase.connection());
-        q.setForwardOnly(true);
-        q.prepare(QString::fromLatin1(kStatement));
-        q.exec();
-        const int columns = q.record().count();
-        rows = 0;
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i) {
-                QVariant v = q.value(i);
-                benchmark::DoNotOptimize(v);
-            }
-            ++rows;
-        }
-    }
-    state.counters["rows"] = double(rows);
-}
-
-void BM_RecordSetOpen(benchmark::State& state)
+// Opening and closing (freeing the rows) the record set, in turns with the bare loop.
+void BM_RecordSetOpenClose(benchmark::State& state)
 {
     RecordSet& rs = dm->IbLancamentos;
-    for (auto _ : state) {
-        rs.open();
-        state.PauseTiming();
-        benchmark::DoNotOptimize(rs.recordCount());
-        rs.close();
-        state.ResumeTiming();
-    }
-    rs.open();
-    state.counters["rows"] = double(rs.recordCount());
-    rs.close();
+    SideBySide::run(
+        state, __func__,
+        [&rs](long long) {
+            rs.open();
+            benchmark::DoNotOptimize(rs.recordCount());
+            rs.close();
+        },
+        [](long long) {
+            BenchDatabase::fetchAll(dm->IBDatabase.connection(), QString::fromLatin1(kStatement));
+        });
 }
-
-BENCHMARK(BM_BareQueryLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_RecordSetOpen)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RecordSetOpenClose)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 struct Memory {
     double heap;  // bytes in use by malloc
@@ -105,20 +82,19 @@ void measureMemory()
     rssPerRow = (after.rss - before.rss) / rows;
 }
 
-bool targets(const BenchTimes& times)
+bool targets(const BenchTimes&)
 {
     std::printf("\nrows: %d\n", rows);
     std::printf("memory growth per row: %.0f bytes (heap in use), %.0f bytes (resident)\n",
                 heapPerRow, rssPerRow);
-    const double bare = times.real("BM_BareQueryLoop");
-    const double engine = times.real("BM_RecordSetOpen");
     bool met = heapPerRow <= 600 && rssPerRow <= 600;
-    if (bare > 0 && engine > 0) {
-        const double ratio = engine / bare;
-        const double cpuRatio = times.cpu("BM_RecordSetOpen") / times.cpu("BM_BareQueryLoop");
-        std::printf("record set open / bare loop: %.2f (target <= 1.5); in CPU time %.2f\n", ratio,
-                    cpuRatio);
-        met = met && ratio <= 1.5;
+    const SideBySide::Result r = SideBySide::result("BM_RecordSetOpenClose");
+    if (r.bare > 0) {
+        std::printf(
+            "record set open and close / bare loop, medians: %.2f ms / %.2f ms = %.2f "
+            "(target <= 1.5)\n",
+            r.program, r.bare, r.ratio());
+        met = met && r.ratio() <= 1.5;
     }
     std::printf("targets %s\n", met ? "met" : "MISSED");
     return met;

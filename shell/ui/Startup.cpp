@@ -5,6 +5,7 @@
 #include "base/Prompter.h"
 #include "shell/Core.h"
 #include "shell/SingleInstance.h"
+#include "shell/ui/FrameTrace.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/TfrmLogin.h"
 #include "reports/StatusSummary.h"
@@ -98,6 +99,7 @@ int runTesourim(bool runEventLoop)
     TfrmPrincipalTesourim frmPrincipalTesourim(core);
     if (!frmPrincipalTesourim.FormCreate())
         return 1;
+    FrameTrace::installIfAsked(frmPrincipalTesourim, core.ledger);
     if (termination.requested)
         return 0;
 
