@@ -206,6 +206,11 @@ public:
     // bounded sample of rows.
     void bestFit();
     int bestFitWidth(int modelColumn) const;
+    // One text column takes the width the other columns leave free and, when the grid is too
+    // narrow for all of them, gives up its own first (down to its caption's width), so that no
+    // column hides behind a scroll bar. The width it was fitted or dragged to is kept.
+    void setStretchColumn(const QString& field);
+    QString stretchColumn() const { return stretchField_; }
     // Fits the columns once control returns to the event loop (several requests, one fit). A
     // grid that is not plain does so by itself whenever rows arrive while it was empty.
     void fitSoon();
@@ -256,6 +261,9 @@ public:
     static const char* const kColumnMimeType;
     static const char* const kGroupMimeType;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A cell editor opened on a source row: the row is being changed from now on.
     void editingStarted(int sourceRow);
@@ -301,6 +309,14 @@ private:
 
     void sourceRowsInserted(int first, int last);
     void groupRowsInserted(const QModelIndex& parent, int first, int last);
+
+    void fitStretchColumn();
+    void sectionResized(int logical, int newSize);
+
+    QString stretchField_;
+    // The stretching column's width before it was stretched: fitted or set by the user.
+    int stretchNatural_ = 0;
+    bool stretching_ = false;
 
     bool fitPending_ = false;
     bool emptyBeforeReset_ = true;

@@ -168,6 +168,8 @@ void LedgerPage::buildGrid()
     g.setGroupByAreaVisible(false);
     g.setRowHeight(22);
     g.setRowIndicatorVisible(true);
+    // The history gives way first, so that every column, "Banco" included, stays in sight.
+    g.setStretchColumn(Titulos::HISTORICO);
 }
 
 void LedgerPage::buildEditor()

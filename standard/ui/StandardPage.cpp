@@ -106,6 +106,7 @@ void StandardPage::buildGrid()
     g.addColumn(TitulosFixos::LCK_BANCO, QStringLiteral("Banco"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
+    g.setStretchColumn(TitulosFixos::HISTORICO);
     // The footer row is shown, with no totals in it.
     g.setFooterVisible(true);
 }

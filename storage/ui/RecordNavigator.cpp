@@ -100,13 +100,15 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
         b->setIcon(glyph(which));
         b->setIconSize(QSize(16, 16));
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         // Taking the focus on a click makes an open grid editor hand over its text first.
         b->setFocusPolicy(Qt::ClickFocus);
         connect(b, &QToolButton::clicked, this, [this, which] { press(which); });
         layout->addWidget(b);
         buttons_[size_t(i)] = b;
     }
+    // The buttons stay together at the left, however wide the page.
+    layout->addStretch(1);
     updateButtons();
 }
 

@@ -314,8 +314,13 @@ TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
     GroupingModel* groups = grid->groupingModel();
     auto expectFitted = [&] {
         QCoreApplication::processEvents();
-        for (int c : grid->visibleColumns())
+        const int stretching = grid->column(grid->stretchColumn())->modelColumn();
+        for (int c : grid->visibleColumns()) {
+            // The history gives up width, or takes it, so that the columns fill the view.
+            if (c == stretching && grid->header()->length() == grid->view()->viewport()->width())
+                continue;
             EXPECT_EQ(grid->header()->sectionSize(c), grid->bestFitWidth(c)) << c;
+        }
         for (int g = 0; g < groups->groupCount(); ++g)
             EXPECT_TRUE(grid->view()->isExpanded(groups->groupIndex(g))) << g;
     };
