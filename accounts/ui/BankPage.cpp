@@ -58,6 +58,8 @@ BankPage::BankPage(DataModule& dm, Accounts& accounts, QWidget* parent)
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
     DBNavigator4->setFlat(true);
+    // The delete question names the row.
+    DBNavigator4->setRowNameFields({Banco::BANCO});
     layout->addWidget(DBNavigator4);
 
     title = boldLabel(QStringLiteral("Controle bancário"), 4, page);

@@ -26,6 +26,8 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
     DBNavigator2->setFlat(true);
+    // The delete question names the row.
+    DBNavigator2->setRowNameFields({Fornecedor::NOME});
     layout->addWidget(DBNavigator2);
 
     title = new QLabel(QStringLiteral("Fornecedor e Cliente Juntos em um cadastro"), page);

@@ -33,6 +33,8 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
     DBNavigator3->setFlat(true);
+    // The delete question names the row.
+    DBNavigator3->setRowNameFields({TitulosFixos::LCK_FORNECEDOR, TitulosFixos::HISTORICO});
     layout->addWidget(DBNavigator3);
 
     // The band: its title, and the month boxes and button the replication works with, which the

@@ -590,7 +590,7 @@ TEST_F(PagesTest, MainWindowFitsASmallScreen)
 }
 
 // The list pages give their free width to a text column, and the four navigators keep their
-// buttons together at the left in one flat look.
+// buttons together at the left in one flat look and name the row in their delete question.
 TEST_F(PagesTest, GridsTakeTheFreeWidthAndNavigatorsShareOneLook)
 {
     start(wideRows());
@@ -609,8 +609,14 @@ TEST_F(PagesTest, GridsTakeTheFreeWidthAndNavigatorsShareOneLook)
         EXPECT_EQ(grid->header()->length(), grid->view()->viewport()->width());
     }
 
+    selectMonth(3, 2024);
     for (RecordNavigator* nav : w->findChildren<RecordNavigator*>()) {
         SCOPED_TRACE(nav->objectName().toStdString());
+        // The delete question names the current row on its second line.
+        const QStringList question = nav->deleteQuestion().split(QLatin1Char('\r'));
+        ASSERT_EQ(question.size(), 2);
+        EXPECT_EQ(question[0], "Apagar registro?");
+        EXPECT_FALSE(question[1].trimmed().isEmpty());
         nav->resize(1800, nav->height());
         QTest::qWait(5);
         const QList<RecordNavigator::Button> shown = nav->visibleButtons();
