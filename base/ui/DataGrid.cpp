@@ -574,9 +574,9 @@ void DataGrid::focusFirstEditableCell()
     view_->setFocus(Qt::OtherFocusReason);
 }
 
-void DataGrid::finishEditing(bool keep)
+bool DataGrid::finishEditing(bool keep)
 {
-    view_->finishEditing(keep);
+    return view_->finishEditing(keep);
 }
 
 // --- grouping and sums -------------------------------------------------------------------------

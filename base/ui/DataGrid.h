@@ -245,8 +245,8 @@ public:
     // typing goes there (after a new row is begun).
     void focusFirstEditableCell();
     // Ends an open cell editor: `keep` writes its text to the model first, otherwise it is
-    // dropped.
-    void finishEditing(bool keep);
+    // dropped. Answers false when the model refused the text: the editor then stays open.
+    bool finishEditing(bool keep);
 
     // --- parts, for pages and tests ---------------------------------------------------------
     QTreeView* view() const;
