@@ -259,7 +259,7 @@ void TfrmMensagem::fitToText(const QRect& area)
     for (const QString& line : lines)
         textWidth = std::max(textWidth, fm.horizontalAdvance(line));
     const int margin =
-        2 * int(edtMensagem->document()->documentMargin()) + 2 * edtMensagem->frameWidth() + 12;
+        2 * int(edtMensagem->document()->documentMargin()) + 2 * edtMensagem->frameWidth() + 28;
     const int textHeight = int(lines.size()) * fm.lineSpacing() + margin;
     const int width = std::max(
         {Panel2->minimumWidth() + textWidth + margin, Panel1->sizeHint().width(), kMinimumWidth});
