@@ -821,7 +821,8 @@ void DataGrid::setStretchColumn(const QString& field)
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize)
+    if (watched == view_->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         fitStretchColumn();
     return QWidget::eventFilter(watched, event);
 }
@@ -852,7 +853,9 @@ void DataGrid::fitStretchColumn()
             others += header_->sectionSize(v);
     const int natural = stretchNatural_ > 0 ? stretchNatural_ : header_->sectionSize(m);
     const int floor = std::min(natural, header_->contentsWidth(m));
-    const int width = std::max(view_->viewport()->width() - others, floor);
+    // A grid not on screen has no width to share: its column keeps the width it was fitted to.
+    const int width =
+        view_->isVisible() ? std::max(view_->viewport()->width() - others, floor) : natural;
     if (width == header_->sectionSize(m))
         return;
     stretching_ = true;

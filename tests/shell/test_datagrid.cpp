@@ -594,4 +594,13 @@ TEST_F(DataGridTest, StretchColumnFillsTheFreeWidthAndGivesWayFirst)
     grid.bestFit();
     EXPECT_EQ(h->sectionSize(cHistorico), vp->width() - others());
     EXPECT_TRUE(noScrolling());
+
+    // Off screen (a page not shown, a printout) the column keeps its fitted width, and takes the
+    // free width again once shown.
+    grid.hide();
+    grid.bestFit();
+    EXPECT_EQ(h->sectionSize(cHistorico), natural);
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h->sectionSize(cHistorico), vp->width() - others());
 }
