@@ -57,6 +57,9 @@ BankPage::BankPage(DataModule& dm, Accounts& accounts, QWidget* parent)
     DBNavigator4->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
+    DBNavigator4->setFlat(true);
+    // The delete question names the row.
+    DBNavigator4->setRowNameFields({Banco::BANCO});
     layout->addWidget(DBNavigator4);
 
     title = boldLabel(QStringLiteral("Controle bancário"), 4, page);
@@ -141,6 +144,7 @@ void BankPage::buildAccountsGrid()
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
     g.setFooterVisible(false);
+    g.setStretchColumn(Banco::BANCO);
     // The few accounts are shown whole whenever the list is read.
     connect(&dm_.ibBanco, &RecordSet::resetDone, this, [this] {
         if (dm_.ibBanco.active())
@@ -173,6 +177,7 @@ void BankPage::buildStatementGrid()
     g.setSummaries(DataGrid::Placement::Footer,
                    {Titulos::VALOR_PAGO, Titulos::VALOR_RECEBIDO, Titulos::VALOR_INTEGRALIZADO});
     g.setFooterVisible(true);
+    g.setStretchColumn(Titulos::HISTORICO);
 
     // The statement is read again whenever the current account changes (and when the transfer
     // and fee dialogs have written to it); its columns follow what it now holds.

@@ -25,6 +25,9 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
     DBNavigator2->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
+    DBNavigator2->setFlat(true);
+    // The delete question names the row.
+    DBNavigator2->setRowNameFields({Fornecedor::NOME});
     layout->addWidget(DBNavigator2);
 
     title = new QLabel(QStringLiteral("Fornecedor e Cliente Juntos em um cadastro"), page);
@@ -63,6 +66,7 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
     g.addColumn(Fornecedor::CNPJ_CPF, QStringLiteral("CNPJ ou CPF ( Controle IR)"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
+    g.setStretchColumn(Fornecedor::NOME);
     layout->addWidget(cxGrid2, 1);
 
     // Names, e-mail addresses and tax numbers are shown whole whenever the list is read.

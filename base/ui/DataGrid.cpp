@@ -188,6 +188,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
         connect(header_, signal, this, [this] { refreshSideParts(); });
     connect(header_, &QHeaderView::geometriesChanged, this, [this] { refreshSideParts(); });
+    connect(header_, &QHeaderView::sectionResized, this,
+            [this](int logical, int, int newSize) { sectionResized(logical, newSize); });
+    view_->viewport()->installEventFilter(this);
     connect(view_->horizontalScrollBar(), &QScrollBar::valueChanged, footer_,
             qOverload<>(&QWidget::update));
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::focusChanged);
@@ -574,9 +577,9 @@ void DataGrid::focusFirstEditableCell()
     view_->setFocus(Qt::OtherFocusReason);
 }
 
-void DataGrid::finishEditing(bool keep)
+bool DataGrid::finishEditing(bool keep)
 {
-    view_->finishEditing(keep);
+    return view_->finishEditing(keep);
 }
 
 // --- grouping and sums -------------------------------------------------------------------------
@@ -810,6 +813,60 @@ QList<int> DataGrid::visibleColumns() const
     return out;
 }
 
+// --- stretching column -------------------------------------------------------------------------
+
+void DataGrid::setStretchColumn(const QString& field)
+{
+    stretchField_ = field;
+    const Column* c = column(field);
+    stretchNatural_ = c && c->modelColumn() >= 0 ? header_->sectionSize(c->modelColumn()) : 0;
+    fitStretchColumn();
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        fitStretchColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::sectionResized(int logical, int newSize)
+{
+    if (stretching_ || stretchField_.isEmpty())
+        return;
+    const Column* c = column(stretchField_);
+    if (c && logical == c->modelColumn()) {
+        // Fitted, or dragged by the user: that is the width it stretches from.
+        if (newSize > 0)
+            stretchNatural_ = newSize;
+        return;
+    }
+    fitStretchColumn();
+}
+
+void DataGrid::fitStretchColumn()
+{
+    const Column* c = stretchField_.isEmpty() ? nullptr : column(stretchField_);
+    const int m = c ? c->modelColumn() : -1;
+    if (m < 0 || m >= header_->count() || header_->isSectionHidden(m))
+        return;
+    int others = 0;
+    for (int v : visibleColumns())
+        if (v != m)
+            others += header_->sectionSize(v);
+    const int natural = stretchNatural_ > 0 ? stretchNatural_ : header_->sectionSize(m);
+    const int floor = std::min(natural, header_->contentsWidth(m));
+    // A grid not on screen has no width to share: its column keeps the width it was fitted to.
+    const int width =
+        view_->isVisible() ? std::max(view_->viewport()->width() - others, floor) : natural;
+    if (width == header_->sectionSize(m))
+        return;
+    stretching_ = true;
+    header_->resizeSection(m, width);
+    stretching_ = false;
+}
+
 // --- best fit ----------------------------------------------------------------------------------
 
 void DataGrid::bestFit()
@@ -818,6 +875,7 @@ void DataGrid::bestFit()
     for (int m = 0; m < grouping_->columnCount(); ++m)
         if (!view_->isColumnHidden(m))
             header_->resizeSection(m, bestFitWidth(m));
+    fitStretchColumn();
 }
 
 int DataGrid::bestFitWidth(int modelColumn) const

@@ -206,6 +206,11 @@ public:
     // bounded sample of rows.
     void bestFit();
     int bestFitWidth(int modelColumn) const;
+    // One text column takes the width the other columns leave free and, when the grid is too
+    // narrow for all of them, gives up its own first (down to its caption's width), so that no
+    // column hides behind a scroll bar. The width it was fitted or dragged to is kept.
+    void setStretchColumn(const QString& field);
+    QString stretchColumn() const { return stretchField_; }
     // Fits the columns once control returns to the event loop (several requests, one fit). A
     // grid that is not plain does so by itself whenever rows arrive while it was empty.
     void fitSoon();
@@ -240,8 +245,8 @@ public:
     // typing goes there (after a new row is begun).
     void focusFirstEditableCell();
     // Ends an open cell editor: `keep` writes its text to the model first, otherwise it is
-    // dropped.
-    void finishEditing(bool keep);
+    // dropped. Answers false when the model refused the text: the editor then stays open.
+    bool finishEditing(bool keep);
 
     // --- parts, for pages and tests ---------------------------------------------------------
     QTreeView* view() const;
@@ -255,6 +260,9 @@ public:
     // group-by area's box carries while it is dragged back to the header.
     static const char* const kColumnMimeType;
     static const char* const kGroupMimeType;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A cell editor opened on a source row: the row is being changed from now on.
@@ -301,6 +309,14 @@ private:
 
     void sourceRowsInserted(int first, int last);
     void groupRowsInserted(const QModelIndex& parent, int first, int last);
+
+    void fitStretchColumn();
+    void sectionResized(int logical, int newSize);
+
+    QString stretchField_;
+    // The stretching column's width before it was stretched: fitted or set by the user.
+    int stretchNatural_ = 0;
+    bool stretching_ = false;
 
     bool fitPending_ = false;
     bool emptyBeforeReset_ = true;

@@ -26,6 +26,8 @@
 namespace datagrid {
 
 namespace {
+// The editor's property holding the text the model refused.
+const char* const kRefusedText = "refusedText";
 // Room for the line edit's frame and cursor around a date.
 const int kDateEditorPadding = 12;
 }  // namespace
@@ -179,11 +181,26 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        // A text refused once is not handed in again (nor told again) until the user changes it.
+        if (isRefused(edit))
+            return;
         QLineEdit probe;
         setEditorData(&probe, index);
-        if (probe.text() != edit->text())
-            model->setData(index, edit->text(), Qt::EditRole);
+        if (probe.text() == edit->text())
+            return;
+        // Marked before the model sees it: the refusal's message takes the focus from the editor,
+        // and the hand-in that this starts must find the text already refused.
+        edit->setProperty(kRefusedText, edit->text());
+        if (model->setData(index, edit->text(), Qt::EditRole))
+            edit->setProperty(kRefusedText, QVariant());
     }
+}
+
+bool GridDelegate::isRefused(const QWidget* editor)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(editor);
+    const QVariant refused = editor ? editor->property(kRefusedText) : QVariant();
+    return edit && refused.isValid() && refused.toString() == edit->text();
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

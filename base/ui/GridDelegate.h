@@ -26,6 +26,10 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
+    // Whether the text in a cell editor was refused by the model (told to the user once) and is
+    // still unchanged: such an editor stays open for the user to mend or drop the text.
+    static bool isRefused(const QWidget* editor);
+
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex&) const override;
 

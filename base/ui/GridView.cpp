@@ -3,6 +3,7 @@
 #include "base/ItemRoles.h"
 #include "base/Format.h"
 #include "base/ui/DataGrid.h"
+#include "base/ui/GridDelegate.h"
 #include "base/ui/GridLook.h"
 #include "base/ui/LookupCombo.h"
 
@@ -89,16 +90,22 @@ void GridView::drawRow(QPainter* p, const QStyleOptionViewItem& option,
     p->restore();
 }
 
-void GridView::finishEditing(bool keep)
+bool GridView::finishEditing(bool keep)
 {
     if (!isEditing())
-        return;
+        return true;
     QWidget* editor = indexWidget(currentIndex());
     if (!editor)
-        return;
-    if (keep)
+        return true;
+    if (keep) {
         commitData(editor);
+        if (GridDelegate::isRefused(editor))
+            return false;
+    }
+    dropping_ = true;
     closeEditor(editor, QAbstractItemDelegate::NoHint);
+    dropping_ = false;
+    return true;
 }
 
 void GridView::keyPressEvent(QKeyEvent* e)
@@ -205,6 +212,11 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 {
     // Leaving or abandoning one cell neither posts nor cancels the whole row: the row is
     // posted when the record set moves and cancelled by Esc outside an editor.
+    // A refused text stays in its open editor, as the panel's boxes keep theirs, until the user
+    // mends it, presses Esc or cancels the row.
+    if (!dropping_ && hint != QAbstractItemDelegate::RevertModelCache &&
+        GridDelegate::isRefused(editor))
+        return;
     if (hint == QAbstractItemDelegate::SubmitModelCache ||
         hint == QAbstractItemDelegate::RevertModelCache)
         hint = QAbstractItemDelegate::NoHint;

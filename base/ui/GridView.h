@@ -18,7 +18,9 @@ public:
     using QTreeView::edit;
     bool isEditing() const;
     // Ends the open cell editor, writing its text to the model first when `keep`.
-    void finishEditing(bool keep);
+    // Ends an open cell editor, writing its text first when `keep`; answers false (and leaves
+    // the editor open) when that text was refused.
+    bool finishEditing(bool keep);
 
 protected:
     void drawRow(QPainter* p, const QStyleOptionViewItem& option,
@@ -53,6 +55,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    bool dropping_ = false;
     int columnEdgeAt(int x) const;
     void openClickedEditor();
 

@@ -53,6 +53,8 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
     DBNavigator1->setFlat(true);
+    // The delete question names the row.
+    DBNavigator1->setRowNameFields({Titulos::LCK_FORNECEDOR, Titulos::DATA, Titulos::HISTORICO});
     layout->addWidget(DBNavigator1);
 
     auto* titleRow = new QHBoxLayout;
@@ -168,6 +170,8 @@ void LedgerPage::buildGrid()
     g.setGroupByAreaVisible(false);
     g.setRowHeight(22);
     g.setRowIndicatorVisible(true);
+    // The history gives way first, so that every column, "Banco" included, stays in sight.
+    g.setStretchColumn(Titulos::HISTORICO);
 }
 
 void LedgerPage::buildEditor()

@@ -15,6 +15,7 @@
 #include "base/Desktop.h"
 #include "base/Prompter.h"
 #include "base/ui/LinkLabel.h"
+#include "base/ui/PageControl.h"
 #include "maintenance/ui/OnlinePage.h"
 #include "maintenance/ui/TfrmDicas.h"
 #include "maintenance/ui/TfrmSobre.h"
@@ -132,12 +133,16 @@ TfrmPrincipalTesourim::~TfrmPrincipalTesourim() = default;
 
 void TfrmPrincipalTesourim::buildPages()
 {
-    cxpagecontrol2 = new QTabWidget(this);
+    // Seven pages with their captions and icons fit a small screen's height: the tabs show the
+    // icon beside the caption instead of above it.
+    cxpagecontrol2 = new PageControl(this);
     cxpagecontrol2->setObjectName(QStringLiteral("cxpagecontrol2"));
     cxpagecontrol2->setTabPosition(QTabWidget::West);
     cxpagecontrol2->setIconSize(QSize(24, 24));
+    // Bold, in the window's 8-point size.
     QFont bold = cxpagecontrol2->tabBar()->font();
     bold.setBold(true);
+    bold.setPointSize(8);
     cxpagecontrol2->tabBar()->setFont(bold);
     cxpagecontrol2->tabBar()->setAttribute(Qt::WA_Hover);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/ui/PageControl.h"
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -7,7 +8,6 @@ class QAction;
 class QLineEdit;
 class QMenu;
 class QSystemTrayIcon;
-class QTabWidget;
 class BankPage;
 class ChartsPage;
 class ConfigurationPage;
@@ -82,7 +82,7 @@ public:
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
 
-    QTabWidget* cxpagecontrol2;
+    PageControl* cxpagecontrol2;
     QMenu* PopupMenu1;
     QAction* FinalisarMenu1;  // only on desktops without a notification area
 

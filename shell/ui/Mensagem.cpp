@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 int Confirmado = 0;
 
 namespace {
@@ -24,8 +26,8 @@ const QString kHintEnviaErro = QStringLiteral(
     "Envia e-mail para a Brivante visando solucionar o Problema. Exige conexão com e-mail, e "
     "software Outlook ou compativel instalado!");
 
-constexpr int kLargura = 520;
-constexpr int kAltura = 300;
+// The narrowest window, so that a short notice still reads as a window of its own.
+constexpr int kMinimumWidth = 300;
 constexpr int kIcone = 24;
 
 QPixmap telaLimpa(int lado)
@@ -129,7 +131,6 @@ TfrmMensagem::TfrmMensagem(QWidget* parent)
     setObjectName(QStringLiteral("frmMensagem"));
     setWindowTitle(QStringLiteral("Mensagens"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(kLargura, kAltura);
     setSizeGripEnabled(false);
     // The application workspace colour behind the panels.
     QPalette fundo = palette();
@@ -161,8 +162,10 @@ TfrmMensagem::TfrmMensagem(QWidget* parent)
     edtMensagem->setObjectName(QStringLiteral("edtMensagem"));
     edtMensagem->setReadOnly(true);
     edtMensagem->setFrameShape(QFrame::NoFrame);
-    edtMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edtMensagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The window takes the size of its text: scroll bars show only for a text too long for the
+    // screen.
+    edtMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    edtMensagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont fonte(QStringLiteral("Tahoma"));
     fonte.setBold(true);
     fonte.setPixelSize(16);
@@ -246,6 +249,23 @@ void TfrmMensagem::pintarStatus(bool erro)
 void TfrmMensagem::mostrarFigura(int tipo)
 {
     Image1->setPixmap(figura(tipo));
+}
+
+void TfrmMensagem::fitToText(const QRect& area)
+{
+    const QFontMetrics fm(edtMensagem->font());
+    const QStringList lines = edtMensagem->toPlainText().split(QLatin1Char('\n'));
+    int textWidth = 0;
+    for (const QString& line : lines)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+    const int margin =
+        2 * int(edtMensagem->document()->documentMargin()) + 2 * edtMensagem->frameWidth() + 28;
+    const int textHeight = int(lines.size()) * fm.lineSpacing() + margin;
+    const int width = std::max(
+        {Panel2->minimumWidth() + textWidth + margin, Panel1->sizeHint().width(), kMinimumWidth});
+    const int height = pnlStatus->minimumHeight() +
+                       std::max(textHeight, Panel2->sizeHint().height()) + Panel1->minimumHeight();
+    setFixedSize(std::min(width, area.width() * 4 / 5), std::min(height, area.height() * 4 / 5));
 }
 
 void TfrmMensagem::btnConfirmaClick()
@@ -372,6 +392,7 @@ bool Mensagem(const QString& texto, int tipo)
         tela = ativa->screen();
     if (!tela)
         tela = QGuiApplication::primaryScreen();
+    frm->fitToText(tela ? tela->availableGeometry() : QRect(0, 0, 1024, 768));
     if (tela) {
         QRect area = QRect(QPoint(0, 0), frm->size());
         area.moveCenter(tela->availableGeometry().center());

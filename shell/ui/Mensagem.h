@@ -40,6 +40,8 @@ public:
     void pintarStatus(bool erro);
     // The picture on the left: information, question or error after the kind.
     void mostrarFigura(int tipo);
+    // Sizes the window to its text and buttons, within most of `area`; a longer text scrolls.
+    void fitToText(const QRect& area);
 
 public slots:
     void btnConfirmaClick();

@@ -33,6 +33,8 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
     DBNavigator3->setFlat(true);
+    // The delete question names the row.
+    DBNavigator3->setRowNameFields({TitulosFixos::LCK_FORNECEDOR, TitulosFixos::HISTORICO});
     layout->addWidget(DBNavigator3);
 
     // The band: its title, and the month boxes and button the replication works with, which the
@@ -106,6 +108,7 @@ void StandardPage::buildGrid()
     g.addColumn(TitulosFixos::LCK_BANCO, QStringLiteral("Banco"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
+    g.setStretchColumn(TitulosFixos::HISTORICO);
     // The footer row is shown, with no totals in it.
     g.setFooterVisible(true);
 }

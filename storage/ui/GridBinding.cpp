@@ -35,7 +35,11 @@ GridBinding::GridBinding(DataGrid& grid, RecordSet& recordSet)
                     rs->edit();
             });
     });
-    connect(rs, &RecordSet::postStarting, &grid, [g = &grid] { g->finishEditing(true); });
+    // A text the record set refused stays in its editor, and the post stops there.
+    connect(rs, &RecordSet::postStarting, &grid, [g = &grid, rs] {
+        if (!g->finishEditing(true))
+            rs->refuseHandIn();
+    });
     connect(rs, &RecordSet::cancelStarting, &grid, [g = &grid] { g->finishEditing(false); });
     // The first row stored in an empty list gives the columns their widths.
     connect(rs, &RecordSet::stateChanged, &grid, [rs, g = &grid] {

@@ -100,13 +100,15 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
         b->setIcon(glyph(which));
         b->setIconSize(QSize(16, 16));
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         // Taking the focus on a click makes an open grid editor hand over its text first.
         b->setFocusPolicy(Qt::ClickFocus);
         connect(b, &QToolButton::clicked, this, [this, which] { press(which); });
         layout->addWidget(b);
         buttons_[size_t(i)] = b;
     }
+    // The buttons stay together at the left, however wide the page.
+    layout->addStretch(1);
     updateButtons();
 }
 
@@ -180,13 +182,30 @@ void RecordNavigator::updateButtons()
         buttons_[size_t(i)]->setEnabled(enabled[i]);
 }
 
+QString RecordNavigator::deleteQuestion() const
+{
+    QString question = QStringLiteral("Apagar registro?");
+    RecordSet* rs = rs_;
+    if (!rs || !rs->active() || rs->recNo() < 0)
+        return question;
+    QStringList parts;
+    for (const QString& name : nameFields_) {
+        const Field* field = rs->findField(name);
+        const QString text = field ? rs->displayTextAt(rs->recNo(), *field).trimmed() : QString();
+        if (!text.isEmpty())
+            parts << text;
+    }
+    if (!parts.isEmpty())
+        question += QLatin1Char('\r') + parts.join(QStringLiteral(" - "));
+    return question;
+}
+
 bool RecordNavigator::press(Button which)
 {
     RecordSet* rs = rs_;
     if (!rs || !buttons_[size_t(which)]->isEnabled())
         return false;
-    if (which == Delete && confirmDelete_ &&
-        !Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
+    if (which == Delete && confirmDelete_ && !Prompter::instance().message(deleteQuestion(), 1))
         return false;
     bool done = true;
     const bool ran = guarded([&] {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -11,7 +12,8 @@ class RecordSet;
 // The record navigator of a page: a row of buttons that move through a record set and begin,
 // delete, post and cancel its changes. Buttons are enabled by the record set's state (no moving
 // back from the first row, no post without a pending change, nothing at all while it is closed).
-// A delete asks "Apagar registro?" first and deletes only on confirmation.
+// A delete asks "Apagar registro?" first, naming the row on a second line, and deletes only on
+// confirmation.
 class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,11 @@ public:
     // Flat buttons show their frame only under the mouse.
     void setFlat(bool on);
     void setConfirmDelete(bool on) { confirmDelete_ = on; }
+    // The fields whose texts name the current row in the delete question, in order; blanks are
+    // left out.
+    void setRowNameFields(const QStringList& fields) { nameFields_ = fields; }
+    // The delete question for the current row.
+    QString deleteQuestion() const;
 
     // Does what pressing the button does. Answers false when the record set refused (a post
     // stopped by a rule, a delete not confirmed) or the button is disabled.
@@ -48,6 +55,7 @@ private:
     std::array<QToolButton*, kButtonCount> buttons_{};
     QList<QMetaObject::Connection> connections_;
     bool confirmDelete_ = true;
+    QStringList nameFields_;
 };
 
 // Sets the Portuguese caption and hint of every button of a navigator, places each picture above

@@ -4,6 +4,7 @@
 #include "LedgerRowsFixture.h"
 
 #include "base/ui/DataGrid.h"
+#include "base/ui/GridHeader.h"
 #include "base/ui/LookupCombo.h"
 #include "storage/ui/GridBinding.h"
 #include "base/DatabaseError.h"
@@ -609,4 +610,65 @@ TEST_F(DataGridTest, PlainGridShowsChosenWidthsAndColoursAndRefusesEdits)
     QTest::mouseMove(grid.view()->viewport(), QPoint(340, 5));
     QTest::mouseRelease(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(340, 5));
     EXPECT_EQ(grid.header()->sectionSize(0), 340);
+}
+
+// The stretching column takes the width the others leave free and gives up its own first when
+// the grid narrows, down to its caption; no column hides behind a horizontal scroll bar.
+TEST_F(DataGridTest, StretchColumnFillsTheFreeWidthAndGivesWayFirst)
+{
+    open();
+    ledgerGrid(false);
+    grid.setStretchColumn("HISTORICO");
+    QHeaderView* h = grid.header();
+    QWidget* vp = grid.view()->viewport();
+    const int natural = grid.bestFitWidth(cHistorico);
+    auto others = [&] {
+        int sum = 0;
+        for (int c : visibleSections(h))
+            if (c != cHistorico)
+                sum += h->sectionSize(c);
+        return sum;
+    };
+    // Resizes the grid so that its view shows `width` pixels of columns.
+    auto showWidth = [&](int width) {
+        grid.resize(grid.width() + width - vp->width(), grid.height());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(vp->width(), width);
+    };
+    auto noScrolling = [&] { return grid.view()->horizontalScrollBar()->maximum() == 0; };
+
+    showWidth(others() + natural + 300);
+    EXPECT_EQ(h->sectionSize(cHistorico), natural + 300);
+    EXPECT_TRUE(noScrolling());
+
+    showWidth(others() + natural - 20);
+    EXPECT_EQ(h->sectionSize(cHistorico), natural - 20);
+    EXPECT_TRUE(noScrolling());
+
+    // Widening another column by hand takes the width from the stretching one.
+    const int before = h->sectionSize(cHistorico);
+    h->resizeSection(cFornecedor, h->sectionSize(cFornecedor) + 10);
+    EXPECT_EQ(h->sectionSize(cHistorico), before - 10);
+    EXPECT_TRUE(noScrolling());
+
+    // Too narrow for every column: the history keeps its caption and the view scrolls.
+    const int caption = static_cast<datagrid::GridHeader*>(h)->contentsWidth(cHistorico);
+    showWidth(others() + 10);
+    EXPECT_EQ(h->sectionSize(cHistorico), std::min(natural, caption));
+    EXPECT_FALSE(noScrolling());
+
+    // A new fit starts from the fitted width again.
+    showWidth(others() + natural + 100);
+    grid.bestFit();
+    EXPECT_EQ(h->sectionSize(cHistorico), vp->width() - others());
+    EXPECT_TRUE(noScrolling());
+
+    // Off screen (a page not shown, a printout) the column keeps its fitted width, and takes the
+    // free width again once shown.
+    grid.hide();
+    grid.bestFit();
+    EXPECT_EQ(h->sectionSize(cHistorico), natural);
+    grid.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h->sectionSize(cHistorico), vp->width() - others());
 }

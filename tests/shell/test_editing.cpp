@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QPointer>
+#include <QKeyEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -301,6 +303,73 @@ TEST_F(EditingTest, TextsStopAtTheFieldSizeAndUnstorableCharactersAreRefusedByNa
               QString::fromUtf8("Conta de luz – março “€ 5”"));
 }
 
+// A grid cell's text the database cannot store stays in its open editor, told once, until the
+// user mends it (then it is stored) or drops it with Esc.
+TEST_F(EditingTest, AGridCellKeepsARefusedTextInItsOpenEditor)
+{
+    startLedger();
+    DataGrid* grid = ledgerGrid();
+    ASSERT_TRUE(lanc().locate("CODIGO", 3));
+    const int luz = lanc().recNo();
+    auto historico = [&] {
+        return db.scalar("select HISTORICO from TITULOS where CODIGO = 3").toString();
+    };
+    auto typeInCell = [&](const QString& text) -> QLineEdit* {
+        clickCell(grid, luz, "HISTORICO");
+        type("x");
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (cell) {
+            cell->selectAll();
+            // Every character as a key of its own, non-Latin ones included.
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(cell, &press);
+            }
+        }
+        return cell;
+    };
+    const QString refused = QString::fromUtf8("Luz → sala");
+
+    QPointer<QLineEdit> cell = typeInCell(refused);
+    ASSERT_TRUE(cell);
+    QTest::keyClick(cell, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors.front().contains(QString::fromUtf8("→")));
+    ASSERT_TRUE(cell) << "the editor closed on the refusal";
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_EQ(cell->text(), refused);
+    // "Gravar" stops at the same text without telling it again.
+    click(ledgerNavigator(), RecordNavigator::Post);
+    EXPECT_EQ(prompter.errors.size(), 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->text(), refused);
+    EXPECT_EQ(lanc().state(), RecordSet::State::Edit);
+    EXPECT_EQ(historico(), "Conta de luz");
+
+    // Mended, it goes in with the post.
+    cell->setFocus();
+    cell->selectAll();
+    QTest::keyClicks(cell, "Luz da sala");
+    click(ledgerNavigator(), RecordNavigator::Post);
+    EXPECT_EQ(prompter.errors.size(), 1);
+    EXPECT_EQ(historico(), "Luz da sala");
+
+    // Esc drops a refused text and closes the editor.
+    cell = typeInCell(refused);
+    ASSERT_TRUE(cell);
+    QTest::keyClick(cell, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.errors.size(), 2);
+    ASSERT_TRUE(cell);
+    QTest::keyClick(cell, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!cell || !cell->isVisible());
+    click(ledgerNavigator(), RecordNavigator::Cancel);
+    EXPECT_EQ(historico(), "Luz da sala");
+    EXPECT_EQ(prompter.errors.size(), 2);
+}
+
 // Entries that arrive without a reload (a replication, a transfer, the first entry of a month)
 // give the ledger's columns their widths, and a group they create opens like the others.
 TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
@@ -314,8 +383,13 @@ TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
     GroupingModel* groups = grid->groupingModel();
     auto expectFitted = [&] {
         QCoreApplication::processEvents();
-        for (int c : grid->visibleColumns())
+        const int stretching = grid->column(grid->stretchColumn())->modelColumn();
+        for (int c : grid->visibleColumns()) {
+            // The history gives up width, or takes it, so that the columns fill the view.
+            if (c == stretching && grid->header()->length() == grid->view()->viewport()->width())
+                continue;
             EXPECT_EQ(grid->header()->sectionSize(c), grid->bestFitWidth(c)) << c;
+        }
         for (int g = 0; g < groups->groupCount(); ++g)
             EXPECT_TRUE(grid->view()->isExpanded(groups->groupIndex(g))) << g;
     };

@@ -7,6 +7,10 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -217,6 +221,40 @@ TEST_F(MensagemTest, WindowLook)
         EXPECT_EQ(edt->font().pixelSize(), 16);
         EXPECT_EQ(edt->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask,
                   Qt::AlignHCenter);
+        frm->close();
+    });
+}
+
+// The window takes the size of its text: a short question shows whole without scroll bars or
+// an empty band, and only a text too long for the screen scrolls.
+TEST_F(MensagemTest, WindowTakesTheSizeOfItsText)
+{
+    auto edit = [](TfrmMensagem* frm) {
+        return frm->findChild<QPlainTextEdit*>(QStringLiteral("edtMensagem"));
+    };
+    responder(QStringLiteral("Apagar registro?\rSupermercado Central dos Amigos - Aluguel"), 1,
+              [&](TfrmMensagem* frm) {
+                  QPlainTextEdit* edt = edit(frm);
+                  EXPECT_FALSE(edt->verticalScrollBar()->isVisible());
+                  EXPECT_FALSE(edt->horizontalScrollBar()->isVisible());
+                  const QFontMetrics fm(edt->font());
+                  EXPECT_GE(edt->viewport()->width(),
+                            fm.horizontalAdvance(
+                                QStringLiteral("Supermercado Central dos Amigos - Aluguel")));
+                  // Each line on one line of the window, and no tall empty band under them.
+                  for (QTextBlock b = edt->document()->begin(); b.isValid(); b = b.next())
+                      EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+                  EXPECT_LE(edt->height(), 2 * fm.lineSpacing() + 60);
+                  EXPECT_LT(frm->width(), 520);
+                  frm->close();
+              });
+    QStringList many;
+    for (int i = 0; i < 80; ++i)
+        many << QStringLiteral("Linha %1").arg(i);
+    responder(many.join(QLatin1Char('\r')), 0, [&](TfrmMensagem* frm) {
+        const QRect screen = frm->screen()->availableGeometry();
+        EXPECT_LE(frm->height(), screen.height());
+        EXPECT_TRUE(edit(frm)->verticalScrollBar()->isVisible());
         frm->close();
     });
 }

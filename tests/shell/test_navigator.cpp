@@ -38,10 +38,13 @@ protected:
 
 TEST_F(NavigatorTest, DeleteAsksFirstAndDeletesOnlyOnConfirmation)
 {
+    // The question names the row on a second line, by the texts of the chosen fields.
+    nav.setRowNameFields({"LCK_FORNECEDOR", "DATA", "VALOR_PAGO", "HISTORICO"});
     ASSERT_TRUE(rs().moveTo(1));  // code 2, "Salário"
     prompter.answers = {false};
     QTest::mouseClick(nav.button(B::Delete), Qt::LeftButton);
-    EXPECT_EQ(prompter.messages, QStringList{"Apagar registro?"});
+    EXPECT_EQ(prompter.messages,
+              QStringList{"Apagar registro?\rBruno Lima - 10/03/2024 - Salário"});
     EXPECT_EQ(prompter.kinds, std::vector<int>{1});
     EXPECT_EQ(rs().recordCount(), 6);
     EXPECT_EQ(rs()["CODIGO"].asInteger(), 2);

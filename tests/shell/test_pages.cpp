@@ -13,11 +13,16 @@
 #include "shell/ui/MainWindow.h"
 #include "storage/ui/RecordNavigator.h"
 #include "standard/ui/StandardPage.h"
+#include "base/ui/PageTabBar.h"
+#include "ledger/ui/HeaderPanel.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -375,8 +380,8 @@ TEST_F(PagesTest, SelectingAnotherAccountRebuildsTheStatementAndFitsItsColumns)
     pickAccount(1);
     EXPECT_EQ(historiesOf(statement()),
               QStringList{"Parcela do financiamento da casa própria com a construtora"});
-    // The columns follow the new rows: the long history is shown whole.
-    EXPECT_EQ(grid->header()->sectionSize(historico), grid->bestFitWidth(historico));
+    // The columns follow the new rows: the long history is shown whole (and takes the free width).
+    EXPECT_GE(grid->header()->sectionSize(historico), grid->bestFitWidth(historico));
     EXPECT_GT(grid->header()->sectionSize(historico),
               grid->view()->fontMetrics().horizontalAdvance("Parcela do financiamento"));
 
@@ -530,5 +535,97 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
         auto* upper = qobject_cast<QSplitter*>(page->pnlEdita->parentWidget());
         ASSERT_NE(upper, nullptr);
         EXPECT_EQ(grid->width() + page->pnlEdita->width() + upper->handleWidth(), upper->width());
+    }
+}
+
+namespace {
+// Entries with long names and histories, on an account with a long name.
+QStringList wideRows()
+{
+    QStringList rows = ledgerRows();
+    rows << "update FORNECEDOR set NOME = 'Supermercado Central dos Amigos' where CODIGO = 1"
+         << "update TITULOS set BANCO = 2, HISTORICO = 'Parcela do financiamento do "
+            "apartamento da praia, com juros e correção monetária'"
+         << "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
+            "BANCO) values (1, 1, 'P', '2024-03-05', 1234.5, 'Aluguel do escritório', 2)";
+    return rows;
+}
+}  // namespace
+
+// On a 1366x768 screen (less a title bar) every page's tab shows its icon and whole caption
+// without scroll arrows, every ledger column is in sight, and so are the balance summary and the
+// mascot.
+TEST_F(PagesTest, MainWindowFitsASmallScreen)
+{
+    start(wideRows());
+    w->resize(1366, 745);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    selectMonth(3, 2024);
+    QTest::qWait(50);
+
+    auto* bar = qobject_cast<PageTabBar*>(w->cxpagecontrol2->tabBar());
+    ASSERT_TRUE(bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)));
+        EXPECT_EQ(bar->shownText(i).toStdString(), bar->tabText(i).toStdString());
+        EXPECT_GE(bar->tabRect(i).width(), bar->iconSize().width());
+        EXPECT_GE(bar->tabRect(i).height(), bar->iconSize().height());
+    }
+    EXPECT_LE(bar->mapTo(w.get(), bar->rect().bottomLeft()).y(), w->height());
+
+    DataGrid* grid = w->ledgerPage()->cxGrid;
+    EXPECT_EQ(grid->view()->horizontalScrollBar()->maximum(), 0);
+    const int banco = grid->column(QStringLiteral("LCK_BANCO"))->modelColumn();
+    QHeaderView* h = grid->header();
+    EXPECT_LE(h->sectionViewportPosition(banco) + h->sectionSize(banco),
+              grid->view()->viewport()->width());
+    EXPECT_GE(h->sectionSize(banco), grid->bestFitWidth(banco));
+
+    QPlainTextEdit* saldo = w->ledgerPage()->memSaldo;
+    EXPECT_EQ(saldo->verticalScrollBar()->maximum(), 0) << saldo->toPlainText().toStdString();
+    QLabel* mascot = w->header()->Image1;
+    EXPECT_TRUE(w->header()->rect().contains(mascot->geometry()));
+}
+
+// The list pages give their free width to a text column, and the four navigators keep their
+// buttons together at the left in one flat look and name the row in their delete question.
+TEST_F(PagesTest, GridsTakeTheFreeWidthAndNavigatorsShareOneLook)
+{
+    start(wideRows());
+    w->resize(1920, 1000);
+    const std::pair<QWidget*, DataGrid*> grids[] = {
+        {w->bankPage(), w->bankPage()->cxGrid3},
+        {w->bankPage(), w->bankPage()->cxGrid1},
+        {w->counterpartyPage(), w->counterpartyPage()->cxGrid2},
+        {w->standardPage(), w->standardPage()->cxGrid4},
+    };
+    for (const auto& [page, grid] : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        showPage(page);
+        w->resize(1920, 1000);
+        QTest::qWait(20);
+        EXPECT_EQ(grid->header()->length(), grid->view()->viewport()->width());
+    }
+
+    selectMonth(3, 2024);
+    for (RecordNavigator* nav : w->findChildren<RecordNavigator*>()) {
+        SCOPED_TRACE(nav->objectName().toStdString());
+        // The delete question names the current row on its second line.
+        const QStringList question = nav->deleteQuestion().split(QLatin1Char('\r'));
+        ASSERT_EQ(question.size(), 2);
+        EXPECT_EQ(question[0], "Apagar registro?");
+        EXPECT_FALSE(question[1].trimmed().isEmpty());
+        nav->resize(1800, nav->height());
+        QTest::qWait(5);
+        const QList<RecordNavigator::Button> shown = nav->visibleButtons();
+        ASSERT_EQ(shown.size(), 5);
+        EXPECT_LE(nav->button(shown.first())->x(), 4);
+        for (int i = 0; i + 1 < shown.size(); ++i) {
+            QToolButton* b = nav->button(shown[i]);
+            EXPECT_LE(nav->button(shown[i + 1])->x() - (b->x() + b->width()), 4);
+            EXPECT_TRUE(b->autoRaise());
+        }
     }
 }
