@@ -9,8 +9,6 @@
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
 
-#include "storage/RowFetcher.h"
-
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -176,7 +174,7 @@ Figures bareStatement(History& h)
     timer.start();
     const double cpu = cpuSeconds();
     Figures f;
-    f.rows = double(RowFetcher::fetchAll(h.dm.IBDatabase, sql));
+    f.rows = double(BenchDatabase::fetchAll(h.dm.IBDatabase.connection(), sql));
     f.seconds = double(timer.nsecsElapsed()) / 1e9;
     f.cpu = cpuSeconds() - cpu;
     const Memory after = memoryNow();
