@@ -72,7 +72,21 @@ void RowStore::TextPool::grow()
 
 std::uint32_t RowStore::TextPool::intern(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    // Most texts are plain ASCII, whose UTF-8 is their characters as they are: made in place,
+    // without a conversion of their own.
+    char ascii[64];
+    QByteArray utf8;
+    const qsizetype length = text.size();
+    bool plain = length <= qsizetype(sizeof ascii);
+    for (qsizetype k = 0; plain && k < length; ++k) {
+        const char16_t c = text.at(k).unicode();
+        plain = c < 0x80;
+        ascii[k] = char(c);
+    }
+    if (plain)
+        utf8 = QByteArray::fromRawData(ascii, length);
+    else
+        utf8 = text.toUtf8();
     if ((count + 1) * 2 > table.size())
         grow();
     const size_t mask = table.size() - 1;
