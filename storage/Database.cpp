@@ -4,12 +4,17 @@
 #include "base/Desktop.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
 #include <QSqlQuery>
 
 #include <ibase.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 const char* const Database::kUser = "sysdba";
@@ -117,6 +122,8 @@ void Database::open(const QString& databaseName)
     QString silent;
     if (remote && !ServerWatch::answers(databaseName, ServerWatch::kConnectTimeoutSeconds, &silent))
         throw DatabaseError(silent);
+    if (!remote)
+        sizeCache(databaseName);
     if (!db.open())
         throw DatabaseError(engineText(db.lastError()));
     // A lost connection stays lost until another is open: until then the program keeps trying.
@@ -175,6 +182,94 @@ bool Database::isOpen() const
 QSqlDatabase Database::connection() const
 {
     return QSqlDatabase::database(connectionName_, false);
+}
+
+namespace {
+constexpr int kEngineDefaultPages = 2048;
+
+// Attaches as the program's user with the given extra parameter items; 0 when refused.
+isc_db_handle attach(const QString& path, const QByteArray& items = {})
+{
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    for (const char* const* p : {&Database::kUser, &Database::kPassword}) {
+        dpb.append(char(p == &Database::kUser ? isc_dpb_user_name : isc_dpb_password));
+        dpb.append(char(std::strlen(*p)));
+        dpb.append(*p);
+    }
+    dpb.append(items);
+    const QByteArray name = QFile::encodeName(path);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle handle = 0;
+    if (isc_attach_database(status, short(name.size()), name.constData(), &handle,
+                            short(dpb.size()), dpb.constData()))
+        return 0;
+    return handle;
+}
+
+void detach(isc_db_handle handle)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_detach_database(status, &handle);
+}
+}  // namespace
+
+int Database::cachePagesFor(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return kEngineDefaultPages;
+    // The header page gives the page size right after its 16-byte page header.
+    const QByteArray head = file.read(18);
+    int pageSize = 8192;
+    if (head.size() == 18) {
+        const int stored = int(quint8(head[16])) | int(quint8(head[17])) << 8;
+        if (stored >= 1024 && stored <= 32768 && (stored & (stored - 1)) == 0)
+            pageSize = stored;
+    }
+    const qint64 bytes = std::min(file.size(), kMaxCacheBytes);
+    return std::max(kEngineDefaultPages, int(bytes / pageSize));
+}
+
+int Database::storedCachePages(const QString& path)
+{
+    isc_db_handle handle = attach(path);
+    if (!handle)
+        return -1;
+    const char item = isc_info_set_page_buffers;
+    char answer[32]{};
+    ISC_STATUS_ARRAY status{};
+    int pages = -1;
+    if (isc_database_info(status, &handle, 1, &item, short(sizeof answer), answer) == 0 &&
+        answer[0] == item) {
+        const short length = short(isc_vax_integer(answer + 1, 2));
+        pages = int(isc_vax_integer(answer + 3, length));
+    }
+    detach(handle);
+    return pages;
+}
+
+void Database::sizeCache(const QString& path)
+{
+    // Files the engine's default cache holds whole are left as they are.
+    const QFileInfo file(path);
+    if (!file.isWritable() || file.size() <= qint64(kEngineDefaultPages) * 8192)
+        return;
+    const int wanted = cachePagesFor(path);
+    const int stored = storedCachePages(path);
+    if (stored < 0)
+        return;
+    // Small changes of the file's size leave the header alone.
+    const int now = stored == 0 ? kEngineDefaultPages : stored;
+    if (std::abs(now - wanted) <= wanted / 8)
+        return;
+    QByteArray item;
+    item.append(char(isc_dpb_set_page_buffers));
+    item.append(char(4));
+    for (int i = 0; i < 4; ++i)
+        item.append(char((wanted >> (8 * i)) & 0xff));
+    if (const isc_db_handle handle = attach(path, item))
+        detach(handle);
 }
 
 void Database::createDatabaseFile(const QString& databaseName, const char* characterSet)

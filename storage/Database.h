@@ -63,6 +63,18 @@ public:
     static void createDatabaseFile(const QString& databaseName,
                                    const char* characterSet = "WIN1252");
 
+    // The pages of the engine's cache for a local database file: enough to hold the whole file,
+    // within kMaxCacheBytes, and never fewer than the engine's own default.
+    static int cachePagesFor(const QString& path);
+    static constexpr qint64 kMaxCacheBytes = 128ll << 20;
+    // Keeps in the header of a local database file the size of the cache the embedded engine
+    // gives it (the engine reads it when the database is first attached): walking the ledger's
+    // date index over the whole history reads each data page many times over through a cache
+    // smaller than the file. Nothing changes when the file cannot be written or is in use.
+    static void sizeCache(const QString& path);
+    // The cache size the database's header keeps; 0 for the engine's default.
+    static int storedCachePages(const QString& path);
+
 private:
     QString connectionName_;
     QString name_;

@@ -276,14 +276,18 @@ void RecordSet::open()
                                             .arg(name_, dataFields_[i]->name()));
             }
 
-            rows_.clear();
+            std::vector<Field::Type> types;
+            for (const Field* f : dataFields_)
+                types.push_back(f->type());
+            rows_.reset(types);
             const size_t width = dataFields_.size();
+            Row row(width);
             while (q.next()) {
-                Row row(width);
                 for (size_t i = 0; i < width; ++i)
                     row[i] = dataFields_[i]->normalise(q.value(columns[i]));
-                rows_.push_back(std::move(row));
+                rows_.appendRow(row);
             }
+            rows_.squeeze();
             if (q.lastError().isValid())
                 throw db_.error(q.lastError());
             q.finish();
@@ -297,9 +301,9 @@ void RecordSet::open()
 
         calcValues_.assign(size_t(calcCount_), QVariant());
         invalidateRowCaches();
-        current_ = rows_.empty() ? -1 : 0;
+        current_ = isEmpty() ? -1 : 0;
         bof_ = true;
-        eof_ = rows_.empty();
+        eof_ = isEmpty();
         state_ = State::Browse;
     }
     emit stateChanged();
@@ -364,7 +368,6 @@ void RecordSet::close()
     {
         ResetNotice notice(*this);
         rows_.clear();
-        rows_.shrink_to_fit();
         lookupCaches_.clear();
         invalidateRowCaches();
         current_ = -1;
@@ -419,11 +422,11 @@ bool RecordSet::moveTo(int row)
         return false;
     if (!checkBrowseMode())
         return false;
-    if (rows_.empty()) {
+    if (isEmpty()) {
         bof_ = eof_ = true;
         return true;
     }
-    row = std::clamp(row, 0, int(rows_.size()) - 1);
+    row = std::clamp(row, 0, recordCount() - 1);
     bof_ = eof_ = false;
     if (row == current_)
         return true;
@@ -436,15 +439,15 @@ bool RecordSet::first()
 {
     const bool ok = moveTo(0);
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = isEmpty();
     return ok;
 }
 
 bool RecordSet::last()
 {
-    const bool ok = moveTo(int(rows_.size()) - 1);
+    const bool ok = moveTo(recordCount() - 1);
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = isEmpty();
     return ok;
 }
 
@@ -452,7 +455,7 @@ bool RecordSet::next()
 {
     if (!checkBrowseMode())
         return false;
-    if (current_ + 1 >= int(rows_.size())) {
+    if (current_ + 1 >= recordCount()) {
         eof_ = true;
         return true;
     }
@@ -478,7 +481,7 @@ bool RecordSet::locate(const QString& fieldName, const QVariant& value)
 {
     Field& f = fieldByName(fieldName);
     const QString key = keyString(f.normalise(value));
-    for (int i = 0; i < int(rows_.size()); ++i)
+    for (int i = 0; i < recordCount(); ++i)
         if (keyString(valueAt(i, f)) == key)
             return moveTo(i);
     return false;
@@ -591,11 +594,11 @@ void RecordSet::emitReset()
 
 QVariant RecordSet::valueAt(int row, const Field& f) const
 {
-    if (row < 0 || row >= int(rows_.size()))
+    if (row < 0 || row >= recordCount())
         return QVariant();
     switch (f.kind()) {
         case Field::Kind::Data:
-            return rows_[size_t(row)][size_t(f.slot_)];
+            return rows_.value(row, f.slot_);
         case Field::Kind::Calculated:
             return calculatedAt(row, f);
         case Field::Kind::Lookup: {
@@ -662,8 +665,8 @@ QVariant RecordSet::lookup(const QString& keyField, const QVariant& key, const Q
     auto it = indexes_.find(k.name());
     if (it == indexes_.end()) {
         QHash<QString, int> index;
-        index.reserve(int(rows_.size()));
-        for (int i = int(rows_.size()) - 1; i >= 0; --i)
+        index.reserve(recordCount());
+        for (int i = recordCount() - 1; i >= 0; --i)
             index.insert(keyString(valueAt(i, k)), i);
         it = indexes_.insert(k.name(), index);
     }
@@ -750,15 +753,14 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         if (!refused.isEmpty())
             throw DatabaseError(refused);
     }
-    Row& row = rows_[size_t(current_)];
-    QVariant& slot = row[size_t(f.slot_)];
-    const QVariant previous = slot;
-    slot = v;
+    const int row = current_;
+    const QVariant previous = rows_.value(row, f.slot_);
+    rows_.setValue(row, f.slot_, v);
     if (f.onValidate) {
         try {
             f.onValidate(f, v);
         } catch (...) {
-            rows_[size_t(current_)][size_t(f.slot_)] = previous;
+            rows_.setValue(row, f.slot_, previous);
             throw;
         }
     }
@@ -791,10 +793,10 @@ void RecordSet::beginNewRow(int at)
         throw Abort();
     if (beforeInsert)
         beforeInsert(*this);
-    at = std::clamp(at, 0, int(rows_.size()));
+    at = std::clamp(at, 0, recordCount());
     if (disabled_ == 0)
         emit rowAboutToBeInserted(at);
-    rows_.insert(rows_.begin() + at, Row(dataFields_.size()));
+    rows_.insertRow(at);
     insertedAt_ = at;
     current_ = at;
     bof_ = eof_ = false;
@@ -816,7 +818,7 @@ void RecordSet::beginNewRow(int at)
                         QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator_)) ||
                     !q.next())
                     throw db_.error(q.lastError());
-                rows_[size_t(at)][size_t(key->slot_)] = key->normalise(q.value(0));
+                rows_.setValue(at, key->slot_, key->normalise(q.value(0)));
                 invalidateRowCaches();
                 if (disabled_ == 0)
                     emit rowChanged(at);
@@ -835,7 +837,7 @@ void RecordSet::beginNewRow(int at)
 
 void RecordSet::append()
 {
-    beginNewRow(int(rows_.size()));
+    beginNewRow(recordCount());
 }
 
 void RecordSet::insert()
@@ -851,7 +853,7 @@ bool RecordSet::edit()
         throw DatabaseError(QStringLiteral("%1 não está aberto.").arg(name_));
     if (!editable())
         throw DatabaseError(QStringLiteral("%1 é somente leitura.").arg(name_));
-    if (rows_.empty()) {
+    if (isEmpty()) {
         try {
             append();
         } catch (const Abort&) {
@@ -866,7 +868,7 @@ bool RecordSet::edit()
             return false;
         }
     }
-    oldRow_ = rows_[size_t(current_)];
+    oldRow_ = rows_.row(current_);
     setState(State::Edit);
     if (afterEdit)
         afterEdit(*this);
@@ -933,7 +935,7 @@ bool RecordSet::post()
     }
     if (!checkRequired())
         return false;
-    const Row& row = rows_[size_t(current_)];
+    const Row row = rows_.row(current_);
     db_.transaction().ensureStarted();
     if (state_ == State::Insert) {
         if (insertSql_.isEmpty())
@@ -968,13 +970,13 @@ void RecordSet::cancel()
         const int at = insertedAt_ >= 0 ? insertedAt_ : current_;
         if (disabled_ == 0)
             emit rowAboutToBeRemoved(at);
-        rows_.erase(rows_.begin() + at);
+        rows_.removeRow(at);
         insertedAt_ = -1;
-        current_ = rows_.empty() ? -1 : std::min(at, int(rows_.size()) - 1);
+        current_ = isEmpty() ? -1 : std::min(at, recordCount() - 1);
         if (disabled_ == 0)
             emit rowRemoved(at);
     } else {
-        rows_[size_t(current_)] = oldRow_;
+        rows_.setRow(current_, oldRow_);
         oldRow_.clear();
         if (disabled_ == 0)
             emit rowChanged(current_);
@@ -1000,7 +1002,7 @@ bool RecordSet::remove()
     }
     if (state_ == State::Edit)
         cancel();
-    if (rows_.empty())
+    if (isEmpty())
         return false;
     if (deleteSql_.isEmpty())
         throw DatabaseError(QStringLiteral("%1 não permite exclusão.").arg(name_));
@@ -1012,17 +1014,17 @@ bool RecordSet::remove()
         }
     }
     db_.transaction().ensureStarted();
-    const Row row = rows_[size_t(current_)];
+    const Row row = rows_.row(current_);
     execute(deleteSql_, &row, &row);
     // A delete is made durable at once: a deleted row must not come back after a crash.
     db_.transaction().commitRetaining();
     const int at = current_;
     if (disabled_ == 0)
         emit rowAboutToBeRemoved(at);
-    rows_.erase(rows_.begin() + at);
+    rows_.removeRow(at);
     invalidateRowCaches();
-    current_ = rows_.empty() ? -1 : std::min(at, int(rows_.size()) - 1);
-    eof_ = bof_ = rows_.empty();
+    current_ = isEmpty() ? -1 : std::min(at, recordCount() - 1);
+    eof_ = bof_ = isEmpty();
     if (disabled_ == 0)
         emit rowRemoved(at);
     if (afterDelete)
@@ -1042,7 +1044,7 @@ void RecordSet::refreshRow()
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw db_.error(q.lastError());
-    const Row& row = rows_[size_t(current_)];
+    const Row row = rows_.row(current_);
     for (const QString& p : names)
         q.addBindValue(boundValue(p, &row, &row));
     if (!q.exec())
@@ -1050,11 +1052,10 @@ void RecordSet::refreshRow()
     if (!q.next())
         return;
     const QSqlRecord rec = q.record();
-    Row& target = rows_[size_t(current_)];
     for (Field* f : dataFields_) {
         const int c = rec.indexOf(f->name());
         if (c >= 0)
-            target[size_t(f->slot_)] = f->normalise(q.value(c));
+            rows_.setValue(current_, f->slot_, f->normalise(q.value(c)));
     }
     invalidateRowCaches();
     if (disabled_ == 0)

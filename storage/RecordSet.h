@@ -1,5 +1,6 @@
 #pragma once
 #include "storage/Field.h"
+#include "storage/RowStore.h"
 
 #include <QHash>
 #include <QObject>
@@ -81,8 +82,8 @@ public:
     // Runs the select statement as a command (DDL, updates); no rows are kept.
     void execSql();
 
-    int recordCount() const { return int(rows_.size()); }
-    bool isEmpty() const { return rows_.empty(); }
+    int recordCount() const { return rows_.size(); }
+    bool isEmpty() const { return rows_.size() == 0; }
     int recNo() const { return current_; }
     bool eof() const { return eof_; }
     bool bof() const { return bof_; }
@@ -162,7 +163,7 @@ signals:
 
 private:
     friend class Field;
-    using Row = std::vector<QVariant>;
+    using Row = RowStore::Row;
 
     bool handInRefused_ = false;
     int activeRow() const { return calculating_ ? calcRow_ : current_; }
@@ -203,7 +204,7 @@ private:
     bool defaultFields_ = false;
     int fieldsVersion_ = 0;
 
-    std::vector<Row> rows_;
+    RowStore rows_;
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;
