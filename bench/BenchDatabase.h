@@ -8,6 +8,7 @@
 #include "storage/DataModule.h"
 #include "base/linux/PrivateFolder.h"
 #include "storage/Database.h"
+#include "storage/DirectSelect.h"
 #include "tools/GeradorDados.h"
 
 #include <QDir>
@@ -79,6 +80,19 @@ inline QString scratchCopy(const QString& folder)
     return path;
 }
 
+// Reads every column of every row left in a query (QSqlQuery or DirectSelect); the row count.
+template <typename Query>
+qint64 readEveryValue(Query& q, int columns)
+{
+    qint64 n = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.value(c));
+        ++n;
+    }
+    return n;
+}
+
 // The bare side of a comparison: executes the statement and reads every column of every row.
 inline qint64 fetchAll(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {})
 {
@@ -88,14 +102,20 @@ inline qint64 fetchAll(const QSqlDatabase& db, const QString& sql, const QVarian
     for (const QVariant& b : binds)
         q.addBindValue(b);
     q.exec();
-    const int columns = q.record().count();
-    qint64 n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++n;
-    }
-    return n;
+    return readEveryValue(q, q.record().count());
+}
+
+// The same rows read the way the program reads a record set's statement: straight through the
+// client library where the program would (no parameters, a local database, no pending change in
+// the shared transaction), through the Qt driver otherwise.
+inline qint64 fetchAll(Database& db, const QString& sql, const QVariantList& binds = {})
+{
+    if (!binds.isEmpty() || !DirectSelect::usable(db))
+        return fetchAll(db.connection(), sql, binds);
+    DirectSelect q(db, sql);
+    if (!q.supported())
+        return fetchAll(db.connection(), sql, binds);
+    return readEveryValue(q, q.columnCount());
 }
 
 // The balance statement with its date parameters made positional, and their values in order.
@@ -127,8 +147,7 @@ inline qint64 bareMonthStep(DataModule& dm, const SelectedMonth& m)
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
     QVariantList binds;
     const QString saldo = positionalBalance(dm.ibsaldo.selectText(), m.first(), m.last(), &binds);
-    return fetchAll(dm.IBDatabase.connection(), ledgerSql) +
-           fetchAll(dm.IBDatabase.connection(), saldo, binds);
+    return fetchAll(dm.IBDatabase, ledgerSql) + fetchAll(dm.IBDatabase, saldo, binds);
 }
 
 // The pristine database opened read-only in spirit: the ledger's select set to every entry and

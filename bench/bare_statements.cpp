@@ -48,7 +48,7 @@ int main(int argc, char** argv)
             if (words >> year >> month)
                 rows = BenchDatabase::bareMonthStep(dm, SelectedMonth(month, year));
         } else if (command == "all") {
-            rows = BenchDatabase::fetchAll(dm.IBDatabase.connection(), everything);
+            rows = BenchDatabase::fetchAll(dm.IBDatabase, everything);
         }
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -62,7 +62,7 @@ void BM_ChartsRebuild_Bare(benchmark::State& state)
     setUp();
     const QString chart = dm->IBpgarGrafico.selectText();
     const QString pivot = dm->ibcompara.selectText();
-    const QSqlDatabase db = dm->IBDatabase.connection();
+    Database& db = dm->IBDatabase;
     qint64 rows = 0;
     for (auto _ : state)
         rows = BenchDatabase::fetchAll(db, chart) + BenchDatabase::fetchAll(db, pivot);

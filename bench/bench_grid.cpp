@@ -105,7 +105,7 @@ void BM_PageReload(benchmark::State& state)
             s.grid.bestFit();
             QApplication::processEvents();
         },
-        [&](long long) { BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql); });
+        [&](long long) { BenchDatabase::fetchAll(dm->IBDatabase, sql); });
     state.counters["groups"] = s.grid.groupingModel()->groupCount();
 }
 

@@ -188,7 +188,7 @@ void compare(benchmark::State& state, Bare bare, Program program, Between betwee
 void BM_ShowEverything(benchmark::State& state)
 {
     Session& s = session();
-    const QSqlDatabase db = s.dm.IBDatabase.connection();
+    Database& db = s.dm.IBDatabase;
     const QString sql = ledgerStatement(QString()).join(QLatin1Char('\n'));
     // The growth of the first switch from the month to every entry.
     const double before = residentMegabytes();
@@ -212,7 +212,7 @@ void BM_ShowEverything(benchmark::State& state)
 void BM_MonthStep(benchmark::State& state)
 {
     Session& s = session();
-    const QSqlDatabase db = s.dm.IBDatabase.connection();
+    Database& db = s.dm.IBDatabase;
     const SelectedMonth m = s.month;
     SelectedMonth previous = m;
     previous.stepBack();

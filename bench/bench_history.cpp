@@ -174,7 +174,7 @@ Figures bareStatement(History& h)
     timer.start();
     const double cpu = cpuSeconds();
     Figures f;
-    f.rows = double(BenchDatabase::fetchAll(h.dm.IBDatabase.connection(), sql));
+    f.rows = double(BenchDatabase::fetchAll(h.dm.IBDatabase, sql));
     f.seconds = double(timer.nsecsElapsed()) / 1e9;
     f.cpu = cpuSeconds() - cpu;
     const Memory after = memoryNow();

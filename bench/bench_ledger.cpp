@@ -48,7 +48,7 @@ void BM_ShowEverything(benchmark::State& state)
     ledger->filter().showAll = true;
     SideBySide::run(
         state, __func__, [](long long) { ledger->reload(); },
-        [&sql](long long) { BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql); });
+        [&sql](long long) { BenchDatabase::fetchAll(dm->IBDatabase, sql); });
     state.counters["rows"] = dm->IbLancamentos.recordCount();
     ledger->filter().showAll = false;
     ledger->reload();

@@ -71,9 +71,7 @@ void BM_PageShowEverything(benchmark::State& state)
             ledger.reload();
             QApplication::processEvents();
         },
-        [&sql](long long) {
-            BenchDatabase::fetchAll(window->core().data.IBDatabase.connection(), sql);
-        });
+        [&sql](long long) { BenchDatabase::fetchAll(window->core().data.IBDatabase, sql); });
     state.counters["rows"] = window->core().data.IbLancamentos.recordCount();
     ledger.filter().showAll = false;
     ledger.reload();

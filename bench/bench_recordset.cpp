@@ -38,7 +38,7 @@ void BM_RecordSetOpenClose(benchmark::State& state)
             rs.close();
         },
         [](long long) {
-            BenchDatabase::fetchAll(dm->IBDatabase.connection(), QString::fromLatin1(kStatement));
+            BenchDatabase::fetchAll(dm->IBDatabase, QString::fromLatin1(kStatement));
         });
 }
 BENCHMARK(BM_RecordSetOpenClose)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);

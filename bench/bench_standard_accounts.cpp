@@ -150,7 +150,7 @@ qint64 fetchStatement(int account)
 {
     QString sql = Accounts::statementSql(ledger->condition()).join('\n');
     sql.replace(QStringLiteral(":\"CD_BANCO\""), QStringLiteral("?"));
-    return BenchDatabase::fetchAll(dm->IBDatabase.connection(), sql, {account});
+    return BenchDatabase::fetchAll(dm->IBDatabase, sql, {account});
 }
 
 void showEverything(bool on)

@@ -309,6 +309,7 @@ void Transaction::start()
     if (!db.transaction())
         throw db_.error(db.lastError());
     active_ = true;
+    wrote_ = false;
 }
 
 void Transaction::ensureStarted()
@@ -322,7 +323,7 @@ void Transaction::commit()
     if (!active_)
         return;
     QSqlDatabase db = db_.connection();
-    active_ = false;
+    active_ = wrote_ = false;
     const auto call = db_.call();
     if (!db.commit())
         throw db_.error(db.lastError());
@@ -339,7 +340,7 @@ void Transaction::rollback()
     if (!active_)
         return;
     QSqlDatabase db = db_.connection();
-    active_ = false;
+    active_ = wrote_ = false;
     const auto call = db_.call();
     if (!db.rollback())
         throw db_.error(db.lastError());

@@ -91,15 +91,21 @@ public:
     explicit Transaction(Database& db) : db_(db) {}
 
     bool inTransaction() const { return active_; }
+    // Whether a statement has written in the running transaction since it began: its changes
+    // are seen by that transaction only until the commit.
+    bool holdsChanges() const { return active_ && wrote_; }
+    // Called by whatever writes through the shared transaction.
+    void noteWrite() { wrote_ = true; }
     void start();
     void ensureStarted();
     void commit();
     void commitRetaining();
     void rollback();
     // Forgets the transaction when the connection went away underneath it.
-    void reset() { active_ = false; }
+    void reset() { active_ = wrote_ = false; }
 
 private:
     Database& db_;
     bool active_ = false;
+    bool wrote_ = false;
 };

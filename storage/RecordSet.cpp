@@ -5,6 +5,7 @@
 
 #include "base/Prompter.h"
 #include "storage/Database.h"
+#include "storage/DirectSelect.h"
 #include "base/DatabaseError.h"
 
 #include <QSqlDriver>
@@ -238,39 +239,52 @@ void RecordSet::open()
     QStringList names;
     const QString statement = positional(selectText(), &names);
     const auto call = db_.call();
-    QSqlQuery q(db_.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw db_.error(q.lastError());
-    for (const QString& p : names) {
-        const QString key = p.toUpper();
-        q.addBindValue(params_.contains(key) ? params_.value(key)
-                                             : QVariant(QMetaType::fromType<QString>()));
+    // Statements without parameters, over fields already laid out, are read straight through the
+    // client library where that sees the same rows as the driver would.
+    std::unique_ptr<DirectSelect> direct;
+    if (names.isEmpty() && !fields_.empty() && DirectSelect::usable(db_)) {
+        direct = std::make_unique<DirectSelect>(db_, statement);
+        if (!direct->supported())
+            direct.reset();
     }
-    if (!q.exec())
-        throw db_.error(q.lastError());
+    QSqlQuery q(db_.connection());
+    if (!direct) {
+        q.setForwardOnly(true);
+        if (!q.prepare(statement))
+            throw db_.error(q.lastError());
+        for (const QString& p : names) {
+            const QString key = p.toUpper();
+            q.addBindValue(params_.contains(key) ? params_.value(key)
+                                                 : QVariant(QMetaType::fromType<QString>()));
+        }
+        if (!q.exec())
+            throw db_.error(q.lastError());
+    }
 
     {
         ResetNotice notice(*this);
         try {
-            const QSqlRecord rec = q.record();
+            const QSqlRecord rec = direct ? QSqlRecord() : q.record();
+            const int columnCount = direct ? direct->columnCount() : rec.count();
+            const auto columnName = [&](int c) {
+                return direct ? direct->columnName(c) : rec.fieldName(c);
+            };
             if (fields_.empty()) {
                 createDefaultFields(rec);
                 defaultFields_ = true;
             }
             std::vector<int> columns(dataFields_.size(), -1);
             for (size_t i = 0; i < dataFields_.size(); ++i) {
-                if (columnsByPosition_ && int(i) < rec.count()) {
+                if (columnsByPosition_ && int(i) < columnCount) {
                     columns[i] = int(i);
                     continue;
                 }
-                columns[i] = rec.indexOf(dataFields_[i]->name());
-                if (columns[i] < 0) {
-                    for (int c = 0; c < rec.count(); ++c)
-                        if (rec.fieldName(c).compare(dataFields_[i]->name(), Qt::CaseInsensitive) ==
-                            0)
-                            columns[i] = c;
-                }
+                for (int c = 0; c < columnCount && columns[i] < 0; ++c)
+                    if (columnName(c) == dataFields_[i]->name())
+                        columns[i] = c;
+                for (int c = 0; c < columnCount && columns[i] < 0; ++c)
+                    if (columnName(c).compare(dataFields_[i]->name(), Qt::CaseInsensitive) == 0)
+                        columns[i] = c;
                 if (columns[i] < 0)
                     throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado.")
                                             .arg(name_, dataFields_[i]->name()));
@@ -282,15 +296,24 @@ void RecordSet::open()
             rows_.reset(types);
             const size_t width = dataFields_.size();
             Row row(width);
-            while (q.next()) {
-                for (size_t i = 0; i < width; ++i)
-                    row[i] = dataFields_[i]->normalise(q.value(columns[i]));
-                rows_.appendRow(row);
+            if (direct) {
+                while (direct->next()) {
+                    for (size_t i = 0; i < width; ++i)
+                        row[i] = dataFields_[i]->normalise(direct->value(columns[i]));
+                    rows_.appendRow(row);
+                }
+            } else {
+                while (q.next()) {
+                    for (size_t i = 0; i < width; ++i)
+                        row[i] = dataFields_[i]->normalise(q.value(columns[i]));
+                    rows_.appendRow(row);
+                }
+                if (q.lastError().isValid())
+                    throw db_.error(q.lastError());
+                q.finish();
             }
             rows_.squeeze();
-            if (q.lastError().isValid())
-                throw db_.error(q.lastError());
-            q.finish();
+            direct.reset();
             buildLookupCaches();
         } catch (...) {
             rows_.clear();
@@ -909,6 +932,7 @@ void RecordSet::execute(const QString& statement, const Row* values, const Row* 
     QStringList names;
     const QString sql = positional(statement, &names);
     const auto call = db_.call();
+    db_.transaction().noteWrite();
     QSqlQuery q(db_.connection());
     if (!q.prepare(sql))
         throw db_.error(q.lastError());
