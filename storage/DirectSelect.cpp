@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -33,9 +34,16 @@ QString statusText(const ISC_STATUS* status)
     return text;
 }
 
+// A scaled number as the driver gives it: the stored whole number divided by ten to the scale.
+// Powers of ten up to 10^18 are exact doubles, so the table gives what pow would, without its
+// cost on every value.
 double scaled(qint64 value, int scale)
 {
-    return double(value) / std::pow(10.0, -scale);
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                    1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const int digits = -scale;
+    return double(value) /
+           (digits < int(std::size(powers)) ? powers[digits] : std::pow(10.0, digits));
 }
 
 }  // namespace
