@@ -32,10 +32,10 @@ inline QDate today()
     return QDate(2024, 6, 15);
 }
 
-inline QString pristine()
+// The benchmarks' own folder: a fixed name in the shared temporary folder, used only when it is
+// this user's own and closed to everybody else, since another user could have made it first.
+inline QString benchFolder()
 {
-    // A fixed name in the shared temporary folder: used only when it is this user's own and
-    // closed to everybody else, since another user could have made it first.
     const QString folder = QStringLiteral("/tmp/tesourim-bench-%1").arg(::getuid());
     struct stat st {};
     if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
@@ -45,7 +45,12 @@ inline QString pristine()
         std::fprintf(stderr, "%s não é uma pasta particular deste usuário\n", qPrintable(folder));
         std::exit(1);
     }
-    const QString path = folder + QStringLiteral("/DIVIDAS.GDB");
+    return folder;
+}
+
+inline QString pristine()
+{
+    const QString path = benchFolder() + QStringLiteral("/DIVIDAS.GDB");
     if (QFile::exists(path)) {
         bool ready = false;
         {

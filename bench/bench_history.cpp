@@ -1,11 +1,11 @@
 // The whole history ("Mostrar Tudo") through the ledger at 100,000 and 1,000,000 entries, beside
 // the bare statement fetching every column of every row, on copies of the generated databases
-// (/work/benchdata, or the folder named by TESOURIM_BENCH_DATA). The two sides run in rounds,
-// one after the other, so that both meet the same state of the engine and of the machine; the
-// medians of the rounds are compared. Reported per side: time, resident growth after the open
-// and at its peak, heap growth, and the heap bytes each ledger row takes.
-// Targets: at 1,000,000 entries under 2.5 s and 250 MB of growth; at 100,000 under 0.3 s; at
-// most 250 bytes per row.
+// (made by the data generator at the first run, or taken from the folder named by
+// TESOURIM_BENCH_DATA). The two sides run in rounds, one after the other, so that both meet the
+// same state of the engine and of the machine; the medians of the rounds are compared. Reported per
+// side: time, resident growth after the open and at its peak, heap growth, and the heap bytes each
+// ledger row takes. Targets: at 1,000,000 entries under 2.5 s and 250 MB of growth; at 100,000
+// under 0.3 s; at most 250 bytes per row.
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
 
@@ -83,10 +83,34 @@ struct History {
     Ledger ledger{dm};
 };
 
-QString dataFolder()
+// The generated database of `entries` entries: h100k.gdb or h1m.gdb in the folder named by
+// TESOURIM_BENCH_DATA, or made by the data generator in the benchmarks' own folder at the first
+// run (about half a minute for a million entries).
+QString generated(int entries)
 {
+    const QString file =
+        entries == 100000 ? QStringLiteral("/h100k.gdb") : QStringLiteral("/h1m.gdb");
     const QString named = qEnvironmentVariable("TESOURIM_BENCH_DATA");
-    return named.isEmpty() ? QStringLiteral("/work/benchdata") : named;
+    if (!named.isEmpty())
+        return named + file;
+    const QString path = BenchDatabase::benchFolder() + file;
+    if (QFile::exists(path))
+        return path;
+    std::fprintf(stderr, "gerando %d lançamentos em %s...\n", entries, qPrintable(path));
+    const QString partial = path + QStringLiteral(".novo");
+    QFile::remove(partial);
+    GeradorDados::prepararBanco(partial);
+    {
+        Database db(QStringLiteral("bench-history-fill"));
+        db.open(partial);
+        GeradorDados::gerar(db, entries);
+        db.close();
+    }
+    if (!QFile::rename(partial, path)) {
+        std::fprintf(stderr, "não foi possível criar %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return path;
 }
 
 // The open databases by their number of entries; one at a time, to keep the memory of one out
@@ -97,9 +121,7 @@ History& history(int entries)
     static std::unique_ptr<History> open;
     if (openFor != entries) {
         open.reset();
-        const QString file =
-            entries == 100000 ? QStringLiteral("/h100k.gdb") : QStringLiteral("/h1m.gdb");
-        open = std::make_unique<History>(dataFolder() + file);
+        open = std::make_unique<History>(generated(entries));
         openFor = entries;
         BenchSession::atRelease([] { open.reset(); });
     }
