@@ -46,15 +46,8 @@ export XDG_CONFIG_HOME=$WORK/config
 unset XDG_RUNTIME_DIR
 mkdir -p "$TMPDIR" "$XDG_CONFIG_HOME"
 
-exec 5>"$WORK/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 100); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$WORK/display")"
-export QT_QPA_PLATFORM=xcb
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/display.sh"
+start_display
 
 # launch STAMP_FILE COMMAND...: writes the CLOCK_MONOTONIC time (the clock of the program's trace
 # and of the bare process's answers) to STAMP_FILE and becomes COMMAND (the calling process is

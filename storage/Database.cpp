@@ -2,6 +2,7 @@
 
 #include "base/DatabaseError.h"
 #include "base/Desktop.h"
+#include "storage/ClientStatus.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -252,10 +253,11 @@ int Database::storedCachePages(const QString& path)
 void Database::sizeCache(const QString& path)
 {
     // Files the engine's default cache holds whole are left as they are.
-    const QFileInfo file(path);
-    if (!file.isWritable() || file.size() <= qint64(kEngineDefaultPages) * 8192)
+    if (!QFileInfo(path).isWritable())
         return;
     const int wanted = cachePagesFor(path);
+    if (wanted <= kEngineDefaultPages)
+        return;
     const int stored = storedCachePages(path);
     if (stored < 0)
         return;
@@ -288,14 +290,7 @@ void Database::createDatabaseFile(const QString& databaseName, const char* chara
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &handle, &tr, 0, sql.constData(), SQL_DIALECT_V6,
                                    nullptr)) {
-        QString text;
-        char buffer[1024];
-        const ISC_STATUS* pvector = status;
-        while (fb_interpret(buffer, sizeof buffer, &pvector)) {
-            if (!text.isEmpty())
-                text += QLatin1Char('\n');
-            text += QString::fromLocal8Bit(buffer);
-        }
+        const QString text = clientStatusText(status);
         throw DatabaseError(text.isEmpty() ? QStringLiteral("CREATE DATABASE falhou") : text);
     }
     ISC_STATUS_ARRAY detachStatus{};

@@ -1,6 +1,7 @@
 #include "storage/DirectSelect.h"
 
 #include "base/DatabaseError.h"
+#include "storage/ClientStatus.h"
 #include "storage/Database.h"
 
 #include <QDate>
@@ -8,8 +9,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QTime>
-
-#include <ibase.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -20,19 +19,6 @@ namespace {
 
 // The engine's day numbers count from 17 November 1858, the Julian day 2400001.
 constexpr qint64 kEngineDayZero = 2400001;
-
-QString statusText(const ISC_STATUS* status)
-{
-    QString text;
-    char buffer[1024];
-    const ISC_STATUS* vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QString::fromUtf8(buffer);
-    }
-    return text;
-}
 
 // A scaled number as the driver gives it: the stored whole number divided by ten to the scale.
 // Powers of ten up to 10^18 are exact doubles, so the table gives what pow would, without its
@@ -63,7 +49,7 @@ struct DirectSelect::Impl {
 
     [[noreturn]] void fail(const ISC_STATUS* status, const char* what)
     {
-        const QString text = statusText(status);
+        const QString text = clientStatusText(status);
         throw db.error(QSqlError(QString::fromLatin1(what), text, QSqlError::StatementError,
                                  QString::number(isc_sqlcode(status))));
     }

@@ -1,5 +1,6 @@
 #include "storage/ServerWatch.h"
 
+#include "storage/ClientStatus.h"
 #include "storage/Database.h"
 
 #include <QElapsedTimer>
@@ -90,16 +91,8 @@ bool ServerWatch::answers(const QString& databaseName, int seconds, QString* err
     isc_db_handle handle = 0;
     isc_attach_database(status, 0, name.constData(), &handle, short(dpb.size()), dpb.constData());
     if (status[0] == 1 && status[1] != 0) {
-        if (error) {
-            error->clear();
-            char buffer[512];
-            const ISC_STATUS* p = status;
-            while (fb_interpret(buffer, sizeof buffer, &p)) {
-                if (!error->isEmpty())
-                    *error += QLatin1Char('\n');
-                *error += QString::fromLocal8Bit(buffer);
-            }
-        }
+        if (error)
+            *error = clientStatusText(status);
         return false;
     }
     ISC_STATUS_ARRAY detach{};

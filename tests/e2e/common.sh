@@ -18,17 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_display() {
-  exec 5>"$WORK/display"
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  for _ in $(seq 1 100); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-  done
-  export DISPLAY=":$(head -n1 "$WORK/display")"
-  export QT_QPA_PLATFORM=xcb
-}
+source "$(dirname "${BASH_SOURCE[0]}")/display.sh"
 
 # wait_window NAME-REGEX [PID]: prints the id of the first visible window so named (of that
 # process, when given), waiting up to 30 s.

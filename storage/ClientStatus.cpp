@@ -1,0 +1,14 @@
+#include "storage/ClientStatus.h"
+
+QString clientStatusText(const ISC_STATUS* status)
+{
+    QString text;
+    char buffer[1024];
+    const ISC_STATUS* vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromLocal8Bit(buffer);
+    }
+    return text;
+}
