@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 const char* const Database::kUser = "sysdba";
 const char* const Database::kPassword = "masterkey";
@@ -140,6 +141,7 @@ void Database::open(const QString& databaseName)
 
 void Database::close()
 {
+    detachReading();
     if (!QSqlDatabase::contains(connectionName_))
         return;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
@@ -272,6 +274,26 @@ void Database::sizeCache(const QString& path)
         item.append(char((wanted >> (8 * i)) & 0xff));
     if (const isc_db_handle handle = attach(path, item))
         detach(handle);
+}
+
+static_assert(sizeof(isc_db_handle) == sizeof(unsigned), "the reading attachment's handle");
+
+unsigned Database::readingAttachment()
+{
+    if (!reading_ && isOpen() && !ServerWatch::isRemote(name_)) {
+        QByteArray item;
+        item.append(char(isc_dpb_lc_ctype));
+        item.append(char(4));
+        item.append("NONE");
+        reading_ = attach(name_, item);
+    }
+    return reading_;
+}
+
+void Database::detachReading()
+{
+    if (reading_)
+        detach(std::exchange(reading_, 0u));
 }
 
 void Database::createDatabaseFile(const QString& databaseName, const char* characterSet)

@@ -75,12 +75,21 @@ public:
     // The cache size the database's header keeps; 0 for the engine's default.
     static int storedCachePages(const QString& path);
 
+    // A second attachment to the open local database file, for reads that run beside the
+    // connection (DirectSelect). Its character set is NONE, so texts come as the file stores
+    // them. Attached on first use and detached with the connection; 0 when the engine refuses.
+    // The client library's handle, a plain number.
+    unsigned readingAttachment();
+
 private:
+    void detachReading();
+
     QString connectionName_;
     QString name_;
     Transaction* transaction_;
     std::unique_ptr<ServerWatch> watch_;
     bool lost_ = false;
+    unsigned reading_ = 0;
 };
 
 // The shared transaction (`IBTransaction1`). Snapshot isolation, read-write, waiting on lock

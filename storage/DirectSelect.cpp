@@ -11,8 +11,13 @@
 #include <QTime>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <iterator>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,6 +37,51 @@ double scaled(qint64 value, int scale)
            (digits < int(std::size(powers)) ? powers[digits] : std::pow(10.0, digits));
 }
 
+// The engine's numbers of the character sets this reader decodes.
+constexpr int kCharsetUtf8 = 4;
+constexpr int kCharsetWin1252 = 53;
+
+// WIN1252 as the engine reads it: Latin-1 except for 0x80..0x9F, where the five positions the
+// code page leaves undefined become U+0000.
+QString fromWin1252(const char* bytes, int length)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x0000, 0x017D, 0x0000, 0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178};
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < length; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b & 0xE0) == 0x80 ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+// A fixed-length text over the UTF-8 connection comes padded with blanks to four bytes a
+// character; the same padding is added to one read in the file's own character set.
+void padAsUtf8(QString& text, int characters)
+{
+    int bytes = 0;
+    for (const QChar c : std::as_const(text))
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+    const int wanted = 4 * characters;
+    if (bytes < wanted)
+        text.append(QString(wanted - bytes, QLatin1Char(' ')));
+}
+
+template <typename T>
+T load(const char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Rows travel from the fetching thread in chunks of about this size, at most kMaxChunks waiting.
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kMaxChunks = 32;
+
 }  // namespace
 
 struct DirectSelect::Impl {
@@ -45,6 +95,24 @@ struct DirectSelect::Impl {
     std::vector<QString> names;
     bool supported = true;
 
+    // The fetching thread and the chunks it hands over. Each row is packed column by column: a
+    // byte that is 0 for null, then the value as the client library gave it (a varying text as
+    // its length and bytes only).
+    std::thread fetcher;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<char>> ready;
+    bool finished = false;
+    bool stopping = false;
+    bool failed = false;
+    QString fetchError;
+    long fetchCode = 0;
+
+    // The chunk being read and the current row's values (null for a null value).
+    std::vector<char> chunk;
+    size_t position = 0;
+    std::vector<const char*> values;
+
     explicit Impl(Database& d) : db(d) {}
 
     [[noreturn]] void fail(const ISC_STATUS* status, const char* what)
@@ -54,8 +122,68 @@ struct DirectSelect::Impl {
                                  QString::number(isc_sqlcode(status))));
     }
 
+    void fetchAll()
+    {
+        const size_t columns = buffers.size();
+        std::vector<char> packed;
+        packed.reserve(kChunkBytes + 1024);
+        const auto handOver = [&](bool last) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return stopping || ready.size() < kMaxChunks; });
+            if (!packed.empty() && !stopping)
+                ready.push_back(std::move(packed));
+            if (last)
+                finished = true;
+            changed.notify_all();
+            packed.clear();
+            packed.reserve(kChunkBytes + 1024);
+            return !stopping;
+        };
+        for (;;) {
+            ISC_STATUS_ARRAY status{};
+            const ISC_STATUS result = isc_dsql_fetch(status, &statement, SQL_DIALECT_V6, out);
+            if (result) {
+                if (result != 100) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    failed = true;
+                    fetchError = clientStatusText(status);
+                    fetchCode = isc_sqlcode(status);
+                }
+                handOver(true);
+                return;
+            }
+            for (size_t c = 0; c < columns; ++c) {
+                if (indicators[c] < 0) {
+                    packed.push_back(0);
+                    continue;
+                }
+                packed.push_back(1);
+                const XSQLVAR& var = out->sqlvar[c];
+                size_t size = size_t(var.sqllen);
+                if ((var.sqltype & ~1) == SQL_VARYING)
+                    size = sizeof(short) + size_t(load<short>(var.sqldata));
+                packed.insert(packed.end(), var.sqldata, var.sqldata + size);
+            }
+            if (packed.size() >= kChunkBytes && !handOver(false))
+                return;
+        }
+    }
+
+    void stopFetching()
+    {
+        if (!fetcher.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        fetcher.join();
+    }
+
     void release()
     {
+        stopFetching();
         ISC_STATUS_ARRAY status{};
         if (statement)
             isc_dsql_free_statement(status, &statement, DSQL_drop);
@@ -64,22 +192,37 @@ struct DirectSelect::Impl {
         std::free(out);
         out = nullptr;
     }
+
+    // Reads the row at the chunk's position into `values`.
+    void unpack()
+    {
+        const char* p = chunk.data() + position;
+        for (size_t c = 0; c < values.size(); ++c) {
+            if (*p++ == 0) {
+                values[c] = nullptr;
+                continue;
+            }
+            values[c] = p;
+            const XSQLVAR& var = out->sqlvar[c];
+            p += (var.sqltype & ~1) == SQL_VARYING ? sizeof(short) + size_t(load<short>(p))
+                                                   : size_t(var.sqllen);
+        }
+        position = size_t(p - chunk.data());
+    }
 };
 
 bool DirectSelect::usable(Database& db)
 {
     if (!db.isOpen() || ServerWatch::isRemote(db.databaseName()) || db.transaction().holdsChanges())
         return false;
-    const QVariant handle = db.connection().driver()->handle();
-    return handle.isValid() && handle.metaType().sizeOf() == int(sizeof(isc_db_handle));
+    return db.readingAttachment() != 0;
 }
 
 DirectSelect::DirectSelect(Database& db, const QString& statement) : d(new Impl(db))
 {
-    const QVariant handle = db.connection().driver()->handle();
-    if (handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
-        throw DatabaseError(QStringLiteral("A conexão não permite a leitura direta."));
-    d->database = *static_cast<const isc_db_handle*>(handle.constData());
+    d->database = db.readingAttachment();
+    if (!d->database)
+        throw DatabaseError(QStringLiteral("O banco de dados não permite a leitura direta."));
 
     try {
         ISC_STATUS_ARRAY status{};
@@ -109,14 +252,21 @@ DirectSelect::DirectSelect(Database& db, const QString& statement) : d(new Impl(
 
         d->buffers.resize(size_t(columns));
         d->indicators.assign(size_t(columns), 0);
+        d->values.assign(size_t(columns), nullptr);
         for (short c = 0; c < columns; ++c) {
             XSQLVAR& var = d->out->sqlvar[c];
             d->names.push_back(QString::fromUtf8(var.aliasname, var.aliasname_length));
             switch (var.sqltype & ~1) {
                 case SQL_VARYING:
-                    d->buffers[size_t(c)].resize(size_t(var.sqllen) + sizeof(short));
+                case SQL_TEXT: {
+                    const int charset = var.sqlsubtype & 0xFF;
+                    if (charset != kCharsetWin1252 && charset != kCharsetUtf8)
+                        d->supported = false;
+                    d->buffers[size_t(c)].resize(
+                        size_t(var.sqllen) +
+                        ((var.sqltype & ~1) == SQL_VARYING ? sizeof(short) : 0));
                     break;
-                case SQL_TEXT:
+                }
                 case SQL_SHORT:
                 case SQL_LONG:
                 case SQL_INT64:
@@ -141,6 +291,7 @@ DirectSelect::DirectSelect(Database& db, const QString& statement) : d(new Impl(
             return;
         if (isc_dsql_execute(status, &d->transaction, &d->statement, SQL_DIALECT_V6, nullptr))
             d->fail(status, "Unable to execute the statement");
+        d->fetcher = std::thread([impl = d.get()] { impl->fetchAll(); });
     } catch (...) {
         d->release();
         throw;
@@ -177,57 +328,74 @@ int DirectSelect::indexOf(const QString& name) const
 
 bool DirectSelect::next()
 {
-    ISC_STATUS_ARRAY status{};
-    const ISC_STATUS result = isc_dsql_fetch(status, &d->statement, SQL_DIALECT_V6, d->out);
-    if (result == 100)
-        return false;
-    if (result)
-        d->fail(status, "Unable to fetch the row");
+    if (d->position >= d->chunk.size()) {
+        std::unique_lock<std::mutex> lock(d->mutex);
+        d->changed.wait(lock, [&] { return !d->ready.empty() || d->finished; });
+        if (d->ready.empty()) {
+            if (!d->failed)
+                return false;
+            const QSqlError error(QStringLiteral("Unable to fetch the row"), d->fetchError,
+                                  QSqlError::StatementError, QString::number(d->fetchCode));
+            lock.unlock();
+            throw d->db.error(error);
+        }
+        d->chunk = std::move(d->ready.front());
+        d->ready.pop_front();
+        d->position = 0;
+        d->changed.notify_all();
+    }
+    d->unpack();
     return true;
 }
 
 QVariant DirectSelect::value(int column) const
 {
     const XSQLVAR& var = d->out->sqlvar[column];
-    if (d->indicators[size_t(column)] < 0)
+    const char* data = d->values.at(size_t(column));
+    if (!data)
         return QVariant();
-    const char* data = var.sqldata;
     switch (var.sqltype & ~1) {
         case SQL_VARYING: {
-            const short length = *reinterpret_cast<const short*>(data);
-            return QString::fromUtf8(data + sizeof(short), length);
+            const short length = load<short>(data);
+            data += sizeof(short);
+            return (var.sqlsubtype & 0xFF) == kCharsetWin1252 ? fromWin1252(data, length)
+                                                              : QString::fromUtf8(data, length);
         }
-        case SQL_TEXT:
-            return QString::fromUtf8(data, var.sqllen);
+        case SQL_TEXT: {
+            if ((var.sqlsubtype & 0xFF) != kCharsetWin1252)
+                return QString::fromUtf8(data, var.sqllen);
+            QString text = fromWin1252(data, var.sqllen);
+            padAsUtf8(text, var.sqllen);
+            return text;
+        }
         case SQL_SHORT: {
-            const short v = *reinterpret_cast<const short*>(data);
+            const short v = load<short>(data);
             return var.sqlscale < 0 ? QVariant(scaled(v, var.sqlscale)) : QVariant(int(v));
         }
         case SQL_LONG: {
-            const ISC_LONG v = *reinterpret_cast<const ISC_LONG*>(data);
+            const ISC_LONG v = load<ISC_LONG>(data);
             return var.sqlscale < 0 ? QVariant(scaled(v, var.sqlscale)) : QVariant(int(v));
         }
         case SQL_INT64: {
-            const ISC_INT64 v = *reinterpret_cast<const ISC_INT64*>(data);
+            const ISC_INT64 v = load<ISC_INT64>(data);
             return var.sqlscale < 0 ? QVariant(scaled(v, var.sqlscale)) : QVariant(qlonglong(v));
         }
         case SQL_FLOAT:
-            return double(*reinterpret_cast<const float*>(data));
+            return double(load<float>(data));
         case SQL_DOUBLE:
         case SQL_D_FLOAT:
-            return *reinterpret_cast<const double*>(data);
+            return load<double>(data);
         case SQL_TYPE_DATE:
-            return QDate::fromJulianDay(*reinterpret_cast<const ISC_DATE*>(data) + kEngineDayZero);
+            return QDate::fromJulianDay(load<ISC_DATE>(data) + kEngineDayZero);
         case SQL_TYPE_TIME:
-            return QTime::fromMSecsSinceStartOfDay(
-                int(*reinterpret_cast<const ISC_TIME*>(data) / 10));
+            return QTime::fromMSecsSinceStartOfDay(int(load<ISC_TIME>(data) / 10));
         case SQL_TIMESTAMP: {
-            const ISC_TIMESTAMP t = *reinterpret_cast<const ISC_TIMESTAMP*>(data);
+            const ISC_TIMESTAMP t = load<ISC_TIMESTAMP>(data);
             return QDateTime(QDate::fromJulianDay(t.timestamp_date + kEngineDayZero),
                              QTime::fromMSecsSinceStartOfDay(int(t.timestamp_time / 10)));
         }
         case SQL_BOOLEAN:
-            return *reinterpret_cast<const unsigned char*>(data) != 0;
+            return load<unsigned char>(data) != 0;
     }
     return QVariant();
 }

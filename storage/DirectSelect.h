@@ -7,14 +7,19 @@
 class Database;
 
 // A select statement read straight through the client library, each value given as the Qt
-// driver gives it (whole numbers, scaled numbers as double, dates, texts from the connection's
-// UTF-8). Reading a large table this way costs a fraction of the driver's per-row and per-value
-// work.
+// driver gives it over the program's UTF-8 connection (whole numbers, scaled numbers as double,
+// dates, texts). Reading a large table this way costs a fraction of the driver's per-row and
+// per-value work.
 //
-// The rows are read in a read-only, read-committed transaction of their own. That sees what the
-// shared transaction would see only when the shared one holds nothing uncommitted and no other
-// program writes to the database, so it is used for a local database file (the embedded engine
-// keeps it to this program) while the shared transaction has no pending change; usable() tells.
+// The rows are read on the database's reading attachment, in a read-only, read-committed
+// transaction of their own. That sees what the shared transaction would see only when the shared
+// one holds nothing uncommitted and no other program writes to the database, so it is used for a
+// local database file (the embedded engine keeps it to this program) while the shared transaction
+// has no pending change; usable() tells.
+//
+// A thread of the reader's own fetches the rows from the engine while the caller takes the ones
+// already fetched, so the engine's work and the caller's run side by side. Texts come in the
+// file's own character set (no transliteration in the engine) and are decoded here.
 class DirectSelect {
 public:
     static bool usable(Database& db);
@@ -26,8 +31,8 @@ public:
     DirectSelect(const DirectSelect&) = delete;
     DirectSelect& operator=(const DirectSelect&) = delete;
 
-    // False when a column has a type this reader does not convert (blobs, arrays): read the
-    // statement through the driver instead.
+    // False when a column has a type this reader does not convert (blobs, arrays, texts in a
+    // character set other than WIN1252 or UTF8): read the statement through the driver instead.
     bool supported() const;
     int columnCount() const;
     QString columnName(int column) const;

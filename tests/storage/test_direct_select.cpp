@@ -29,6 +29,35 @@ const QStringList& everyKindOfValue()
 
 }  // namespace
 
+// Every value of the statement's rows, read both ways, is the same in type and value.
+void expectDriversRows(Database& db, const QString& statement)
+{
+    SCOPED_TRACE(statement.toStdString());
+    QSqlQuery q(db.connection());
+    ASSERT_TRUE(q.exec(statement));
+    DirectSelect direct(db, statement);
+    ASSERT_TRUE(direct.supported());
+    ASSERT_EQ(direct.columnCount(), q.record().count());
+    int rows = 0;
+    while (q.next()) {
+        ASSERT_TRUE(direct.next()) << "ends early";
+        for (int c = 0; c < q.record().count(); ++c) {
+            const QVariant want = q.value(c);
+            const QVariant got = direct.value(c);
+            SCOPED_TRACE(
+                QStringLiteral("%1 row %2").arg(q.record().fieldName(c)).arg(rows).toStdString());
+            EXPECT_EQ(direct.columnName(c), q.record().fieldName(c));
+            EXPECT_EQ(got.isNull(), want.isNull());
+            if (!want.isNull()) {
+                EXPECT_EQ(got.typeId(), want.typeId());
+                EXPECT_EQ(got, want);
+            }
+        }
+        ++rows;
+    }
+    EXPECT_FALSE(direct.next()) << "goes on";
+}
+
 TEST_F(DataModuleTest, DirectRowsAreTheDriversRows)
 {
     open(everyKindOfValue());
@@ -41,34 +70,61 @@ TEST_F(DataModuleTest, DirectRowsAreTheDriversRows)
     while (list.next())
         tables << list.value(0).toString();
     ASSERT_GE(tables.size(), 5);
-    for (const QString& table : tables) {
-        const QString statement = QStringLiteral("select * from %1").arg(table);
-        QSqlQuery q(dm.IBDatabase.connection());
-        ASSERT_TRUE(q.exec(statement)) << table.toStdString();
+    for (const QString& table : tables)
+        expectDriversRows(dm.IBDatabase, QStringLiteral("select * from %1").arg(table));
+}
+
+// Texts are read in the column's own character set and decoded here: every byte of WIN1252
+// (the five the code page leaves undefined included), fixed-length texts padded as the UTF-8
+// connection pads them, and UTF-8 columns. Another character set is left to the driver.
+TEST_F(DataModuleTest, DirectTextsAreTheDriversTexts)
+{
+    QString low, high;
+    for (int b = 0x01; b < 0x80; ++b)
+        low += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+    for (int b = 0x80; b < 0x100; ++b)
+        high += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0'));
+    db.exec(
+        {"create table TEXTOS (N integer, V varchar(150), C char(3), U varchar(10) character "
+         "set UTF8, F char(2) character set UTF8, L varchar(5) character set ISO8859_1)"});
+    open({"insert into TEXTOS (N, V, C) values (1, cast(x'" + low +
+              "' as varchar(150) character set WIN1252), 'a')",
+          "insert into TEXTOS (N, V, C) values (2, cast(x'" + high +
+              "' as varchar(150) character set WIN1252), cast(x'81E980' as char(3) character set "
+              "WIN1252))",
+          "insert into TEXTOS (N, V, C, U, F) values (3, '', '€Ÿç', 'ação ✓ 日本', 'ã')",
+          "insert into TEXTOS (N, C, U, F) values (4, '', '', '')"});
+    expectDriversRows(dm.IBDatabase, QStringLiteral("select N, V, C, U, F from TEXTOS order by N"));
+    DirectSelect other(dm.IBDatabase, QStringLiteral("select L from TEXTOS"));
+    EXPECT_FALSE(other.supported());
+}
+
+// A read left before its last row stops the fetching thread and leaves the database as it was:
+// the next read sees every row, and the database closes.
+TEST_F(DataModuleTest, DirectReadLeftEarlyStops)
+{
+    open(
+        {"execute block as declare i integer = 0; begin while (i < 20000) do begin "
+         "insert into FORNECEDOR (CODIGO, NOME) values (:i + 100000, 'Nome ' || :i); i = i + 1; "
+         "end end"});
+    const int all = count(QStringLiteral("select count(*) from FORNECEDOR"));
+    ASSERT_GE(all, 20000);
+    const QString statement = QStringLiteral("select * from FORNECEDOR order by CODIGO");
+    for (int left : {0, 1, 500}) {
         DirectSelect direct(dm.IBDatabase, statement);
-        ASSERT_TRUE(direct.supported()) << table.toStdString();
-        ASSERT_EQ(direct.columnCount(), q.record().count()) << table.toStdString();
-        int rows = 0;
-        while (q.next()) {
-            ASSERT_TRUE(direct.next()) << table.toStdString() << " ends early";
-            for (int c = 0; c < q.record().count(); ++c) {
-                const QVariant want = q.value(c);
-                const QVariant got = direct.value(c);
-                SCOPED_TRACE(QStringLiteral("%1.%2 row %3")
-                                 .arg(table, q.record().fieldName(c))
-                                 .arg(rows)
-                                 .toStdString());
-                EXPECT_EQ(direct.columnName(c), q.record().fieldName(c));
-                EXPECT_EQ(got.isNull(), want.isNull());
-                if (!want.isNull()) {
-                    EXPECT_EQ(got.typeId(), want.typeId());
-                    EXPECT_EQ(got, want);
-                }
-            }
-            ++rows;
-        }
-        EXPECT_FALSE(direct.next()) << table.toStdString() << " goes on";
+        for (int i = 0; i < left; ++i)
+            ASSERT_TRUE(direct.next());
     }
+    DirectSelect direct(dm.IBDatabase, statement);
+    int rows = 0, last = -1;
+    while (direct.next()) {
+        EXPECT_GT(direct.value(0).toInt(), last);
+        last = direct.value(0).toInt();
+        ++rows;
+    }
+    EXPECT_EQ(rows, all);
+    dm.closeDatabase();
+    EXPECT_FALSE(dm.IBDatabase.isOpen());
 }
 
 TEST_F(DataModuleTest, DirectReadRefusedStatementIsTheEnginesError)
