@@ -220,6 +220,14 @@ bool DirectSelect::usable(Database& db)
 
 DirectSelect::DirectSelect(Database& db, const QString& statement) : d(new Impl(db))
 {
+    // The reading attachment takes the statement's text as bytes of no character set, so a
+    // literal beyond ASCII would not mean what it means on the connection: such a statement is
+    // left to the driver.
+    for (const QChar c : statement)
+        if (c.unicode() >= 0x80) {
+            d->supported = false;
+            return;
+        }
     d->database = db.readingAttachment();
     if (!d->database)
         throw DatabaseError(QStringLiteral("O banco de dados não permite a leitura direta."));

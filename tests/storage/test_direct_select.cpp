@@ -99,6 +99,21 @@ TEST_F(DataModuleTest, DirectTextsAreTheDriversTexts)
     EXPECT_FALSE(other.supported());
 }
 
+// A literal beyond ASCII in the statement means on the direct read what it means on the
+// connection: a record set over such a statement finds the row it names.
+TEST_F(DataModuleTest, StatementWithAccentedLiteralFindsItsRow)
+{
+    open(smallLedger());
+    EXPECT_FALSE(DirectSelect(dm.IBDatabase, QStringLiteral("select CODIGO from TITULOS where "
+                                                            "HISTORICO = 'Salário'"))
+                     .supported());
+    RecordSet& rs = dm.IbLancamentos;
+    rs.sql() = QStringList{QStringLiteral("select * from TITULOS where HISTORICO = 'Salário'")};
+    rs.open();
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs[Titulos::CODIGO].asInteger(), 2);
+}
+
 // A read left before its last row stops the fetching thread and leaves the database as it was:
 // the next read sees every row, and the database closes.
 TEST_F(DataModuleTest, DirectReadLeftEarlyStops)
