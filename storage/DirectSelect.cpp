@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QTime>
 
@@ -78,6 +77,13 @@ T load(const char* p)
     return v;
 }
 
+// The bytes a value of the column takes at `p`: a varying text its length and bytes only.
+size_t valueSize(const XSQLVAR& var, const char* p)
+{
+    return (var.sqltype & ~1) == SQL_VARYING ? sizeof(short) + size_t(load<short>(p))
+                                             : size_t(var.sqllen);
+}
+
 // Rows travel from the fetching thread in chunks of about this size, at most kMaxChunks waiting.
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr size_t kMaxChunks = 32;
@@ -135,8 +141,10 @@ struct DirectSelect::Impl {
             if (last)
                 finished = true;
             changed.notify_all();
-            packed.clear();
-            packed.reserve(kChunkBytes + 1024);
+            if (!last) {
+                packed.clear();
+                packed.reserve(kChunkBytes + 1024);
+            }
             return !stopping;
         };
         for (;;) {
@@ -159,10 +167,7 @@ struct DirectSelect::Impl {
                 }
                 packed.push_back(1);
                 const XSQLVAR& var = out->sqlvar[c];
-                size_t size = size_t(var.sqllen);
-                if ((var.sqltype & ~1) == SQL_VARYING)
-                    size = sizeof(short) + size_t(load<short>(var.sqldata));
-                packed.insert(packed.end(), var.sqldata, var.sqldata + size);
+                packed.insert(packed.end(), var.sqldata, var.sqldata + valueSize(var, var.sqldata));
             }
             if (packed.size() >= kChunkBytes && !handOver(false))
                 return;
@@ -203,9 +208,7 @@ struct DirectSelect::Impl {
                 continue;
             }
             values[c] = p;
-            const XSQLVAR& var = out->sqlvar[c];
-            p += (var.sqltype & ~1) == SQL_VARYING ? sizeof(short) + size_t(load<short>(p))
-                                                   : size_t(var.sqllen);
+            p += valueSize(out->sqlvar[c], p);
         }
         position = size_t(p - chunk.data());
     }

@@ -32,7 +32,8 @@ public:
     DirectSelect& operator=(const DirectSelect&) = delete;
 
     // False when a column has a type this reader does not convert (blobs, arrays, texts in a
-    // character set other than WIN1252 or UTF8): read the statement through the driver instead.
+    // character set other than WIN1252 or UTF8), or when the statement's text goes beyond ASCII:
+    // read the statement through the driver instead.
     bool supported() const;
     int columnCount() const;
     QString columnName(int column) const;
