@@ -27,7 +27,7 @@ cp "$BUILD/tesourim" "$WORK/prog/tesourim"
 "$BUILD/gerar_dados" "$WORK/prog/DIVIDAS.GDB" "${CAPTURE_ENTRIES:-2500}" >/dev/null
 
 exec 5>"$WORK/display"
-Xvfb -displayfd 5 -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 "${SIZE}x24" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$WORK/display")" QT_QPA_PLATFORM=xcb

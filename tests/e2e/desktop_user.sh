@@ -5,12 +5,12 @@ source "$(dirname "$0")/common.sh"
 if [ "$(id -u)" != 0 ]; then
   echo "runs as root only (it switches to user nobody)"; exit 0
 fi
-start_display
+# No access control on the display: the program run as another user connects from its start.
+start_display -ac
 mkdir -p "$WORK/prog"
 cp "$EXE" "$WORK/prog/tesourim"
 chown -R nobody:nogroup "$WORK/prog"
 chmod 755 "$WORK/prog/tesourim"
-xhost +local: >/dev/null 2>&1 || true
 setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$WORK/prog" \
   "$WORK/prog/tesourim" &
 pid=$!

@@ -31,8 +31,9 @@ dpkg-deb -x "$deb" "$WORK/root"
 chmod 755 "$WORK" "$WORK/root"
 mkdir -p "$WORK/home"
 chown nobody:nogroup "$WORK/home"
-start_display
-xhost +local: >/dev/null 2>&1 || true
+# The display lets in every local user from its start (no access control), so the program run as
+# another user connects without a later grant that could come too late or fail unseen.
+start_display -ac
 setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$WORK/home" \
   XDG_DATA_HOME= "$WORK/root/usr/bin/tesourim" &
 pid=$!
