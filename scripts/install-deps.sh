@@ -11,9 +11,10 @@ pkgs=(
   libzip-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
+  zip unzip
 )
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils openbox desktop-file-utils)
+  pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils openbox desktop-file-utils poppler-utils)
   # The test server's SYSDBA password; must be set before the first install.
   echo "firebird3.0-server shared/firebird/sysdba_password/first_install password masterkey" |
     debconf-set-selections
