@@ -49,6 +49,15 @@ void Bootstrap::ensureIndex(const QString& index, const QString& table, const QS
     execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, table, column));
 }
 
+void Bootstrap::ensureExpressionIndex(const QString& index, const QString& table,
+                                      const QString& expression)
+{
+    if (exists(QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$INDEX_NAME='") +
+               index + QStringLiteral("'")))
+        return;
+    execute(QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(index, table, expression));
+}
+
 void Bootstrap::run()
 {
     Transaction& tr = db_.transaction();
@@ -93,6 +102,12 @@ void Bootstrap::run()
     CriarCampo(Fornecedor::TABLE, Fornecedor::CNPJ_CPF, QStringLiteral(" VARCHAR(35) "));
     // The statements that list a month of entries of one account look for them by account.
     ensureIndex(QStringLiteral("IX_TITULOS_BANCO"), Titulos::TABLE, Titulos::BANCO);
+    // The day an entry was really paid, when a bank statement told it; the due date otherwise.
+    CriarCampo(Titulos::TABLE, Titulos::DATA_LIQUIDACAO, QStringLiteral("DATE"));
+    // Open entries by due date: what is overdue or falls due soon is read through this index
+    // (an empty flag counts as open, as in the entry rules).
+    ensureExpressionIndex(QStringLiteral("IX_TITULOS_ABERTO"), Titulos::TABLE,
+                          QStringLiteral("IIF(EFETIVADO = 'S', NULL, DATA)"));
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

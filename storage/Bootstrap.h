@@ -24,6 +24,9 @@ private:
     void execute(const QString& statement);
     bool exists(const QString& query);
     void ensureIndex(const QString& index, const QString& table, const QString& column);
+    // An index over an expression (COMPUTED BY), made unless one of that name exists.
+    void ensureExpressionIndex(const QString& index, const QString& table,
+                               const QString& expression);
 
     Database& db_;
     RecordSet& exec_;

@@ -18,6 +18,7 @@ inline const QString HISTORICO = QStringLiteral("HISTORICO");
 inline const QString EFETIVADO = QStringLiteral("EFETIVADO");
 inline const QString PAGO_PARCIAL = QStringLiteral("PAGO_PARCIAL");
 inline const QString BANCO = QStringLiteral("BANCO");
+inline const QString DATA_LIQUIDACAO = QStringLiteral("DATA_LIQUIDACAO");
 // Lookup and calculated fields of the ledger and the statement.
 inline const QString LCK_FORNECEDOR = QStringLiteral("LCK_FORNECEDOR");
 inline const QString LCK_TIPO = QStringLiteral("LCK_TIPO");

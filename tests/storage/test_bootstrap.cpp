@@ -58,6 +58,12 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
     EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELAS"));
     EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELA_ATUAL"));
     EXPECT_TRUE(hasColumn(db, "FORNECEDOR", "CNPJ_CPF"));
+    EXPECT_TRUE(hasColumn(db, "TITULOS", "DATA_LIQUIDACAO"));
+    // The open entries' index is an expression index over the due date.
+    EXPECT_EQ(db.scalar("select trim(RDB$EXPRESSION_SOURCE) from RDB$INDICES "
+                        "where RDB$INDEX_NAME='IX_TITULOS_ABERTO'")
+                  .toString(),
+              "(IIF(EFETIVADO = 'S', NULL, DATA))");
 
     EXPECT_EQ(
         db.scalar("select list(CD_BANCO || '=' || BANCO, ';') from "
