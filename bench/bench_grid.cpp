@@ -6,9 +6,9 @@
 #include "BenchProgram.h"
 #include "SideBySide.h"
 
-#include "base/GroupingModel.h"
+#include "grid/GroupingModel.h"
 #include "storage/Columns.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 #include "storage/DataModule.h"
 #include "storage/RecordSetModel.h"

@@ -1,6 +1,6 @@
 #include "reports/GridReport.h"
 
-#include "base/GroupingModel.h"
+#include "grid/GroupingModel.h"
 
 #include <QAbstractItemModel>
 

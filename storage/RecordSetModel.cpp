@@ -1,9 +1,9 @@
 #include "storage/RecordSetModel.h"
 
-#include "base/CurrentRowLink.h"
+#include "grid/CurrentRowLink.h"
 #include "base/DatabaseError.h"
 #include "base/Guarded.h"
-#include "base/ItemRoles.h"
+#include "grid/ItemRoles.h"
 #include "base/Prompter.h"
 #include "storage/Field.h"
 #include "storage/RecordSet.h"

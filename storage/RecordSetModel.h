@@ -18,7 +18,7 @@ class RecordSet;
 // set moves. While the record set's display is off the model stands still and redraws once
 // when it is switched on again.
 //
-// Beyond the cells it answers the roles of base/ItemRoles.h: a lookup column hands out its list
+// Beyond the cells it answers the roles of grid/ItemRoles.h: a lookup column hands out its list
 // (a model of its own over the lookup record set, the key of each listed row in the Key role) and
 // takes a choice as a key; the vertical header tells each row's state; rows are inserted, removed
 // and reverted through the record set. Its current row is a selection model's current index,

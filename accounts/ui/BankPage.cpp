@@ -5,7 +5,7 @@
 #include "accounts/ui/FeeDialog.h"
 #include "accounts/ui/TransferDialog.h"
 #include "base/Guarded.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"

@@ -1,7 +1,7 @@
 #include "accounts/ui/CounterpartyPage.h"
 
 #include "storage/Columns.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"

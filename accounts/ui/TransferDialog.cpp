@@ -2,7 +2,7 @@
 
 #include "storage/Columns.h"
 #include "accounts/Accounts.h"
-#include "base/ui/LookupCombo.h"
+#include "grid/ui/LookupCombo.h"
 #include "storage/RecordSetModel.h"
 #include "base/ui/CurrencyEdit.h"
 #include "base/ui/DateNavigator.h"

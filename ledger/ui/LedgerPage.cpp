@@ -4,7 +4,7 @@
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
 #include "storage/ui/DataControls.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 
 #include <QAbstractItemModel>
 #include <QFontDatabase>

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "reports/GridReport.h"
 #include "reports/ReportTitle.h"
 

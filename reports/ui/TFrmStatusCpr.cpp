@@ -2,7 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/ui/DialogLayout.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "storage/Columns.h"
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
 #include "storage/ui/RecordNavigator.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/ui/LookupCombo.h"
+#include "grid/ui/LookupCombo.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "storage/Field.h"
 #include "storage/RecordSet.h"
 #include "storage/RecordSetModel.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 
 namespace {
 QStringList declaredFields(const DataGrid& grid)

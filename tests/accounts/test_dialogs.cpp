@@ -1,7 +1,7 @@
 #include "../ledger/LedgerFixture.h"
 
 #include "accounts/Accounts.h"
-#include "base/ui/LookupCombo.h"
+#include "grid/ui/LookupCombo.h"
 #include "base/ui/CurrencyEdit.h"
 #include "base/ui/DateNavigator.h"
 #include "base/ui/DialogLayout.h"

@@ -8,7 +8,7 @@
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
 #include "storage/DataModule.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 
 #include <QApplication>

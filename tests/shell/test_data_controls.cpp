@@ -8,7 +8,7 @@
 #include "storage/ui/DataControls.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "shell/Core.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "shell/ui/MainWindow.h"
 
 #include <QTest>

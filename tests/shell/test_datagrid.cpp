@@ -3,9 +3,9 @@
 // record set, incremental search, the footer and the plain summary grid.
 #include "LedgerRowsFixture.h"
 
-#include "base/ui/DataGrid.h"
-#include "base/ui/GridHeader.h"
-#include "base/ui/LookupCombo.h"
+#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridHeader.h"
+#include "grid/ui/LookupCombo.h"
 #include "storage/ui/GridBinding.h"
 #include "base/DatabaseError.h"
 #include "storage/RecordSetModel.h"

@@ -3,8 +3,8 @@
 #include "LedgerRowsFixture.h"
 
 #include "accounts/ui/CounterpartyPage.h"
-#include "base/GroupingModel.h"
-#include "base/ui/DataGrid.h"
+#include "grid/GroupingModel.h"
+#include "grid/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/HeaderPanel.h"

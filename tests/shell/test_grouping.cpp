@@ -2,7 +2,7 @@
 // the record set changes, and left alone while the record set's display is off.
 #include "LedgerRowsFixture.h"
 
-#include "base/GroupingModel.h"
+#include "grid/GroupingModel.h"
 #include "base/Format.h"
 #include "storage/RecordSetModel.h"
 

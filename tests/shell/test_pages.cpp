@@ -6,7 +6,7 @@
 #include "accounts/ui/CounterpartyPage.h"
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 #include "base/ui/LinkLabel.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "shell/Core.h"

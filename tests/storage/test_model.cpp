@@ -3,10 +3,10 @@
 // and the current row.
 #include "DataModuleFixture.h"
 
-#include "base/CurrentRowLink.h"
+#include "grid/CurrentRowLink.h"
 #include "base/DatabaseError.h"
-#include "base/GroupingModel.h"
-#include "base/ItemRoles.h"
+#include "grid/GroupingModel.h"
+#include "grid/ItemRoles.h"
 #include "storage/RecordSetModel.h"
 
 #include <QAbstractItemModelTester>

@@ -1,7 +1,7 @@
 #pragma once
-#include "base/GroupingModel.h"
-#include "base/ItemRoles.h"
-#include "base/ui/GridSettings.h"
+#include "grid/GroupingModel.h"
+#include "grid/ItemRoles.h"
+#include "grid/ui/GridSettings.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "base/ui/GridLook.h"
+#include "grid/ui/GridLook.h"
 
 #include <QPainter>
 #include <QPainterPath>

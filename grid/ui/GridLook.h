@@ -1,5 +1,5 @@
 #pragma once
-#include "base/GroupingModel.h"
+#include "grid/GroupingModel.h"
 
 #include <QColor>
 #include <QModelIndex>

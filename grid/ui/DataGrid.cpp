@@ -1,16 +1,16 @@
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 
-#include "base/CurrentRowLink.h"
+#include "grid/CurrentRowLink.h"
 #include "base/Format.h"
-#include "base/ItemRoles.h"
+#include "grid/ItemRoles.h"
 #include "base/Prompter.h"
-#include "base/ui/GridDelegate.h"
-#include "base/ui/GridFooter.h"
-#include "base/ui/GridHeader.h"
-#include "base/ui/GridLook.h"
-#include "base/ui/GridView.h"
-#include "base/ui/GroupByArea.h"
-#include "base/ui/RowIndicator.h"
+#include "grid/ui/GridDelegate.h"
+#include "grid/ui/GridFooter.h"
+#include "grid/ui/GridHeader.h"
+#include "grid/ui/GridLook.h"
+#include "grid/ui/GridView.h"
+#include "grid/ui/GroupByArea.h"
+#include "grid/ui/RowIndicator.h"
 
 #include <QApplication>
 #include <QComboBox>

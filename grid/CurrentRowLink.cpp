@@ -1,4 +1,4 @@
-#include "base/CurrentRowLink.h"
+#include "grid/CurrentRowLink.h"
 
 #include <QAbstractProxyModel>
 #include <QItemSelectionModel>

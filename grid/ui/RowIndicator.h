@@ -1,5 +1,5 @@
 #pragma once
-#include "base/ui/DataGrid.h"
+#include "grid/ui/DataGrid.h"
 
 #include <QHeaderView>
 #include <QTreeView>

@@ -1,4 +1,4 @@
-#include "base/GroupingModel.h"
+#include "grid/GroupingModel.h"
 
 #include "base/Format.h"
 

@@ -1,10 +1,10 @@
-#include "base/ui/GridFooter.h"
+#include "grid/ui/GridFooter.h"
 
-#include "base/ItemRoles.h"
+#include "grid/ItemRoles.h"
 #include "base/Format.h"
-#include "base/ui/DataGrid.h"
-#include "base/ui/GridLook.h"
-#include "base/ui/LookupCombo.h"
+#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridLook.h"
+#include "grid/ui/LookupCombo.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "base/ui/LookupCombo.h"
+#include "grid/ui/LookupCombo.h"
 
-#include "base/ItemRoles.h"
+#include "grid/ItemRoles.h"
 
 #include <QAbstractItemModel>
 
