@@ -1,7 +1,7 @@
 // The login form over a real profile: its controls and keys, the refused close, the checks, the
 // way out and the profile it reads after another database was put in place.
 #include "EventLoops.h"
-#include "ProfileFixture.h"
+#include "../ProfileFixture.h"
 
 #include "shell/ui/TfrmLogin.h"
 

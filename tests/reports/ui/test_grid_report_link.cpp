@@ -2,8 +2,8 @@
 // each "Imprimir" link previews its own grid; the ledger's report, printed to a PDF file and read
 // back with the PDF tools, holds the page header with its place-holders filled in, the rows and
 // group sums the grid shows, and keeps to the page's size and margins.
-#include "ReportsFixture.h"
-#include "XlsxSheet.h"
+#include "../ReportsFixture.h"
+#include "../XlsxSheet.h"
 
 #include "accounts/ui/BankPage.h"
 #include "accounts/ui/CounterpartyPage.h"

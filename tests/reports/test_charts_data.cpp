@@ -1,5 +1,5 @@
 // The statements of the charts page, line by line, and what they select on a real database.
-#include "../storage/DataModuleFixture.h"
+#include "DataModuleFixture.h"
 #include "QtPrinters.h"
 
 #include "base/DatabaseError.h"

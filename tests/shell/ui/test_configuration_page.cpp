@@ -1,6 +1,6 @@
 // The user profile: the password scrambler, the login's check, the save of the configuration
 // page and the start with the user's session.
-#include "ProfileFixture.h"
+#include "../ProfileFixture.h"
 
 #include "base/IniFile.h"
 #include "TestDesktop.h"

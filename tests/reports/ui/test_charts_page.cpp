@@ -1,7 +1,7 @@
 // The charts page under the offscreen platform, over a real database: its controls, when it
 // rebuilds, what the charts draw, the pivot grid and the pivot chart's tool bar.
-#include "../storage/DataModuleFixture.h"
-#include "QtPrinters.h"
+#include "DataModuleFixture.h"
+#include "../QtPrinters.h"
 
 #include "base/ui/RadioGroup.h"
 #include "ledger/SelectedMonth.h"

@@ -1,4 +1,4 @@
-#include "../ledger/LedgerFixture.h"
+#include "LedgerFixture.h"
 
 #include "ChildTest.h"
 #include "TestDesktop.h"
