@@ -1,8 +1,8 @@
+#include "FolderFiles.h"
 #include "ReportsFixture.h"
 #include "XlsxSheet.h"
 
 #include "reports/ExportarExcel.h"
-#include "reports/WorkbookWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,11 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
-}
 
 class ExportTest : public ReportsFixture {
 protected:
@@ -189,18 +184,6 @@ TEST_F(ExportTest, ReplacesAnExistingFileAndSaysWhereWhenNoApplicationOpensIt)
     EXPECT_EQ(prompter.notices.front(),
               QStringLiteral("A planilha foi gravada em \"%1\".").arg(target()));
     EXPECT_EQ(filesIn(out.path()), QStringList{"maio.xlsx"});
-}
-
-TEST(WorkbookWriterTest, UnfinishedWorkbookLeavesNoFile)
-{
-    QTemporaryDir out;
-    {
-        WorkbookWriter book(out.filePath(QStringLiteral("x.xlsx")));
-        ASSERT_TRUE(book.open());
-        book.writeText(0, 0, QStringLiteral("a"));
-        EXPECT_FALSE(filesIn(out.path()).isEmpty());
-    }
-    EXPECT_TRUE(filesIn(out.path()).isEmpty());
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 // and the current row.
 #include "DataModuleFixture.h"
 
-#include "grid/CurrentRowLink.h"
 #include "base/DatabaseError.h"
-#include "grid/GroupingModel.h"
 #include "grid/ItemRoles.h"
 #include "storage/RecordSetModel.h"
 
@@ -348,38 +346,4 @@ TEST_F(DataModuleTest, LookupColumnsHandOutTheirListAndTakeAKey)
     ASSERT_TRUE(m.submit());
     dm.IBTransaction1.commitRetaining();
     EXPECT_EQ(scalar("select FORNECEDOR from TITULOS where CODIGO = 1").toInt(), second);
-}
-
-// The view's current row and the record set's meet through a grouping in between.
-TEST_F(DataModuleTest, CurrentRowLinkMapsThroughTheGrouping)
-{
-    open(smallLedger());
-    openRecordSets();
-    RecordSet& rs = dm.IbLancamentos;
-    RecordSetModel m(rs);
-    GroupingModel grouping;
-    grouping.setSourceModel(&m);
-    grouping.setGroupColumn(m.columnOf("LCK_TIPO"));
-    QItemSelectionModel view(&grouping);
-    CurrentRowLink link(m.currentRowSelection(), &view);
-    auto viewRow = [&] { return grouping.sourceRow(view.currentIndex()); };
-    EXPECT_EQ(viewRow(), 0);
-
-    rs.last();
-    EXPECT_EQ(viewRow(), 2);
-    EXPECT_TRUE(view.currentIndex().parent().isValid());  // inside its group
-
-    const QModelIndex second = grouping.mapFromSource(m.index(1, m.columnOf("HISTORICO")));
-    view.setCurrentIndex(second, QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(rs.recNo(), 1);
-    view.setCurrentIndex(grouping.groupIndex(0), QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(rs.recNo(), 1);  // a group row stands for no entry
-
-    // A row that cannot be posted holds the record set, and the view goes back to it.
-    rs.beforePost = [](RecordSet&) { throw Abort(); };
-    ASSERT_TRUE(m.setData(m.index(1, m.columnOf("HISTORICO")), QStringLiteral("novo")));
-    view.setCurrentIndex(grouping.mapFromSource(m.index(0, 0)),
-                         QItemSelectionModel::ClearAndSelect);
-    EXPECT_EQ(rs.recNo(), 1);
-    EXPECT_EQ(viewRow(), 1);
 }

@@ -1,11 +1,7 @@
-#include "BackupFixture.h"
+#include "BackupDialogFixture.h"
 
 #include "maintenance/ui/BackupFileModel.h"
-#include "ledger/ui/LedgerPage.h"
 #include "maintenance/ui/TfrmZIP.h"
-#include "reports/ui/ChartsPage.h"
-#include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,25 +13,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
-
-class BackupDialogTest : public BackupFixture {
-protected:
-    // Waits for the list to hold `path` and selects it as the user would.
-    static void select(TfrmZIP& dialog, const QString& path)
-    {
-        QModelIndex index;
-        for (int i = 0; i < 500 && !index.isValid(); ++i) {
-            index = dialog.shellModel->index(path);
-            if (!index.isValid() || index.parent() != dialog.cxShellListView->rootIndex())
-                index = QModelIndex();
-            if (!index.isValid())
-                QTest::qWait(10);
-        }
-        ASSERT_TRUE(index.isValid()) << path.toStdString();
-        dialog.cxShellListView->selectionModel()->select(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-};
 
 TEST_F(BackupDialogTest, OpensOnTheBackupPageWithTodaysArchive)
 {
@@ -152,42 +129,4 @@ TEST_F(BackupDialogTest, ListFollowsNavigationAndTheFolderChooser)
     EXPECT_EQ(QDir(dialog.listedFolder()), QDir(elsewhere.path()));
     EXPECT_EQ(starts,
               QStringList({QDir::cleanPath(backup.backupFolder() + "antigos"), elsewhere.path()}));
-}
-
-TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
-{
-    addSupplier(1301);
-    const QString archive = backup.defaultArchive(QDate::currentDate());
-    ASSERT_TRUE(backup.generate(archive, {}));
-    db.exec({"delete from FORNECEDOR where CODIGO = 1301"});
-    prompter.notices.clear();
-
-    Core core;
-    TfrmPrincipalTesourim w(core);
-    ASSERT_TRUE(w.FormCreate());
-    w.cxpagecontrol2->setCurrentWidget(w.chartsPage());
-    ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1301));
-
-    bool closedWhileOpen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmZIP*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        closedWhileOpen = !core.data.IBDatabase.isOpen();
-        select(*dialog, archive);
-        prompter.answers = {true};
-        dialog->Button2->click();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    // "Arquivo" > "Restaurar Backup" as the user picks it.
-    w.RestaurarBackup1Click();
-
-    EXPECT_TRUE(closedWhileOpen);
-    ASSERT_EQ(prompter.notices.size(), 1);
-    EXPECT_TRUE(prompter.notices[0].startsWith("Copia restaurada com sucesso!"));
-    EXPECT_TRUE(core.data.IBDatabase.isOpen());
-    EXPECT_EQ(core.data.IBDatabase.databaseName(), db.path());
-    EXPECT_TRUE(core.data.ibFornecedor.locate("CODIGO", 1301));
-    EXPECT_TRUE(core.data.IbLancamentos.active());
-    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
 }

@@ -2,7 +2,6 @@
 #include "TempDatabase.h"
 #include "TestDesktop.h"
 
-#include "shell/CloseRule.h"
 #include "accounts/ui/BankPage.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
@@ -23,23 +22,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-
-TEST(CloseRule, DecidesByFlagAndNotificationArea)
-{
-    struct Case {
-        int flag;
-        bool tray;
-        CloseOutcome expected;
-    };
-    const Case cases[] = {
-        {0, true, CloseOutcome::HideToTray},
-        {0, false, CloseOutcome::Minimise},
-        {1, true, CloseOutcome::EndProgram},
-        {1, false, CloseOutcome::EndProgram},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(decideClose(c.flag, c.tray), c.expected) << c.flag << c.tray;
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:

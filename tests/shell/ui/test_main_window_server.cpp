@@ -1,4 +1,5 @@
 #include "ScriptedPrompter.h"
+#include "ServerFaultsFixture.h"
 #include "TempDatabase.h"
 
 #include "base/IniFile.h"
@@ -10,11 +11,17 @@
 #include "storage/DeliveredDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 // The bootstrap against a real Firebird server, reached through a "server" setting host:path.
 class ServerDatabase : public ::testing::Test {
@@ -95,4 +102,50 @@ TEST_F(ServerDatabase, MissingDatabaseOnTheServerIsAConnectionFailure)
     EXPECT_FALSE(w.FormCreate());
     ASSERT_EQ(prompter.notices.size(), 1);
     EXPECT_TRUE(prompter.notices.front().startsWith("Erro ao tentar conectar ao banco de dados!"));
+}
+
+TEST_F(ServerFaults, TheProgramEndsPromptlyOnSigtermWhileTheServerIsFrozen)
+{
+    // The program itself, in a program folder of its own naming the server.
+    QTemporaryDir folder;
+    const QString program = folder.path() + QStringLiteral("/tesourim");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESOURIM_EXE), program));
+    QFile ini(folder.path() + QStringLiteral("/tesourim.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[logo]\nserver=" + name.toLocal8Bit() + "\n");
+    ini.close();
+    const QString tmp = folder.path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkdir(tmp));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Up once it holds its single-instance marker and has had time to open the database.
+    const QString marker =
+        QStringLiteral("%1/tesourim-runtime-%2/TfrmPrincipalTesourim-%2").arg(tmp).arg(::getuid());
+    for (int i = 0; i < 300 && !QFile::exists(marker); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFile::exists(marker)) << p.readAll().toStdString();
+    QThread::msleep(2000);
+
+    server.freeze();
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(20000);
+    const qint64 took = clock.elapsed();
+    server.thaw();
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_LT(took, 5000);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << p.readAll().toStdString();
 }
