@@ -478,11 +478,13 @@ void Computation::writeNotes(ForecastResult& r)
             "Datas de vencimento (dia útil seguinte quando caem em fim de semana ou feriado); o "
             "pagamento real pode ser em outro dia.");
     if (beyond > 0) {
-        QString text = beyond == 1 ? QStringLiteral("1 título vence depois de %1 dias")
-                                   : QStringLiteral("%2 títulos vencem depois de %1 dias");
-        text = text.arg(horizon_).arg(beyond);
+        const QString text =
+            beyond == 1
+                ? QStringLiteral("1 título vence depois de %1 dias").arg(horizon_)
+                : QStringLiteral("%1 títulos vencem depois de %2 dias").arg(beyond).arg(horizon_);
         notes << text + (horizon_ < Forecast::kLongestHorizon
-                             ? QStringLiteral("; aumente o horizonte para vê-los.")
+                             ? (beyond == 1 ? QStringLiteral("; aumente o horizonte para vê-lo.")
+                                            : QStringLiteral("; aumente o horizonte para vê-los."))
                              : QStringLiteral("."));
     }
     if (settledLater > 0)
