@@ -155,7 +155,8 @@ AccountRow AccountBalance::accountFrom(const Row& row)
     if (!opening.isNull())
         a.opening = cents(opening.toDouble(), &fits);
     if (!fits)
-        throw DatabaseError(QStringLiteral("Os valores são grandes demais para calcular a previsão."));
+        throw DatabaseError(
+            QStringLiteral("Os valores são grandes demais para calcular a previsão."));
     return a;
 }
 
@@ -197,11 +198,10 @@ QString AccountBalance::statement(const QDate& date, const std::vector<AccountRo
     const QString S = centsSql(QStringLiteral("VALOR_INTEGRALIZADO"));
     // The settled part (see parts()): a settled entry whole; otherwise the settled amount on the
     // pay column first, then on the receive column.
-    const QString settled =
-        QStringLiteral(
-            "iif(EFETIVADO = 'S', %1 - %2, iif(VALOR_INTEGRALIZADO > 0, "
-            "minvalue(maxvalue(%3 - %2, 0), %1) - minvalue(%3, %2), 0))")
-            .arg(R, P, S);
+    const QString settled = QStringLiteral(
+                                "iif(EFETIVADO = 'S', %1 - %2, iif(VALOR_INTEGRALIZADO > 0, "
+                                "minvalue(maxvalue(%3 - %2, 0), %1) - minvalue(%3, %2), 0))")
+                                .arg(R, P, S);
     const QString paid = QStringLiteral("coalesce(DATA_LIQUIDACAO, DATA)");
     // The first payment date that counts, by account.
     QString from;

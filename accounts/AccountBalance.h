@@ -15,9 +15,9 @@ struct EntryRow {
     int code = 0;
     int account = 1;  // BANCO; an empty one is the cash box, account 1
     int counterparty = 0;
-    QString type;  // TIPO
-    QDate date;    // DATA, the due date
-    QDate paidOn;  // DATA_LIQUIDACAO, the day a bank statement says it was paid
+    QString type;              // TIPO
+    QDate date;                // DATA, the due date
+    QDate paidOn;              // DATA_LIQUIDACAO, the day a bank statement says it was paid
     qint64 pay = 0;            // VALOR_PAGO (empty = 0)
     qint64 receive = 0;        // VALOR_RECEBIDO
     qint64 settledAmount = 0;  // VALOR_INTEGRALIZADO

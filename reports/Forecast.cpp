@@ -303,8 +303,8 @@ void Computation::projectStandardEntries()
                         continue;
                     instalment = ++next[s];
                 }
-                QDate day = businessDay(
-                    StandardEntries::dueDate(s->date, month.month(), month.year()));
+                QDate day =
+                    businessDay(StandardEntries::dueDate(s->date, month.month(), month.year()));
                 if (day > last_)
                     continue;
                 ForecastEvent ev;
@@ -324,10 +324,10 @@ void Computation::projectStandardEntries()
                     ev.instalments = *s->instalments;
                     text += QStringLiteral(" Parc.: %1 de %2").arg(instalment).arg(*s->instalments);
                 }
-                ev.description = (ev.kind == Kind::StandardLate
-                                      ? QStringLiteral("(padrão ainda não lançado) ")
-                                      : QStringLiteral("(padrão) ")) +
-                                 text;
+                ev.description =
+                    (ev.kind == Kind::StandardLate ? QStringLiteral("(padrão ainda não lançado) ")
+                                                   : QStringLiteral("(padrão) ")) +
+                    text;
                 event(std::move(ev));
             }
             i = end;
@@ -411,8 +411,7 @@ void Computation::buildLines(ForecastResult& r)
 
 void Computation::writeHeadline(ForecastResult& r)
 {
-    const QString shownName =
-        o_.account ? accounts_.at(*o_.account).name : QStringLiteral("Todas");
+    const QString shownName = o_.account ? accounts_.at(*o_.account).name : QStringLiteral("Todas");
     size_t lowest = 0;
     for (size_t i = 1; i < r.daily.size(); ++i)
         if (r.daily[i] < r.daily[lowest])
@@ -420,11 +419,11 @@ void Computation::writeHeadline(ForecastResult& r)
     QStringList lines;
     if (r.daily[lowest] < 0)
         lines << QStringLiteral("Menor saldo previsto: %1 em %2 (%3)")
-                     .arg(Forecast::currency(r.daily[lowest]),
-                          Format::date(r.day(int(lowest))), shownName);
+                     .arg(Forecast::currency(r.daily[lowest]), Format::date(r.day(int(lowest))),
+                          shownName);
     else
-        lines << QStringLiteral("O saldo previsto fica positivo nos próximos %1 dias.")
-                     .arg(horizon_);
+        lines
+            << QStringLiteral("O saldo previsto fica positivo nos próximos %1 dias.").arg(horizon_);
     if (o_.account) {
         const ForecastAccount& a = accounts_.at(*o_.account);
         if (a.firstBelowLimit.isValid())
@@ -526,22 +525,19 @@ void Computation::writeNotes(ForecastResult& r)
         if (shown(code))
             settledWithoutDate += a.balance.settledWithoutDate;
     if (undated > 0)
-        notes << (undated == 1 ? QStringLiteral(
-                                     "1 título em aberto sem data não entra na previsão.")
-                               : QStringLiteral(
-                                     "%1 títulos em aberto sem data não entram na previsão.")
-                                     .arg(undated));
+        notes << (undated == 1
+                      ? QStringLiteral("1 título em aberto sem data não entra na previsão.")
+                      : QStringLiteral("%1 títulos em aberto sem data não entram na previsão.")
+                            .arg(undated));
     if (settledWithoutDate > 0)
         notes << (settledWithoutDate == 1
                       ? QStringLiteral("1 lançamento efetivado sem data não entra no saldo.")
-                      : QStringLiteral(
-                            "%1 lançamentos efetivados sem data não entram no saldo.")
+                      : QStringLiteral("%1 lançamentos efetivados sem data não entram no saldo.")
                             .arg(settledWithoutDate));
     if (standardWithoutAmount_ > 0)
         notes << (standardWithoutAmount_ == 1
                       ? QStringLiteral("1 lançamento padrão sem valor não entra na previsão.")
-                      : QStringLiteral(
-                            "%1 lançamentos padrão sem valor não entram na previsão.")
+                      : QStringLiteral("%1 lançamentos padrão sem valor não entram na previsão.")
                             .arg(standardWithoutAmount_));
     notes << standardNotes_;
 }
@@ -576,13 +572,13 @@ ForecastResult Computation::run()
     }
     writeHeadline(r);
     writeNotes(r);
-    const bool anyBalance = std::any_of(r.accounts.begin(), r.accounts.end(),
-                                        [&](const ForecastAccount& a) {
-                                            return shown(a.code) && a.balance.cents != 0;
-                                        });
+    const bool anyBalance = std::any_of(
+        r.accounts.begin(), r.accounts.end(),
+        [&](const ForecastAccount& a) { return shown(a.code) && a.balance.cents != 0; });
     if (r.events.size() == 1 && !anyBalance) {
         r.nothing = true;
-        r.headline = QStringLiteral("Nada a prever: não há títulos em aberto nem saldo nas contas.");
+        r.headline =
+            QStringLiteral("Nada a prever: não há títulos em aberto nem saldo nas contas.");
     }
     return r;
 }

@@ -19,9 +19,9 @@ struct StandardEntryRow {
     std::optional<qint64> amount;  // VALOR_PAGO, cents: received for "R", paid for other types
     bool tooLarge = false;
     QString history;
-    int account = 1;                   // BANCO, empty = 1
-    std::optional<int> instalments;    // PARCELAS
-    int currentInstalment = 0;         // PARCELA_ATUAL, empty = 0
+    int account = 1;                 // BANCO, empty = 1
+    std::optional<int> instalments;  // PARCELAS
+    int currentInstalment = 0;       // PARCELA_ATUAL, empty = 0
 };
 
 // An entry dated in a month of the horizon whose history holds " Ref ": a candidate for an entry
@@ -60,8 +60,8 @@ struct ForecastInput {
 };
 
 struct ForecastOptions {
-    std::optional<int> account;  // empty: "Todas"
-    int horizon = 90;            // days: 30, 60, 90 or 180
+    std::optional<int> account;   // empty: "Todas"
+    int horizon = 90;             // days: 30, 60, 90 or 180
     bool includeStandard = true;  // "Incluir lançamentos padrão ainda não gerados"
     bool includeOverdue = true;   // "Incluir títulos vencidos em aberto"
 };
@@ -100,10 +100,10 @@ struct ForecastAccount {
     QString name;  // "Conta 7 (apagada)" for a code without its account
     bool deleted = false;
     qint64 limit = 0;
-    Balance balance;              // AccountBalance at the end of today
-    std::vector<qint64> daily;    // end of each day, today to today + horizon
-    QDate firstNegative;          // the first day below zero within the horizon
-    QDate firstBelowLimit;        // the first day below -limit
+    Balance balance;            // AccountBalance at the end of today
+    std::vector<qint64> daily;  // end of each day, today to today + horizon
+    QDate firstNegative;        // the first day below zero within the horizon
+    QDate firstBelowLimit;      // the first day below -limit
 };
 
 struct ForecastResult {

@@ -145,12 +145,10 @@ QStringList ForecastData::statements(const QDate& today, const std::vector<Accou
                                      bool paidLater)
 {
     const Range r(today);
-    QStringList list{AccountBalance::accountsStatement(),
-                     counterpartiesStatement(),
-                     AccountBalance::statement(today, accounts),
-                     openSumsStatement(r.from, r.to),
-                     openEntriesStatement(r.from, r.to),
-                     settledEntriesStatement(today, r.to)};
+    QStringList list{
+        AccountBalance::accountsStatement(),        counterpartiesStatement(),
+        AccountBalance::statement(today, accounts), openSumsStatement(r.from, r.to),
+        openEntriesStatement(r.from, r.to),         settledEntriesStatement(today, r.to)};
     if (paidLater)
         list << paidLaterStatement(today, r.to);
     list << standardEntriesStatement() << marksStatement(r.monthStart, r.to);

@@ -74,7 +74,7 @@ private:
     void finish(int generation, std::shared_ptr<ForecastInput> input, const QString& error);
 
     QThread* thread_;
-    QObject* worker_;                      // lives in thread_
+    QObject* worker_;                       // lives in thread_
     std::unique_ptr<Database> connection_;  // used in thread_ only
     QString connectionName_;
     ForecastInput input_;

@@ -144,8 +144,8 @@ void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes)
             fixo.cancel();
     }
 
-    const QString historico = fixo[HISTORICO].asString() +
-                              ReplicationMark::text(mes.month(), mes.year()) + parcela;
+    const QString historico =
+        fixo[HISTORICO].asString() + ReplicationMark::text(mes.month(), mes.year()) + parcela;
     entry.history = historico.left(ReplicationMark::kHistoryLength);
     entry.settled = QStringLiteral("N");
     entry.account = fixo[BANCO].value().isNull() ? QVariant(1) : fixo[BANCO].value();

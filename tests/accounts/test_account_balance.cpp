@@ -47,8 +47,8 @@ TEST(AccountBalanceParts, EachEntrySplitsIntoWhatMovedAndWhatIsToMove)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const EntryParts p =
-            AccountBalance::parts(entry(1, "2026-01-10", c.pay, c.receive, c.settledAmount, c.settled));
+        const EntryParts p = AccountBalance::parts(
+            entry(1, "2026-01-10", c.pay, c.receive, c.settledAmount, c.settled));
         EXPECT_EQ(p.settled, c.moved);
         EXPECT_EQ(p.toPay, c.toPay);
         EXPECT_EQ(p.toReceive, c.toReceive);
@@ -79,14 +79,14 @@ TEST(AccountBalanceRule, OpeningBalanceAndDateAndPaymentDate)
     itau.opening = 100000;
     itau.openedOn = QDate(2025, 3, 1);
     const std::vector<EntryRow> rows{
-        entry(5, "2025-02-20", 5000, 0, 0, true),                 // before the opening: held by it
-        entry(5, "2025-03-01", 0, 20000, 0, true),                // the opening day counts
+        entry(5, "2025-02-20", 5000, 0, 0, true),                // before the opening: held by it
+        entry(5, "2025-03-01", 0, 20000, 0, true),               // the opening day counts
         entry(5, "2025-02-25", 1000, 0, 0, true, "2025-03-02"),  // paid after the opening
         entry(5, "2025-04-10", 3000, 0, 0, true, "2025-03-20"),  // paid before its due date
-        entry(5, "2025-03-25", 700, 0, 0, true),                  // after the day asked
-        entry(5, "2025-03-05", 9000, 0, 4000, false),             // part of it paid
-        entry(5, "", 100, 0, 0, true),                            // no date at all
-        entry(6, "2025-03-05", 99900, 0, 0, true),                // another account
+        entry(5, "2025-03-25", 700, 0, 0, true),                 // after the day asked
+        entry(5, "2025-03-05", 9000, 0, 4000, false),            // part of it paid
+        entry(5, "", 100, 0, 0, true),                           // no date at all
+        entry(6, "2025-03-05", 99900, 0, 0, true),               // another account
     };
     const Balance b = AccountBalance::compute(itau, rows, QDate(2025, 3, 24));
     EXPECT_EQ(b.cents, 100000 + 20000 - 1000 - 3000 - 4000);
@@ -146,8 +146,9 @@ TEST_F(AccountBalanceEngine, StatementAgreesWithThePureFunctionOnEveryAccountAnd
 
 TEST_F(AccountBalanceEngine, AnAmountTheEngineCannotHoldInCentsFailsTheStatement)
 {
-    temp.exec({"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, EFETIVADO, BANCO) "
-               "values (1, 1, 'P', '2025-01-10', 1e300, 'S', 1)"});
+    temp.exec(
+        {"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, EFETIVADO, BANCO) "
+         "values (1, 1, 'P', '2025-01-10', 1e300, 'S', 1)"});
     PlainRows::Connection c(temp.path());
     EXPECT_TRUE(PlainRows::entries(c.db).front().tooLarge);
     EXPECT_THROW(AccountBalance::readAll(c.db, QDate(2025, 2, 1)), DatabaseError);

@@ -131,8 +131,7 @@ TEST(ForecastBalances, TodayStartsFromTheAccountBalanceAndEveryEntryCountsOnce)
     partial.settledAmount = 4000;
     partial.paidOn = day("2027-01-12");  // the bank says part of it went yesterday
     const ForecastResult r = b.run(Book::only(5));
-    const Balance balance =
-        AccountBalance::compute(b.accounts[1], b.entries, b.today);
+    const Balance balance = AccountBalance::compute(b.accounts[1], b.entries, b.today);
     ASSERT_EQ(balance.cents, 100000 - 30000 - 2000 - 4000);
     // The first row is the balance itself.
     EXPECT_EQ(r.events.front().kind, Kind::Opening);
@@ -350,7 +349,7 @@ TEST(ForecastOutput, HeadlineLimitTableOrderAndNotes)
     b.accounts[1].limit = 100000;  // Itaú: R$ 1.000,00 of credit
     b.account(6, "Cartão", 0);
     b.add(5, "2027-03-18", -331240, false, "Aluguel");
-    b.add(5, "2027-03-18", 50000, false, "Reembolso");   // inflow the same day, after it
+    b.add(5, "2027-03-18", 50000, false, "Reembolso");  // inflow the same day, after it
     b.add(5, "2027-03-18", -1000, false, "Padaria");
     b.add(6, "2027-02-05", -9900, false, "Fatura");
     b.add(1, "2027-01-20", -100, false);
@@ -380,9 +379,10 @@ TEST(ForecastOutput, HeadlineLimitTableOrderAndNotes)
 
     const ForecastResult all = b.run();
     EXPECT_EQ(all.limit, 0);
-    EXPECT_EQ(all.headline.section('\n', 1),
-              QStringLiteral("Contas que ficam negativas: CAIXA - DINHEIRO (20/01), Cartão (05/02), "
-                             "Itaú (18/03)."));
+    EXPECT_EQ(
+        all.headline.section('\n', 1),
+        QStringLiteral("Contas que ficam negativas: CAIXA - DINHEIRO (20/01), Cartão (05/02), "
+                       "Itaú (18/03)."));
     // Three of the eight open entries are on the cash box.
     EXPECT_TRUE(all.notes.contains(QStringLiteral(
         "37% dos títulos em aberto estão na conta CAIXA - DINHEIRO (padrão de lançamento); a "
@@ -480,7 +480,10 @@ TEST_F(ForecastProperties, LinesAddUpAndNothingDependsOnTheOrderOfTheRows)
         o.horizon = horizons[round % 4];
         o.includeStandard = round % 3 != 2;
         o.includeOverdue = round % 2 == 0;
-        SCOPED_TRACE(QStringLiteral("%1, %2 dias").arg(today.toString(Qt::ISODate)).arg(o.horizon).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1, %2 dias")
+                         .arg(today.toString(Qt::ISODate))
+                         .arg(o.horizon)
+                         .toStdString());
         const ForecastInput in = Forecast::fromRows(accounts, entries, standard, names, today);
         const ForecastResult all = Forecast::compute(in, o);
         ASSERT_TRUE(all.error.isEmpty());

@@ -85,10 +85,7 @@ inline ForecastInput input(Database& db, const QDate& today)
 
 // A connection of its own to the test database.
 struct Connection {
-    explicit Connection(const QString& path)
-    {
-        db.open(path);
-    }
+    explicit Connection(const QString& path) { db.open(path); }
     Database db{QStringLiteral("plain-rows-") + QUuid::createUuid().toString()};
 };
 
