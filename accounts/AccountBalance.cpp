@@ -11,6 +11,10 @@
 
 namespace {
 
+// The counts of the balance's statement are packed in one sum, this many bits each: up to two
+// million entries per account each.
+constexpr int kCountBits = 21;
+
 // The smallest date the engine takes: an account without an opening date counts every payment.
 const QDate kFirstDay(1, 1, 1);
 
@@ -203,38 +207,53 @@ QString AccountBalance::statement(const QDate& date, const std::vector<AccountRo
                                 "minvalue(maxvalue(%3 - %2, 0), %1) - minvalue(%3, %2), 0))")
                                 .arg(R, P, S);
     const QString paid = QStringLiteral("coalesce(DATA_LIQUIDACAO, DATA)");
-    // The first payment date that counts, by account.
+    // The first payment date that counts, by account, and the latest of them.
     QString from;
+    QDate latest = kFirstDay;
     for (const AccountRow& a : accounts)
-        if (a.openedOn.isValid())
+        if (a.openedOn.isValid()) {
             from += QStringLiteral(" when %1 then date %2").arg(a.code).arg(dateSql(a.openedOn));
+            latest = std::max(latest, a.openedOn);
+        }
     from = from.isEmpty() ? QStringLiteral("date ") + dateSql(kFirstDay)
                           : QStringLiteral("case coalesce(BANCO, 1)%1 else date %2 end")
                                 .arg(from, dateSql(kFirstDay));
+    // Most entries have no payment date of their own and fall due after every opening date and
+    // by `date`: they count whole and are none of the exceptions, which a short test tells.
+    const QString plain =
+        QStringLiteral("DATA_LIQUIDACAO is null and DATA between date %1 and date %2")
+            .arg(dateSql(latest), dateSql(date));
     QString where;
-    if (account == 1)
-        where = QStringLiteral(" where (BANCO = 1 or BANCO is null)");
-    else if (account > 0)
+    if (account > 0)
         where = QStringLiteral(" where BANCO = %1").arg(account);
+    if (account == 1)
+        where += QStringLiteral(" or BANCO is null");
+    // The three counts travel packed in one sum (see kCountBits): one aggregate instead of three.
     return QStringLiteral(
-               "select coalesce(BANCO, 1) as CONTA,\n"
-               " sum(iif(%1 between %2 and date %3, %4, 0)) as SOMA,\n"
-               " sum(iif(%1 < %2 and %1 <= date %3, iif(%4 <> 0, 1, 0), 0)) as ANTERIORES,\n"
-               " sum(iif(%1 is null, iif(%4 <> 0, 1, 0), 0)) as SEM_DATA,\n"
-               " sum(iif(DATA_LIQUIDACAO > date %3, 1, 0)) as ADIANTE\n"
-               "from TITULOS%5\n"
-               "group by 1")
-        .arg(paid, from, dateSql(date), settled, where);
+               "select BANCO,\n"
+               " sum(iif(%5, %4, iif(%1 between %2 and date %3, %4, 0))) as SOMA,\n"
+               " sum(iif(%5, 0, iif(%1 is null, iif(%4 <> 0, %7, 0), iif(%1 < %2 and %1 <= date "
+               "%3, "
+               "iif(%4 <> 0, 1, 0), 0)) + iif(DATA_LIQUIDACAO > date %3, %8, 0))) as CONTAGENS\n"
+               "from TITULOS%6\n"
+               "group by BANCO")
+        .arg(paid, from, dateSql(date), settled, plain, where)
+        .arg(qint64(1) << kCountBits)
+        .arg(qint64(1) << (2 * kCountBits));
 }
 
 void AccountBalance::addSums(const Row& row, std::map<int, Balance>& sums, int* paidLater)
 {
-    Balance& b = sums[row(0).toInt()];
-    b.cents = row(1).toLongLong();
-    b.beforeOpening = row(2).toInt();
-    b.settledWithoutDate = row(3).toInt();
+    // Entries without an account are the cash box's.
+    const QVariant code = row(0);
+    Balance& b = sums[code.isNull() ? 1 : code.toInt()];
+    b.cents += row(1).toLongLong();
+    const qint64 counts = row(2).toLongLong();
+    const qint64 mask = (qint64(1) << kCountBits) - 1;
+    b.beforeOpening += int(counts & mask);
+    b.settledWithoutDate += int((counts >> kCountBits) & mask);
     if (paidLater)
-        *paidLater += row(4).toInt();
+        *paidLater += int(counts >> (2 * kCountBits));
 }
 
 namespace {

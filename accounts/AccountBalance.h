@@ -95,15 +95,15 @@ public:
     static QString entryColumns();
     static EntryRow entryFrom(const Row& row);
 
-    // The engine's statement: one row per account code the entries name (CONTA), with the sum of
-    // the settled parts that count at the end of `date` (SOMA), the entries paid before the
-    // account's opening date (ANTERIORES), those with a settled part and no date (SEM_DATA), and
-    // those a bank statement says were paid after `date` (ADIANTE). The opening dates of
-    // `accounts` are written into it. `account` > 0 keeps that account only.
+    // The engine's statement: one row per value of BANCO, with the sum of the settled parts that
+    // count at the end of `date` and, packed in one sum, the entries paid before the account's
+    // opening date, those with a settled part and no date, and those a bank statement says were
+    // paid after `date`. The opening dates of `accounts` are written into it. `account` > 0
+    // keeps that account only.
     static QString statement(const QDate& date, const std::vector<AccountRow>& accounts,
                              int account = 0);
-    // Takes one row of that statement into `sums` (cents without the opening balance) and adds
-    // its ADIANTE to `paidLater`.
+    // Takes one row of that statement into `sums` (cents without the opening balance; an empty
+    // BANCO is the cash box's) and adds the entries paid after the date to `paidLater`.
     static void addSums(const Row& row, std::map<int, Balance>& sums, int* paidLater = nullptr);
     // The balances from those sums: opening balances added, accounts without entries included
     // (codes without a row of BANCO have no opening balance, and no note asks for one).

@@ -128,6 +128,9 @@ void Computation::takeEntry(const EntryRow& e)
             ev.date = paid;
             ev.account = e.account;
             ev.amount = parts.settled;
+            // Only the rows shown are described.
+            if (shown(e.account))
+                if (shown(e.account))
             ev.description = description(e.counterparty, e.history);
             ev.code = e.code;
             ev.dueDate = e.date;
@@ -350,7 +353,6 @@ bool tableOrder(const ForecastEvent& a, const ForecastEvent& b)
 
 void Computation::buildLines(ForecastResult& r)
 {
-    std::sort(events_.begin(), events_.end(), tableOrder);
     const size_t days = size_t(horizon_) + 1;
     // Each account's events by day, then the running balance.
     for (auto& [code, a] : accounts_) {
@@ -396,9 +398,11 @@ void Computation::buildLines(ForecastResult& r)
     opening.description = QStringLiteral("Saldo atual em ") + shortDate(today_);
     opening.balance = r.opening;
     r.events.push_back(opening);
-    for (const ForecastEvent& e : events_)
+    const size_t first = r.events.size();
+    for (ForecastEvent& e : events_)
         if (shown(e.account))
-            r.events.push_back(e);
+            r.events.push_back(std::move(e));
+    std::sort(r.events.begin() + long(first), r.events.end(), tableOrder);
     // The forecast on each day's last row.
     for (size_t i = 1; i < r.events.size(); ++i) {
         ForecastEvent& e = r.events[i];
