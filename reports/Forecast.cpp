@@ -131,7 +131,7 @@ void Computation::takeEntry(const EntryRow& e)
             // Only the rows shown are described.
             if (shown(e.account))
                 if (shown(e.account))
-            ev.description = description(e.counterparty, e.history);
+                    ev.description = description(e.counterparty, e.history);
             ev.code = e.code;
             ev.dueDate = e.date;
             event(std::move(ev));
@@ -612,6 +612,13 @@ ForecastInput Forecast::fromRows(const std::vector<AccountRow>& accounts,
         if (e.date >= first && e.date <= last && e.history.contains(QLatin1String(" Ref ")))
             in.marks.push_back({e.counterparty, e.type, e.date, e.history});
     return in;
+}
+
+bool Forecast::overdue(const EntryRow& e, const QDate& today)
+{
+    const EntryParts parts = AccountBalance::parts(e);
+    return (parts.toPay > 0 || parts.toReceive > 0) && e.date.isValid() &&
+           BusinessDays::nextBusinessDay(e.date) < today;
 }
 
 QString Forecast::deletedAccountName(int code)

@@ -146,6 +146,10 @@ public:
                                   const std::vector<StandardEntryRow>& standardEntries,
                                   const QHash<int, QString>& counterparties, const QDate& today);
 
+    // Whether an entry is still (partly) open and overdue: its due date, moved to the next
+    // business day, is before today. Such entries make the rows "... vencidos em aberto".
+    static bool overdue(const EntryRow& entry, const QDate& today);
+
     // "Conta 7 (apagada)".
     static QString deletedAccountName(int code);
     // An amount in cents as the program shows it: "-R$ 312,40".

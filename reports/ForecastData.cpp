@@ -122,6 +122,14 @@ QString ForecastData::marksStatement(const QDate& from, const QDate& to)
         .arg(date(from), date(to));
 }
 
+QString ForecastData::overdueStatement(const QDate& today, int account)
+{
+    return QStringLiteral("select %1 from TITULOS where %2 < %3 and (BANCO = %4%5)")
+        .arg(AccountBalance::entryColumns(), kOpenDue, date(today))
+        .arg(account)
+        .arg(account == 1 ? QStringLiteral(" or BANCO is null") : QString());
+}
+
 QString ForecastData::counterpartiesStatement()
 {
     return QStringLiteral("select CODIGO, NOME from FORNECEDOR");
@@ -267,12 +275,11 @@ ForecastData::~ForecastData()
     delete thread_;
 }
 
-void ForecastData::load(const QString& databaseName, const QDate& today)
+void ForecastData::onConnection(std::function<void(Database&)> work,
+                                std::function<void(const QString&)> done)
 {
-    const int generation = ++generation_;
-    ++pending_;
-    QMetaObject::invokeMethod(worker_, [this, databaseName, today, generation] {
-        auto input = std::make_shared<ForecastInput>();
+    const QString databaseName = databaseName_;
+    QMetaObject::invokeMethod(worker_, [this, databaseName, work, done] {
         QString error;
         try {
             if (!connection_ || !connection_->isOpen() || connection_->isLost() ||
@@ -285,7 +292,7 @@ void ForecastData::load(const QString& databaseName, const QDate& today)
             Transaction& own = connection_->transaction();
             own.commit();
             own.start();
-            *input = read(*connection_, today, &statements_);
+            work(*connection_);
             own.commit();
         } catch (const DatabaseError& e) {
             error = failureText(e.text());
@@ -295,9 +302,55 @@ void ForecastData::load(const QString& databaseName, const QDate& today)
             error = failureText(QString::fromUtf8(e.what()));
         }
         QMetaObject::invokeMethod(
-            this, [this, generation, input, error] { finish(generation, input, error); },
-            Qt::QueuedConnection);
+            this, [done, error] { done(error); }, Qt::QueuedConnection);
     });
+}
+
+void ForecastData::load(const QString& databaseName, const QDate& today)
+{
+    const int generation = ++generation_;
+    ++pending_;
+    databaseName_ = databaseName;
+    auto input = std::make_shared<ForecastInput>();
+    onConnection(
+        [this, input, today](Database& db) { *input = read(db, today, &statements_); },
+        [this, generation, input](const QString& error) { finish(generation, input, error); });
+}
+
+void ForecastData::loadOverdue(int account)
+{
+    if (!hasData_)
+        return;
+    const QDate today = input_.today;
+    const int generation = generation_;
+    auto rows = std::make_shared<std::vector<EntryRow>>();
+    onConnection(
+        [this, rows, today, account](Database& db) {
+            select(db, overdueStatement(today, account), &statements_, [&](const Row& row) {
+                EntryRow e = AccountBalance::entryFrom(row);
+                if (Forecast::overdue(e, today))
+                    rows->push_back(std::move(e));
+            });
+        },
+        [this, rows, account, generation](const QString& error) {
+            if (generation != generation_)
+                return;
+            if (!error.isEmpty()) {
+                emit failed(error);
+                return;
+            }
+            std::stable_sort(rows->begin(), rows->end(), [](const EntryRow& a, const EntryRow& b) {
+                return std::make_pair(a.date, a.code) < std::make_pair(b.date, b.code);
+            });
+            overdue_[account] = std::move(*rows);
+            emit overdueLoaded(account);
+        });
+}
+
+std::vector<EntryRow> ForecastData::overdueEntries(int account) const
+{
+    const auto it = overdue_.find(account);
+    return it == overdue_.end() ? std::vector<EntryRow>{} : it->second;
 }
 
 void ForecastData::finish(int generation, std::shared_ptr<ForecastInput> input,
@@ -311,6 +364,7 @@ void ForecastData::finish(int generation, std::shared_ptr<ForecastInput> input,
         return;
     }
     input_ = std::move(*input);
+    overdue_.clear();
     hasData_ = true;
     emit loaded();
 }

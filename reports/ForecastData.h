@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
 
 class Database;
@@ -37,6 +39,13 @@ public:
     bool hasData() const { return hasData_; }
     const ForecastInput& input() const { return input_; }
 
+    // Starts reading the rows of an account's overdue open entries, for the rows "Pagamentos
+    // vencidos em aberto" and "Recebimentos vencidos em aberto" expanded (the reads keep only
+    // sums of the older ones). `overdueLoaded` or `failed` follows.
+    void loadOverdue(int account);
+    // The overdue entries of the account read so far, oldest first; empty until loaded.
+    std::vector<EntryRow> overdueEntries(int account) const;
+
     // The forecast from the rows kept: no statement runs.
     ForecastResult compute(const ForecastOptions& options) const;
 
@@ -58,6 +67,8 @@ public:
     static QString standardEntriesStatement();
     static QString marksStatement(const QDate& from, const QDate& to);
     static QString counterpartiesStatement();
+    // An account's open entries due before today, through the open entries' index.
+    static QString overdueStatement(const QDate& today, int account);
     // Every statement a load of `today` runs, in order, given the accounts it read first.
     static QStringList statements(const QDate& today, const std::vector<AccountRow>& accounts,
                                   bool paidLater);
@@ -69,15 +80,22 @@ public:
 signals:
     void loaded();
     void failed(const QString& message);
+    void overdueLoaded(int account);
 
 private:
     void finish(int generation, std::shared_ptr<ForecastInput> input, const QString& error);
+    // Runs `work` on the reads' thread, on its connection to the database (opened when needed);
+    // `done` gets the error text, empty when none, back on this object's thread.
+    void onConnection(std::function<void(Database&)> work,
+                      std::function<void(const QString&)> done);
 
     QThread* thread_;
     QObject* worker_;                       // lives in thread_
     std::unique_ptr<Database> connection_;  // used in thread_ only
     QString connectionName_;
+    QString databaseName_;
     ForecastInput input_;
+    std::map<int, std::vector<EntryRow>> overdue_;
     bool hasData_ = false;
     int generation_ = 0;
     int pending_ = 0;

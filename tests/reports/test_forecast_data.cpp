@@ -173,6 +173,29 @@ TEST_F(ForecastReads, GiveTheForecastOfEveryRowAndNoStatementWhenAChoiceChanges)
     EXPECT_GT(overdue, 0);
     EXPECT_GT(beyond, 0);
     EXPECT_GT(undated, 0);
+
+    // Expanded, an overdue row lists the entries it sums, from the database.
+    const ForecastResult all = data.compute(ForecastOptions{});
+    int checked = 0;
+    for (const ForecastEvent& row : all.events) {
+        if (row.kind != Kind::OverduePay && row.kind != Kind::OverdueReceive)
+            continue;
+        QSignalSpy loaded(&data, &ForecastData::overdueLoaded);
+        data.loadOverdue(row.account);
+        ASSERT_TRUE(loaded.wait(30000));
+        qint64 sum = 0;
+        int count = 0;
+        for (const EntryRow& e : data.overdueEntries(row.account)) {
+            const EntryParts p = AccountBalance::parts(e);
+            const qint64 part = row.kind == Kind::OverduePay ? -p.toPay : p.toReceive;
+            sum += part;
+            count += part != 0;
+        }
+        EXPECT_EQ(sum, row.amount) << row.account;
+        EXPECT_EQ(count, row.count) << row.account;
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
 }
 
 TEST_F(ForecastReads, OpenEntriesAreReadThroughTheirIndex)
@@ -181,6 +204,8 @@ TEST_F(ForecastReads, OpenEntriesAreReadThroughTheirIndex)
     const QDate to = hoje.addDays(Forecast::kLongestHorizon);
     EXPECT_EQ(planOf(temp.path(), ForecastData::openEntriesStatement(from, to)),
               QStringLiteral("PLAN (TITULOS INDEX (IX_TITULOS_ABERTO))"));
+    EXPECT_TRUE(planOf(temp.path(), ForecastData::overdueStatement(hoje, 1))
+                    .contains(QLatin1String("IX_TITULOS_ABERTO")));
     EXPECT_TRUE(planOf(temp.path(), ForecastData::openSumsStatement(from, to))
                     .contains(QLatin1String("IX_TITULOS_ABERTO, IX_TITULOS_ABERTO")));
     EXPECT_TRUE(planOf(temp.path(), ForecastData::settledEntriesStatement(hoje, to))
