@@ -4,8 +4,10 @@
 #include "TempDatabase.h"
 
 #include "reports/Forecast.h"
+#include "reports/ForecastEventsModel.h"
 #include "standard/ReplicationMark.h"
 
+#include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -404,6 +406,48 @@ TEST(ForecastOutput, HeadlineLimitTableOrderAndNotes)
     absurd.add(5, "2027-02-01", -1000, false).tooLarge = true;
     EXPECT_EQ(absurd.run().error,
               QStringLiteral("Os valores são grandes demais para calcular a previsão."));
+}
+
+TEST(ForecastTable, RowsColumnsAndExpandedOverdueRows)
+{
+    Book b;
+    b.add(5, "2026-12-01", -20000, false, "Luz");
+    EntryRow& water = b.add(5, "2026-12-20", -5000, false, "Água");
+    water.settledAmount = 1000;
+    b.add(5, "2027-01-14", 7000, false, "Reembolso");
+    ForecastEventsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setResult(b.run(Book::only(5)));
+
+    const auto cell = [&](int row, int column) {
+        return model.data(model.index(row, column)).toString();
+    };
+    EXPECT_EQ(model.headerData(ForecastEventsModel::Balance, Qt::Horizontal).toString(),
+              QStringLiteral("Saldo previsto"));
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(0, ForecastEventsModel::Description), QStringLiteral("Saldo atual em 13/01"));
+    // R$ 10,00 of the water bill was paid on its due date.
+    EXPECT_EQ(cell(0, ForecastEventsModel::Balance), QStringLiteral("R$ 990,00"));
+    EXPECT_EQ(cell(0, ForecastEventsModel::Out), QString());
+    EXPECT_EQ(cell(1, ForecastEventsModel::Description),
+              QStringLiteral("Pagamentos vencidos em aberto (2)"));
+    EXPECT_EQ(cell(1, ForecastEventsModel::Out), QStringLiteral("R$ 240,00"));
+    EXPECT_EQ(cell(1, ForecastEventsModel::Account), QStringLiteral("Itaú"));
+    EXPECT_EQ(cell(1, ForecastEventsModel::Balance), QStringLiteral("R$ 750,00"));
+    EXPECT_EQ(cell(2, ForecastEventsModel::In), QStringLiteral("R$ 70,00"));
+    EXPECT_EQ(model.data(model.index(2, ForecastEventsModel::In), Qt::UserRole).toLongLong(), 7000);
+
+    ASSERT_TRUE(model.expandable(1));
+    model.expand(1, b.entries, b.names);
+    ASSERT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(cell(2, ForecastEventsModel::Description), QStringLiteral("    Ana — Luz"));
+    EXPECT_EQ(cell(2, ForecastEventsModel::Date), QStringLiteral("01/12/2026"));
+    EXPECT_EQ(cell(3, ForecastEventsModel::Out), QStringLiteral("R$ 40,00"));
+    EXPECT_EQ(model.eventAt(3), nullptr);
+    model.collapse(1);
+    EXPECT_EQ(model.rowCount(), 3);
+    model.setResult(b.run(Book::only(1)));
+    EXPECT_EQ(model.rowCount(), 1);
 }
 
 TEST(ReplicationMarkParser, OddHistories)
