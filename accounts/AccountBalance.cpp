@@ -2,9 +2,7 @@
 
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "storage/StatementRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -256,44 +254,27 @@ void AccountBalance::addSums(const Row& row, std::map<int, Balance>& sums, int* 
         *paidLater += int(counts >> (2 * kCountBits));
 }
 
-namespace {
-
-template <typename Take>
-void select(Database& db, const QString& sql, Take take)
-{
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    const auto call = db.call();
-    db.transaction().ensureStarted();
-    if (!q.exec(sql))
-        throw db.error(q.lastError());
-    while (q.next())
-        take([&q](int column) { return q.value(column); });
-    if (q.lastError().isValid())
-        throw db.error(q.lastError());
-}
-
-}  // namespace
-
 std::map<int, Balance> AccountBalance::readAll(Database& db, const QDate& date)
 {
     std::vector<AccountRow> accounts;
-    select(db, accountsStatement(), [&](const Row& row) { accounts.push_back(accountFrom(row)); });
+    StatementRows::each(db, accountsStatement(),
+                        [&](const Row& row) { accounts.push_back(accountFrom(row)); });
     std::map<int, Balance> sums;
-    select(db, statement(date, accounts), [&](const Row& row) { addSums(row, sums); });
+    StatementRows::each(db, statement(date, accounts), [&](const Row& row) { addSums(row, sums); });
     return withOpenings(accounts, sums);
 }
 
 Balance AccountBalance::read(Database& db, int account, const QDate& date)
 {
     std::vector<AccountRow> accounts;
-    select(db, accountsStatement(), [&](const Row& row) {
+    StatementRows::each(db, accountsStatement(), [&](const Row& row) {
         AccountRow a = accountFrom(row);
         if (a.code == account)
             accounts.push_back(a);
     });
     std::map<int, Balance> sums;
-    select(db, statement(date, accounts, account), [&](const Row& row) { addSums(row, sums); });
+    StatementRows::each(db, statement(date, accounts, account),
+                        [&](const Row& row) { addSums(row, sums); });
     std::map<int, Balance> balances = withOpenings(accounts, sums);
     return balances[account];
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "storage/StatementRows.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -87,7 +89,7 @@ public:
     static std::map<int, Balance> readAll(Database& db, const QDate& date);
 
     // One row of a statement: the value of a column by its position.
-    using Row = std::function<QVariant(int column)>;
+    using Row = StatementRows::Row;
     // The accounts of BANCO, by code, and one of its rows.
     static QString accountsStatement();
     static AccountRow accountFrom(const Row& row);

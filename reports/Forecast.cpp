@@ -204,35 +204,27 @@ void Computation::placeOverdue()
 {
     if (!o_.includeOverdue)
         return;
+    const auto place = [&](int code, Kind kind, qint64 amount, int count, const QDate& oldest,
+                           std::vector<int>& entries, const char* text) {
+        if (count == 0)
+            return;
+        ForecastEvent ev;
+        ev.kind = kind;
+        ev.date = today_;
+        ev.account = code;
+        ev.amount = amount;
+        ev.count = count;
+        ev.description = QString::fromUtf8(text).arg(count);
+        ev.dueDate = oldest;
+        std::sort(entries.begin(), entries.end());
+        ev.entries = entries;
+        event(std::move(ev));
+    };
     for (auto& [code, t] : tally_) {
-        if (t.overduePayCount > 0) {
-            ForecastEvent ev;
-            ev.kind = Kind::OverduePay;
-            ev.date = today_;
-            ev.account = code;
-            ev.amount = -t.overduePay;
-            ev.count = t.overduePayCount;
-            ev.description =
-                QStringLiteral("Pagamentos vencidos em aberto (%1)").arg(t.overduePayCount);
-            ev.dueDate = t.oldestPay;
-            std::sort(t.payEntries.begin(), t.payEntries.end());
-            ev.entries = t.payEntries;
-            event(std::move(ev));
-        }
-        if (t.overdueReceiveCount > 0) {
-            ForecastEvent ev;
-            ev.kind = Kind::OverdueReceive;
-            ev.date = today_;
-            ev.account = code;
-            ev.amount = t.overdueReceive;
-            ev.count = t.overdueReceiveCount;
-            ev.description =
-                QStringLiteral("Recebimentos vencidos em aberto (%1)").arg(t.overdueReceiveCount);
-            ev.dueDate = t.oldestReceive;
-            std::sort(t.receiveEntries.begin(), t.receiveEntries.end());
-            ev.entries = t.receiveEntries;
-            event(std::move(ev));
-        }
+        place(code, Kind::OverduePay, -t.overduePay, t.overduePayCount, t.oldestPay, t.payEntries,
+              "Pagamentos vencidos em aberto (%1)");
+        place(code, Kind::OverdueReceive, t.overdueReceive, t.overdueReceiveCount, t.oldestReceive,
+              t.receiveEntries, "Recebimentos vencidos em aberto (%1)");
     }
 }
 

@@ -2,10 +2,8 @@
 
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
-#include "storage/DirectSelect.h"
+#include "storage/StatementRows.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 
 #include <set>
@@ -22,33 +20,13 @@ QString date(const QDate& d)
 // The open entries' index expression: the due date of an entry not settled.
 const QString kOpenDue = QStringLiteral("IIF(EFETIVADO = 'S', NULL, DATA)");
 
-// Runs one select and hands each row over: straight through the client library where that sees
-// the same rows, through the driver otherwise.
-template <typename Take>
-void select(Database& db, const QString& sql, std::atomic<int>* count, Take take)
+// Runs one select and hands each row over, counting it.
+void select(Database& db, const QString& sql, std::atomic<int>* count,
+            const std::function<void(const Row&)>& take)
 {
     if (count)
         ++*count;
-    if (DirectSelect::usable(db)) {
-        DirectSelect direct(db, sql);
-        if (direct.supported()) {
-            const Row row = [&direct](int column) { return direct.value(column); };
-            while (direct.next())
-                take(row);
-            return;
-        }
-    }
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    const auto call = db.call();
-    db.transaction().ensureStarted();
-    if (!q.exec(sql))
-        throw db.error(q.lastError());
-    const Row row = [&q](int column) { return q.value(column); };
-    while (q.next())
-        take(row);
-    if (q.lastError().isValid())
-        throw db.error(q.lastError());
+    StatementRows::each(db, sql, take);
 }
 
 // The remaining parts of an open entry in a statement (see AccountBalance::parts): the settled
