@@ -238,6 +238,16 @@ void Computation::projectStandardEntries()
         if (m.date.isValid() && ReplicationMark::carries(m.history, m.date.month(), m.date.year()))
             ++marked[{m.date.year(), m.date.month(), m.counterparty, m.type.trimmed()}];
 
+    // Entries to come without their month's mark: one of them may be a produced entry whose mark
+    // the user removed, and then it counts twice. Only the days after today, which the reads keep
+    // whole, are looked at.
+    std::map<std::tuple<int, int, int, QString>, int> unmarked;
+    for (const EntryRow& e : in_.entries)
+        if (e.date > today_ && e.date <= last_ &&
+            !ReplicationMark::carries(e.history, e.date.month(), e.date.year()))
+            ++unmarked[{e.date.year(), e.date.month(), e.counterparty, e.type.trimmed()}];
+    std::set<const StandardEntryRow*> warned;
+
     // The standard entries by (counterparty, type), lowest code first.
     std::vector<const StandardEntryRow*> rows;
     for (const StandardEntryRow& s : in_.standardEntries)
@@ -323,6 +333,19 @@ void Computation::projectStandardEntries()
                     (ev.kind == Kind::StandardLate ? QStringLiteral("(padrão ainda não lançado) ")
                                                    : QStringLiteral("(padrão) ")) +
                     text;
+                if (ev.kind == Kind::Standard && shown(s->account) && !warned.count(s) &&
+                    unmarked.count(
+                        {month.year(), month.month(), s->counterparty, s->type.trimmed()})) {
+                    warned.insert(s);
+                    standardNotes_
+                        << QStringLiteral(
+                               "O lançamento padrão '%1' está previsto em %2, mas já há "
+                               "um título de %3 nesse mês sem a marca '%4'; se o 'Novo "
+                               "Mês' o gerou, a previsão o conta duas vezes.")
+                               .arg(s->history.trimmed(), month.toString(QStringLiteral("MM/yyyy")),
+                                    in_.counterparties.value(s->counterparty).trimmed(),
+                                    ReplicationMark::text(month.month(), month.year()).trimmed());
+                }
                 event(std::move(ev));
             }
             i = end;

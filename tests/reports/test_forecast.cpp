@@ -273,6 +273,17 @@ TEST(ForecastStandardEntries, ProjectedWhereNovoMesHasNotRunYet)
           {"2027-03-05", "(padrão) Ana — Salário", 120000},
           {"2027-04-05", "(padrão) Ana — Salário", 120000}},
          nullptr},
+        {"a produced entry whose mark was removed is projected again, and said so",
+         [](Book& b) {
+             b.fixed(1, "2026-01-05", 5000, "Luz");
+             b.add(5, "2027-02-05", -5000, false, "Luz de fevereiro");
+         },
+         {{"2027-01-13", "(padrão ainda não lançado) Ana — Luz", -5000},
+          {"2027-02-05", "(padrão) Ana — Luz", -5000},
+          {"2027-03-05", "(padrão) Ana — Luz", -5000},
+          {"2027-04-05", "(padrão) Ana — Luz", -5000}},
+         "O lançamento padrão 'Luz' está previsto em 02/2027, mas já há um título de Ana nesse mês "
+         "sem a marca 'Ref 2/2027'; se o 'Novo Mês' o gerou, a previsão o conta duas vezes."},
         {"without an amount, not projected",
          [](Book& b) { b.fixed(1, "2026-01-20", 0, "Doação").amount.reset(); },
          {},
