@@ -629,6 +629,22 @@ ForecastInput Forecast::fromRows(const std::vector<AccountRow>& accounts,
     return in;
 }
 
+QString Forecast::negativeWarning(const ForecastResult& result)
+{
+    const ForecastAccount* first = nullptr;
+    for (const ForecastAccount& a : result.accounts)
+        if (a.firstNegative.isValid() && (!first || a.firstNegative < first->firstNegative))
+            first = &a;
+    if (!first)
+        return QString();
+    const qint64 days = result.today.daysTo(first->firstNegative);
+    const QString when = days == 0   ? QStringLiteral("hoje")
+                         : days == 1 ? QStringLiteral("em 1 dia")
+                                     : QStringLiteral("em %1 dias").arg(days);
+    return QStringLiteral("Saldo previsto negativo %1 (%2, %3)")
+        .arg(when, first->name, currency(first->daily.at(size_t(days))));
+}
+
 bool Forecast::overdue(const EntryRow& e, const QDate& today)
 {
     const EntryParts parts = AccountBalance::parts(e);

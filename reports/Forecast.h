@@ -146,6 +146,11 @@ public:
                                   const std::vector<StandardEntryRow>& standardEntries,
                                   const QHash<int, QString>& counterparties, const QDate& today);
 
+    // The reminders' line when an account's forecast goes below zero: "Saldo previsto negativo em
+    // 5 dias (Itaú, -R$ 312,40)", for the account that goes first (its balance that day); empty
+    // when none does. Computed over every account, whatever the result shows.
+    static QString negativeWarning(const ForecastResult& result);
+
     // Whether an entry is still (partly) open and overdue: its due date, moved to the next
     // business day, is before today. Such entries make the rows "... vencidos em aberto".
     static bool overdue(const EntryRow& entry, const QDate& today);

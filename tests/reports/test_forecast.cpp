@@ -401,10 +401,16 @@ TEST(ForecastOutput, HeadlineLimitTableOrderAndNotes)
         "37% dos títulos em aberto estão na conta CAIXA - DINHEIRO (padrão de lançamento); a "
         "previsão por conta pode enganar.")));
 
+    // The reminders' line names the account that goes below zero first.
+    EXPECT_EQ(Forecast::negativeWarning(itau),
+              QStringLiteral("Saldo previsto negativo em 7 dias (CAIXA - DINHEIRO, -R$ 1,00)"));
+
     Book calm;
     calm.add(5, "2027-02-01", 5000, false);
-    EXPECT_EQ(calm.run(Book::only(5, 60)).headline,
+    const ForecastResult calmResult = calm.run(Book::only(5, 60));
+    EXPECT_EQ(calmResult.headline,
               QStringLiteral("O saldo previsto fica positivo nos próximos 60 dias."));
+    EXPECT_EQ(Forecast::negativeWarning(calmResult), QString());
 
     Book empty;
     empty.accounts[1].opening = 0;
