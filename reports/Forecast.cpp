@@ -130,8 +130,7 @@ void Computation::takeEntry(const EntryRow& e)
             ev.amount = parts.settled;
             // Only the rows shown are described.
             if (shown(e.account))
-                if (shown(e.account))
-                    ev.description = description(e.counterparty, e.history);
+                ev.description = description(e.counterparty, e.history);
             ev.code = e.code;
             ev.dueDate = e.date;
             event(std::move(ev));
@@ -176,7 +175,8 @@ void Computation::takeEntry(const EntryRow& e)
         ev.date = due;
         ev.account = e.account;
         ev.amount = amount;
-        ev.description = description(e.counterparty, e.history);
+        if (shown(e.account))
+            ev.description = description(e.counterparty, e.history);
         ev.code = e.code;
         ev.dueDate = e.date;
         event(std::move(ev));
