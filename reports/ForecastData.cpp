@@ -2,6 +2,8 @@
 
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
+#include "storage/DirectSelect.h"
+#include "storage/ServerWatch.h"
 #include "storage/StatementRows.h"
 
 #include <QThread>
@@ -141,7 +143,8 @@ QStringList ForecastData::statements(const QDate& today, const std::vector<Accou
     return list;
 }
 
-ForecastInput ForecastData::read(Database& db, const QDate& today, std::atomic<int>* statements)
+ForecastInput ForecastData::read(Database& db, const QDate& today, std::atomic<int>* statements,
+                                 Database* beside)
 {
     const Range range(today);
     ForecastInput in;
@@ -151,11 +154,20 @@ ForecastInput ForecastData::read(Database& db, const QDate& today, std::atomic<i
     select(db, counterpartiesStatement(), statements,
            [&](const Row& row) { in.counterparties.insert(row(0).toInt(), row(1).toString()); });
 
+    // The balances: started on the second connection, whose own thread fetches them while the
+    // reads below run here; taken at the end.
     std::map<int, Balance> sums;
     int paidLater = 0;
-    select(db, AccountBalance::statement(today, in.accounts), statements,
-           [&](const Row& row) { AccountBalance::addSums(row, sums, &paidLater); });
-    in.balances = AccountBalance::withOpenings(in.accounts, sums);
+    const QString balanceSql = AccountBalance::statement(today, in.accounts);
+    const auto takeSums = [&](const Row& row) { AccountBalance::addSums(row, sums, &paidLater); };
+    std::unique_ptr<DirectSelect> balances;
+    if (beside && DirectSelect::usable(*beside)) {
+        balances = std::make_unique<DirectSelect>(*beside, balanceSql);
+        if (!balances->supported())
+            balances.reset();
+    }
+    if (!balances)
+        select(db, balanceSql, statements, takeSums);
 
     select(db, openSumsStatement(range.from, range.to), statements, [&](const Row& row) {
         OpenSums& s = in.sums[row(0).toInt()];
@@ -182,23 +194,6 @@ ForecastInput ForecastData::read(Database& db, const QDate& today, std::atomic<i
     };
     select(db, openEntriesStatement(range.from, range.to), statements, keep);
     select(db, settledEntriesStatement(today, range.to), statements, keep);
-    if (paidLater > 0)
-        select(db, paidLaterStatement(today, range.to), statements, [&](const Row& row) {
-            EntryRow e = AccountBalance::entryFrom(row);
-            if (!read.insert(e.code).second)
-                return;
-            // An open entry due outside the rows read has its remaining parts in the sums: only
-            // its settled part is taken from here.
-            if (!e.settled && (!e.date.isValid() || e.date < range.from || e.date > range.to)) {
-                const qint64 settled = AccountBalance::parts(e).settled;
-                e.settled = true;
-                e.pay = std::max<qint64>(-settled, 0);
-                e.receive = std::max<qint64>(settled, 0);
-                e.settledAmount = 0;
-            }
-            in.entries.push_back(std::move(e));
-        });
-
     select(db, standardEntriesStatement(), statements, [&](const Row& row) {
         StandardEntryRow s;
         s.code = row(0).toInt();
@@ -221,6 +216,32 @@ ForecastInput ForecastData::read(Database& db, const QDate& today, std::atomic<i
         in.marks.push_back(
             {row(0).toInt(), row(1).toString().trimmed(), row(2).toDate(), row(3).toString()});
     });
+
+    if (balances) {
+        if (statements)
+            ++*statements;
+        const Row row = [&](int column) { return balances->value(column); };
+        while (balances->next())
+            takeSums(row);
+        balances.reset();
+    }
+    in.balances = AccountBalance::withOpenings(in.accounts, sums);
+    if (paidLater > 0)
+        select(db, paidLaterStatement(today, range.to), statements, [&](const Row& row) {
+            EntryRow e = AccountBalance::entryFrom(row);
+            if (!read.insert(e.code).second)
+                return;
+            // An open entry due outside the rows read has its remaining parts in the sums: only
+            // its settled part is taken from here.
+            if (!e.settled && (!e.date.isValid() || e.date < range.from || e.date > range.to)) {
+                const qint64 settled = AccountBalance::parts(e).settled;
+                e.settled = true;
+                e.pay = std::max<qint64>(-settled, 0);
+                e.receive = std::max<qint64>(settled, 0);
+                e.settledAmount = 0;
+            }
+            in.entries.push_back(std::move(e));
+        });
     return in;
 }
 
@@ -246,7 +267,12 @@ ForecastData::~ForecastData()
 {
     // The connection is closed and forgotten on the thread that made it.
     QMetaObject::invokeMethod(
-        worker_, [this] { connection_.reset(); }, Qt::BlockingQueuedConnection);
+        worker_,
+        [this] {
+            beside_.reset();
+            connection_.reset();
+        },
+        Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     delete worker_;
@@ -265,6 +291,11 @@ void ForecastData::onConnection(std::function<void(Database&)> work,
                 connection_.reset();
                 connection_ = std::make_unique<Database>(connectionName_);
                 connection_->open(databaseName);
+                beside_.reset();
+                if (!ServerWatch::isRemote(databaseName)) {
+                    beside_ = std::make_unique<Database>(connectionName_ + QStringLiteral("-b"));
+                    beside_->open(databaseName);
+                }
             }
             // A fresh snapshot: what the program has committed up to now.
             Transaction& own = connection_->transaction();
@@ -274,8 +305,10 @@ void ForecastData::onConnection(std::function<void(Database&)> work,
             own.commit();
         } catch (const DatabaseError& e) {
             error = failureText(e.text());
-            if (connection_ && connection_->isLost())
+            if (connection_ && connection_->isLost()) {
+                beside_.reset();
                 connection_.reset();
+            }
         } catch (const std::exception& e) {
             error = failureText(QString::fromUtf8(e.what()));
         }

@@ -53,8 +53,11 @@ public:
     int statementsRun() const { return statements_; }
 
     // The reads themselves, on the calling thread's connection to the database. `statements`
-    // counts the statements run. Throws DatabaseError.
-    static ForecastInput read(Database& db, const QDate& today, std::atomic<int>* statements);
+    // counts the statements run. With `beside`, a second connection to the same local database,
+    // the balances (the longest read, a pass over every entry) are read on it while the other
+    // reads run. Throws DatabaseError.
+    static ForecastInput read(Database& db, const QDate& today, std::atomic<int>* statements,
+                              Database* beside = nullptr);
 
     // The statements, for the plan check and the benchmarks' bare side: the open entries due from
     // `from` to `to` in full, through the open entries' index; the sums of the open entries
@@ -92,6 +95,7 @@ private:
     QThread* thread_;
     QObject* worker_;                       // lives in thread_
     std::unique_ptr<Database> connection_;  // used in thread_ only
+    std::unique_ptr<Database> beside_;      // the balances' connection to a local file, likewise
     QString connectionName_;
     QString databaseName_;
     ForecastInput input_;
