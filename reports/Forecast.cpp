@@ -241,11 +241,15 @@ void Computation::projectStandardEntries()
     // Entries to come without their month's mark: one of them may be a produced entry whose mark
     // the user removed, and then it counts twice. Only the days after today, which the reads keep
     // whole, are looked at.
+    // Only entries of a standard entry's counterparty matter.
+    std::set<int> standardCounterparties;
+    for (const StandardEntryRow& s : in_.standardEntries)
+        standardCounterparties.insert(s.counterparty);
     std::map<std::tuple<int, int, int, QString>, int> unmarked;
     for (const EntryRow& e : in_.entries)
-        if (e.date > today_ && e.date <= last_ &&
+        if (e.date > today_ && e.date <= last_ && standardCounterparties.count(e.counterparty) &&
             !ReplicationMark::carries(e.history, e.date.month(), e.date.year()))
-            ++unmarked[{e.date.year(), e.date.month(), e.counterparty, e.type.trimmed()}];
+            ++unmarked[{e.date.year(), e.date.month(), e.counterparty, e.type}];
     std::set<const StandardEntryRow*> warned;
 
     // The standard entries by (counterparty, type), lowest code first.

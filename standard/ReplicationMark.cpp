@@ -10,6 +10,9 @@ QString ReplicationMark::text(int month, int year)
 
 bool ReplicationMark::carries(const QString& history, int month, int year)
 {
+    // Whole or cut, a mark holds " Ref ".
+    if (!history.contains(QLatin1String(" Ref ")))
+        return false;
     // A mark cut off by the column's length: the history is full and ends in its beginning.
     if (history.size() >= kHistoryLength) {
         const QString mark = text(month, year);
