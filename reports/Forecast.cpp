@@ -120,31 +120,33 @@ void Computation::takeEntry(const EntryRow& e)
     }
     const EntryParts parts = AccountBalance::parts(e);
     Tally& t = tally_[e.account];
+    // A row of the table for this entry; only the rows shown are described.
+    const auto place = [&](Kind kind, const QDate& day, qint64 amount) {
+        ForecastEvent ev;
+        ev.kind = kind;
+        ev.date = day;
+        ev.account = e.account;
+        ev.amount = amount;
+        if (shown(e.account))
+            ev.description = description(e.counterparty, e.history);
+        ev.code = e.code;
+        ev.dueDate = e.date;
+        event(std::move(ev));
+    };
     if (parts.settled != 0) {
         const QDate paid = e.paymentDate();
         if (paid.isValid() && paid > today_ && paid <= last_) {
-            ForecastEvent ev;
-            ev.kind = Kind::Settled;
-            ev.date = paid;
-            ev.account = e.account;
-            ev.amount = parts.settled;
-            // Only the rows shown are described.
-            if (shown(e.account))
-                ev.description = description(e.counterparty, e.history);
-            ev.code = e.code;
-            ev.dueDate = e.date;
-            event(std::move(ev));
+            place(Kind::Settled, paid, parts.settled);
             ++t.settledLater;
         }
     }
     if (parts.toPay == 0 && parts.toReceive == 0)
         return;
+    t.openParts += (parts.toPay > 0) + (parts.toReceive > 0);
     if (!e.date.isValid()) {
         ++t.undated;
-        t.openParts += (parts.toPay > 0) + (parts.toReceive > 0);
         return;
     }
-    t.openParts += (parts.toPay > 0) + (parts.toReceive > 0);
     const QDate due = businessDay(e.date);
     if (due < today_) {
         if (parts.toPay > 0) {
@@ -170,16 +172,7 @@ void Computation::takeEntry(const EntryRow& e)
     for (const qint64 amount : {-parts.toPay, parts.toReceive}) {
         if (amount == 0)
             continue;
-        ForecastEvent ev;
-        ev.kind = Kind::Due;
-        ev.date = due;
-        ev.account = e.account;
-        ev.amount = amount;
-        if (shown(e.account))
-            ev.description = description(e.counterparty, e.history);
-        ev.code = e.code;
-        ev.dueDate = e.date;
-        event(std::move(ev));
+        place(Kind::Due, due, amount);
         ++t.dueEvents;
     }
 }
