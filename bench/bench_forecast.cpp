@@ -159,10 +159,15 @@ void BM_Forecast90Days(benchmark::State& state)
 }
 BENCHMARK(BM_Forecast90Days)
     ->Arg(100000)
-    ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
+// Five turns of several seconds each: a median, not one run.
+BENCHMARK(BM_Forecast90Days)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The computation alone, on the rows kept: another account, horizon or option.
 void BM_ForecastRecompute(benchmark::State& state)
