@@ -5,6 +5,7 @@
 #include "ledger/Ledger.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
+#include "standard/ReplicationMark.h"
 
 #include <optional>
 
@@ -143,9 +144,9 @@ void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes)
             fixo.cancel();
     }
 
-    const QString historico = fixo[HISTORICO].asString() + QStringLiteral(" Ref ") +
-                              mes.monthText() + QLatin1Char('/') + mes.yearText() + parcela;
-    entry.history = historico.left(150);
+    const QString historico =
+        fixo[HISTORICO].asString() + ReplicationMark::text(mes.month(), mes.year()) + parcela;
+    entry.history = historico.left(ReplicationMark::kHistoryLength);
     entry.settled = QStringLiteral("N");
     entry.account = fixo[BANCO].value().isNull() ? QVariant(1) : fixo[BANCO].value();
     if (!ledger_.book(entry))
