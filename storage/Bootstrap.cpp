@@ -108,6 +108,11 @@ void Bootstrap::run()
     // (an empty flag counts as open, as in the entry rules).
     ensureExpressionIndex(QStringLiteral("IX_TITULOS_ABERTO"), Titulos::TABLE,
                           QStringLiteral("IIF(EFETIVADO = 'S', NULL, DATA)"));
+    // Reminders put off or silenced: kept in the database so that they travel with a backup.
+    CriarTabela(Lembrete::TABLE,
+                QStringLiteral("CREATE TABLE LEMBRETE (TITULO INTEGER NOT NULL PRIMARY KEY, "
+                               "ADIADO_ATE DATE, SILENCIADO CHAR(1), VENC_VISTO DATE, "
+                               "VALOR_VISTO DOUBLE PRECISION, ALTERADO_EM TIMESTAMP)"));
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

@@ -88,6 +88,17 @@ inline const QString SENHA = QStringLiteral("SENHA");
 inline const QString ATIVAR_CONTROLE_USUARIO = QStringLiteral("ATIVAR_CONTROLE_USUARIO");
 }  // namespace Usuario
 
+// Reminders put off or silenced, one row per entry (`TITULO` = `TITULOS.CODIGO`).
+namespace Lembrete {
+inline const QString TABLE = QStringLiteral("LEMBRETE");
+inline const QString TITULO = QStringLiteral("TITULO");
+inline const QString ADIADO_ATE = QStringLiteral("ADIADO_ATE");
+inline const QString SILENCIADO = QStringLiteral("SILENCIADO");
+inline const QString VENC_VISTO = QStringLiteral("VENC_VISTO");
+inline const QString VALOR_VISTO = QStringLiteral("VALOR_VISTO");
+inline const QString ALTERADO_EM = QStringLiteral("ALTERADO_EM");
+}  // namespace Lembrete
+
 // The columns of the month's balance by entry type (`ibsaldo`).
 namespace Saldo {
 inline const QString TIPO = QStringLiteral("TIPO");

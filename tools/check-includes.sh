@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rank() {
   case "$1" in
-  base) echo 0 ;; storage) echo 1 ;; ledger | standard | accounts | reports | maintenance) echo 2 ;;
+  base) echo 0 ;; storage) echo 1 ;; ledger | standard | accounts | reports | maintenance | reminders) echo 2 ;;
   shell) echo 3 ;; *) echo -1 ;;
   esac
 }
@@ -21,6 +21,6 @@ while IFS=: read -r file _ inc; do
   if [[ "$file" != */ui/* && "$file" != shell/main.cpp && "$inc" == */ui/* ]]; then
     echo "window-free code includes a widget: $file includes $inc"; bad=1
   fi
-done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' base storage ledger standard accounts reports maintenance shell 2>/dev/null)
+done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' base storage ledger standard accounts reports maintenance reminders shell 2>/dev/null)
 [ $bad = 0 ] && echo "includes: every include runs down the layers"
 exit $bad

@@ -47,7 +47,7 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
              "values (1, 1, 'P', '2009-01-10', 800)"});
     bootstrap();
 
-    for (const char* t : {"USUARIO", "BANCO"})
+    for (const char* t : {"USUARIO", "BANCO", "LEMBRETE"})
         EXPECT_EQ(count(db, QStringLiteral("select count(*) from RDB$RELATIONS where "
                                            "RDB$RELATION_NAME='%1'")
                                 .arg(t)),
