@@ -73,6 +73,36 @@ inline QString pristine()
     return path;
 }
 
+// The generated database of `entries` entries: h100k.gdb or h1m.gdb in the folder named by
+// TESOURIM_BENCH_DATA, or made by the data generator in the benchmarks' own folder at the first
+// run (about half a minute for a million entries).
+inline QString generated(int entries)
+{
+    const QString file =
+        entries == 100000 ? QStringLiteral("/h100k.gdb") : QStringLiteral("/h1m.gdb");
+    const QString named = qEnvironmentVariable("TESOURIM_BENCH_DATA");
+    if (!named.isEmpty())
+        return named + file;
+    const QString path = benchFolder() + file;
+    if (QFile::exists(path))
+        return path;
+    std::fprintf(stderr, "gerando %d lançamentos em %s...\n", entries, qPrintable(path));
+    const QString partial = path + QStringLiteral(".novo");
+    QFile::remove(partial);
+    GeradorDados::prepararBanco(partial);
+    {
+        Database db(QStringLiteral("bench-history-fill"));
+        db.open(partial);
+        GeradorDados::gerar(db, entries);
+        db.close();
+    }
+    if (!QFile::rename(partial, path)) {
+        std::fprintf(stderr, "não foi possível criar %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    return path;
+}
+
 // A copy of the pristine database for a benchmark that writes; `folder` becomes the program
 // folder of the copy.
 inline QString scratchCopy(const QString& folder)

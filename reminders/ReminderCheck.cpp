@@ -148,7 +148,65 @@ void snoozeRange(Database& db, const QDate& from, const QDate& to, bool receivab
     run(db, sql, {from, to, until, flag, until, flag});
 }
 
+int monthKey(const QDate& d)
+{
+    return d.year() * 100 + d.month();
+}
+
+// The rows the trigger adds to ABERTOS_MES are folded into one per month and kind once they are
+// many. The rows deleted are those this transaction sees; a row another transaction adds
+// meanwhile is left for the next time.
+void foldMonthTotals(Database& db)
+{
+    const int kFoldAbove = 2000;
+    QSqlQuery count = run(db, QStringLiteral("SELECT COUNT(*) FROM ABERTOS_MES"), {});
+    if (!count.next() || count.value(0).toInt() <= kFoldAbove)
+        return;
+    QSqlQuery sums = run(db,
+                         QStringLiteral("SELECT MES, RECEBER, SUM(QUANTIDADE), SUM(CENTAVOS) FROM "
+                                        "ABERTOS_MES GROUP BY MES, RECEBER"),
+                         {});
+    std::vector<QVariantList> rows;
+    while (sums.next())
+        if (sums.value(2).toLongLong() != 0 || sums.value(3).toLongLong() != 0)
+            rows.push_back({sums.value(0), sums.value(1), sums.value(2), sums.value(3)});
+    run(db, QStringLiteral("DELETE FROM ABERTOS_MES"), {});
+    for (const QVariantList& row : rows)
+        run(db,
+            QStringLiteral("INSERT INTO ABERTOS_MES (MES, RECEBER, QUANTIDADE, CENTAVOS) VALUES "
+                           "(?, ?, ?, ?)"),
+            row);
+}
+
 }  // namespace
+
+QString ReminderCheck::cleanupStatement()
+{
+    return QStringLiteral(
+               "DELETE FROM LEMBRETE L WHERE (L.SILENCIADO IS DISTINCT FROM 'S' AND "
+               "(L.ADIADO_ATE IS NULL OR L.ADIADO_ATE <= ?)) OR NOT EXISTS (SELECT 1 FROM "
+               "TITULOS T WHERE T.CODIGO = L.TITULO AND T.EFETIVADO IS DISTINCT FROM 'S' AND "
+               "T.DATA = L.VENC_VISTO AND ROUND(L.VALOR_VISTO * 100, 0) = %1)")
+        .arg(openCents());
+}
+
+QString ReminderCheck::monthTotalsStatement()
+{
+    return QStringLiteral(
+        "SELECT RECEBER, SUM(QUANTIDADE), SUM(CENTAVOS) FROM ABERTOS_MES WHERE MES < ? "
+        "GROUP BY RECEBER");
+}
+
+QString ReminderCheck::snoozedTotalsStatement()
+{
+    return QStringLiteral(
+               "SELECT SUM(IIF(T.VALOR_PAGO > 0, 1, 0)), SUM(IIF(T.VALOR_PAGO > 0, %1, 0)), "
+               "SUM(IIF(T.VALOR_PAGO > 0, 0, 1)), SUM(IIF(T.VALOR_PAGO > 0, 0, %1)) "
+               "FROM LEMBRETE L JOIN TITULOS T ON T.CODIGO = L.TITULO WHERE T.DATA < ? AND "
+               "T.EFETIVADO IS DISTINCT FROM 'S' AND %1 > 0 AND L.VENC_VISTO = T.DATA AND "
+               "ROUND(L.VALOR_VISTO * 100, 0) = %1 AND (L.SILENCIADO = 'S' OR L.ADIADO_ATE > ?)")
+        .arg(openCents());
+}
 
 QString ReminderCheck::overdueTotalsStatement()
 {
@@ -182,23 +240,32 @@ ReminderRead ReminderCheck::read(Database& db, const Request& r)
     inTransaction(db, [&] {
         // LEMBRETE rows that no longer say anything: of entries deleted, settled or changed since
         // they were seen, and snoozes whose day has come.
-        run(db,
-            QStringLiteral(
-                "DELETE FROM LEMBRETE L WHERE (L.SILENCIADO IS DISTINCT FROM 'S' AND "
-                "(L.ADIADO_ATE IS NULL OR L.ADIADO_ATE <= ?)) OR NOT EXISTS (SELECT 1 FROM "
-                "TITULOS T WHERE T.CODIGO = L.TITULO AND T.EFETIVADO IS DISTINCT FROM 'S' AND "
-                "T.DATA = L.VENC_VISTO AND ROUND(L.VALOR_VISTO * 100, 0) = %1)")
-                .arg(openCents()),
-            {r.day});
+        run(db, cleanupStatement(), {r.day});
+        foldMonthTotals(db);
     });
     inTransaction(db, [&] {
-        QSqlQuery totals = run(db, overdueTotalsStatement(), {kEarliest, before, r.day});
-        if (totals.next()) {
-            out.unlisted.payables = totals.value(0).toInt();
-            out.unlisted.payablesAmount = totals.value(1).toDouble() / 100;
-            out.unlisted.receivables = totals.value(2).toInt();
-            out.unlisted.receivablesAmount = totals.value(3).toDouble() / 100;
+        // The months before the last day certainly overdue from the kept totals, that month's
+        // days up to it from the entries, less what is put off or silenced.
+        const QDate monthStart(before.year(), before.month(), 1);
+        QSqlQuery months = run(db, monthTotalsStatement(), {monthKey(monthStart)});
+        while (months.next()) {
+            const bool receive = text(months.value(0)) == QLatin1String("S");
+            (receive ? out.unlisted.receivables : out.unlisted.payables) += months.value(1).toInt();
+            (receive ? out.unlisted.receivablesAmount : out.unlisted.payablesAmount) +=
+                months.value(2).toDouble() / 100;
         }
+        auto addTotals = [&](QSqlQuery& q, int sign) {
+            if (!q.next())
+                return;
+            out.unlisted.payables += sign * q.value(0).toInt();
+            out.unlisted.payablesAmount += sign * q.value(1).toDouble() / 100;
+            out.unlisted.receivables += sign * q.value(2).toInt();
+            out.unlisted.receivablesAmount += sign * q.value(3).toDouble() / 100;
+        };
+        QSqlQuery days = run(db, overdueTotalsStatement(), {monthStart, before, r.day});
+        addTotals(days, 1);
+        QSqlQuery snoozed = run(db, snoozedTotalsStatement(), {monthStart, r.day});
+        addTotals(snoozed, -1);
         QSqlQuery oldest = run(db, oldestOverdueStatement(r.receivables), {kEarliest, before, r.day});
         readEntries(db, oldest, out);
         // The oldest are listed: they leave the totals of the unlisted.

@@ -16,14 +16,17 @@ class QThread;
 // in a thread of their own: the window's thread never waits for them. Each request is answered by
 // a signal, delivered to receivers on other threads through their event loops.
 //
-// The read, as of a day t looking N days ahead (read-only and short):
+// The read, as of a day t looking N days ahead:
 //   1. LEMBRETE rows of deleted, settled or changed entries, and snoozes whose day has come, are
-//      deleted (a short write of its own);
-//   2. the open entries to pay (and to receive) due before t − 7, counted and summed, less those
-//      put off or silenced;
+//      deleted, and the rows of ABERTOS_MES folded when they are many (a short write of its own);
+//   2. the open entries to pay (and to receive) due before t - 7, counted and summed, less those
+//      put off or silenced: the months before from ABERTOS_MES, the days of that month from the
+//      entries themselves;
 //   3. the five oldest of them, one by one;
-//   4. every open entry due from t − 7 to t + N, one by one, with its LEMBRETE row.
-// Every part walks the open-entry index IX_TITULOS_ABERTO.
+//   4. every open entry due from t - 7 to t + N, one by one, with its LEMBRETE row.
+// Parts 2 to 4 read in one transaction and walk the open-entry index IX_TITULOS_ABERTO; none
+// reads more entries than those of a month and the days looked at, whatever the size of the
+// table (unless very many of the oldest are silenced, which part 3 steps over).
 class ReminderCheck : public QObject {
     Q_OBJECT
 public:
@@ -71,9 +74,17 @@ public:
     static void silenceOverdueBefore(Database& db, const QDate& before);
     static void forget(Database& db, const std::vector<int>& entries);
 
-    // The statements, for the benchmarks' bare side and the plan checks: the count of the
-    // overdue, their oldest, the entries of the days looked at. Parameters: see read().
+    // The statements, for the benchmarks' bare side and the plan checks: the deletion of the
+    // LEMBRETE rows that say nothing any more (the day), the count of the overdue (the earliest
+    // day, the last day certainly overdue, the day), their oldest (the same), the entries of the
+    // days looked at (first and last day).
+    static QString cleanupStatement();
+    // The kept totals of the months before a month (its key, year * 100 + month); the totals of
+    // the entries due in a span (first day, last day, the day); those of the entries put off or
+    // silenced due before a day (that day, the day).
+    static QString monthTotalsStatement();
     static QString overdueTotalsStatement();
+    static QString snoozedTotalsStatement();
     static QString oldestOverdueStatement(bool receivables);
     static QString windowStatement(bool receivables);
 

@@ -100,6 +100,21 @@ TEST(ReminderCheck, AgreesWithAPlainReadOfEveryRow)
     }
     Database db(QStringLiteral("reminders-oracle"));
     db.open(path);
+    // Entries settled, partly settled, moved, changed in kind and deleted after they were made.
+    {
+        db.transaction().start();
+        for (const char* sql :
+             {"update TITULOS set EFETIVADO = 'S' where mod(CODIGO, 97) = 0",
+              "update TITULOS set VALOR_INTEGRALIZADO = VALOR_PAGO / 2 where mod(CODIGO, 89) = 0",
+              "update TITULOS set DATA = DATA - 40 where mod(CODIGO, 83) = 0",
+              "update TITULOS set EFETIVADO = null where mod(CODIGO, 79) = 0",
+              "update TITULOS set VALOR_RECEBIDO = VALOR_PAGO, VALOR_PAGO = null "
+              "where mod(CODIGO, 73) = 0",
+              "update TITULOS set HISTORICO = 'outro' where mod(CODIGO, 71) = 0",
+              "delete from TITULOS where mod(CODIGO, 67) = 0"})
+            ASSERT_TRUE(QSqlQuery(db.connection()).exec(QLatin1String(sql))) << sql;
+        db.transaction().commit();
+    }
     // Snoozes on old open entries: silenced, put off past today, put off until today (ended),
     // seen with another amount (changed), and one of an entry that no longer exists.
     {
