@@ -79,6 +79,7 @@ void ReminderService::entriesChanged()
 
 void ReminderService::checkNow()
 {
+    // While the database cannot be reached, only the next try checks.
     if (!running_ || retryAt_.isValid())
         return;
     runCheck(clock_.now());
@@ -107,6 +108,8 @@ void ReminderService::tick()
 void ReminderService::runCheck(const QDateTime& now)
 {
     const ReminderSettings s = ReminderSettings::load();
+    // A failure of this check sets the next try anew.
+    retryAt_ = QDateTime();
     nextCheck_ = now.addMSecs(kIntervalMs);
     lastCheckDay_ = now.date();
     refreshAt_ = QDateTime();
@@ -145,7 +148,6 @@ void ReminderService::onChecked(const ReminderRead& read)
 {
     if (!running_)
         return;
-    retryAt_ = QDateTime();
     retryMs_ = kFirstRetryMs;
     read_ = read;
     replan();

@@ -16,6 +16,9 @@ public:
     void setCapabilities(const QStringList& c) { capabilities_ = c; }
     // What the next notifications are answered: 0 makes them fail.
     void setAnswer(bool taken) { taken_ = taken; }
+    // Keeps the answers back until answerHeld(), as a slow server would.
+    void setHold(bool hold) { hold_ = hold; }
+    void answerHeld();
     void invoke(quint32 id, const QString& action) { emit actionInvoked(id, action); }
     void dismiss(quint32 id) { emit closed(id, 2); }
     void reset();
@@ -27,5 +30,7 @@ public:
 private:
     QStringList capabilities_{QStringLiteral("actions"), QStringLiteral("body")};
     bool taken_ = true;
+    bool hold_ = false;
+    QList<std::function<void()>> held_;
     quint32 next_ = 1;
 };
