@@ -11,8 +11,8 @@ class QObject;
 
 // Everything the program asks of the desktop it runs on: where its files live, the marker that
 // tells a second copy that one is running, the end of the session, starting other programs, the
-// notification area, its notifications and the start with the user's session. The program installs the platform's
-// implementation at start; tests install their own.
+// notification area, its notifications and the start with the user's session. The program installs
+// the platform's implementation at start; tests install their own.
 class Desktop {
 public:
     virtual ~Desktop() = default;

@@ -5,11 +5,16 @@
 // connection of their own. Both sides run in turns. "Today" is the day the data were generated
 // (the current date when it falls within them). Targets: under 50 ms at 100,000, under 200 ms at
 // 1,000,000, at most 1.5 times the bare statements.
+//
+// And the work each check leaves to the window's thread with 1,000 reminded entries: the plan
+// (tooltip, menu text, notification) and the tray icon drawn at its five sizes. Target: under
+// 5 ms.
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
 #include "SideBySide.h"
 
 #include "reminders/ReminderCheck.h"
+#include "reminders/ui/TrayBadge.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -29,7 +34,8 @@ struct Checked {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         GeradorDados::prepararBanco(path);
         bare.open(path);
-        const QDate last = bare.selectValue(QStringLiteral("select max(DATA) from TITULOS")).toDate();
+        const QDate last =
+            bare.selectValue(QStringLiteral("select max(DATA) from TITULOS")).toDate();
         today = QDate::currentDate();
         if (today > last || today.year() < last.year())
             today = QDate(last.year(), 12, 13);
@@ -127,22 +133,60 @@ BENCHMARK(BM_ReminderCheck)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 
-bool targets(const BenchTimes&)
+void BM_WindowThreadWorkPerCheck(benchmark::State& state)
+{
+    ReminderPlanner::Input in;
+    in.now = QDateTime(QDate(2026, 3, 17), QTime(10, 0));
+    in.read.day = in.now.date();
+    in.capabilities = QStringList{QStringLiteral("actions"), QStringLiteral("body-markup")};
+    for (int i = 0; i < 1000; ++i) {
+        ReminderEntry e;
+        e.code = i + 1;
+        e.due = in.now.date().addDays(i % 11 - 7);
+        e.amount = 10 + i;
+        e.flag = QStringLiteral("N");
+        e.counterparty = QStringLiteral("Fornecedor %1").arg(i % 200);
+        in.read.entries.push_back(e);
+    }
+    QIcon base;
+    for (int size : {16, 22, 24, 32, 48}) {
+        QPixmap p(size, size);
+        p.fill(Qt::darkGreen);
+        base.addPixmap(p);
+    }
+    for (auto _ : state) {
+        const ReminderPlan plan = ReminderPlanner::plan(in);
+        const QIcon icon = TrayBadge::icon(base, plan.tray);
+        benchmark::DoNotOptimize(icon.cacheKey());
+        benchmark::DoNotOptimize(plan.tooltip.size());
+    }
+}
+BENCHMARK(BM_WindowThreadWorkPerCheck)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+bool targets(const BenchTimes& times)
 {
     bool met = true;
+    const double window = times.real("BM_WindowThreadWorkPerCheck");
+    if (window > 0) {
+        std::printf(
+            "work on the window's thread per check, 1,000 entries: %.2f ms (target < 5)%s\n",
+            window, window < 5 ? "" : "  MISSED");
+        met = window < 5;
+    }
     for (const auto& [entries, limit] : {std::pair<int, double>{100000, 50}, {1000000, 200}}) {
         const SideBySide::Result r = SideBySide::result("check/" + std::to_string(entries));
         if (r.program <= 0)
             continue;
         const bool ok = r.program < limit && r.ratio() <= 1.5;
-        std::printf("reminders' check at %d entries: %.1f ms (target < %.0f), bare %.1f ms, "
-                    "ratio %.2f (target <= 1.5)%s\n",
-                    entries, r.program, limit, r.bare, r.ratio(), ok ? "" : "  MISSED");
+        std::printf(
+            "reminders' check at %d entries: %.1f ms (target < %.0f), bare %.1f ms, "
+            "ratio %.2f (target <= 1.5)%s\n",
+            entries, r.program, limit, r.bare, r.ratio(), ok ? "" : "  MISSED");
         met = met && ok;
     }
     return met;
 }
 
-const BenchProgram program({false, nullptr, targets});
+const BenchProgram program({true, nullptr, targets});
 
 }  // namespace

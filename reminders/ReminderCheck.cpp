@@ -144,7 +144,8 @@ void snoozeRange(Database& db, const QDate& from, const QDate& to, bool receivab
             "VALOR_VISTO, ALTERADO_EM) VALUES (S.CODIGO, ?, ?, S.DATA, S.ABERTO, "
             "CURRENT_TIMESTAMP)")
             .arg(openCents(), QLatin1String(kOpenBetween), payablesOnly(receivables));
-    const QVariant flag = silenced ? QVariant(QStringLiteral("S")) : QVariant(QMetaType(QMetaType::QString));
+    const QVariant flag =
+        silenced ? QVariant(QStringLiteral("S")) : QVariant(QMetaType(QMetaType::QString));
     run(db, sql, {from, to, until, flag, until, flag});
 }
 
@@ -266,7 +267,8 @@ ReminderRead ReminderCheck::read(Database& db, const Request& r)
         addTotals(days, 1);
         QSqlQuery snoozed = run(db, snoozedTotalsStatement(), {monthStart, r.day});
         addTotals(snoozed, -1);
-        QSqlQuery oldest = run(db, oldestOverdueStatement(r.receivables), {kEarliest, before, r.day});
+        QSqlQuery oldest =
+            run(db, oldestOverdueStatement(r.receivables), {kEarliest, before, r.day});
         readEntries(db, oldest, out);
         // The oldest are listed: they leave the totals of the unlisted.
         for (const ReminderEntry& e : out.entries) {
@@ -313,8 +315,8 @@ void ReminderCheck::setSnooze(Database& db, int entry, const QDate& due, qint64 
 void ReminderCheck::silenceOverdueBefore(Database& db, const QDate& before)
 {
     inTransaction(db, [&] {
-        snoozeRange(db, kEarliest, before.addDays(-1), false,
-                    QVariant(QMetaType(QMetaType::QDate)), true);
+        snoozeRange(db, kEarliest, before.addDays(-1), false, QVariant(QMetaType(QMetaType::QDate)),
+                    true);
     });
 }
 
@@ -408,8 +410,7 @@ void ReminderCheck::snoozeNotified(const ReminderNotification& n, const QDate& d
     });
 }
 
-void ReminderCheck::postpone(int entry, const QDate& due, qint64 remainingCents,
-                             const QDate& until)
+void ReminderCheck::postpone(int entry, const QDate& due, qint64 remainingCents, const QDate& until)
 {
     post(QString(), [this, entry, due, remainingCents, until](Database& db) {
         setSnooze(db, entry, due, remainingCents, until, false);

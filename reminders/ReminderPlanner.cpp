@@ -104,8 +104,9 @@ QString payablesPhrase(const Tally& t)
 {
     const QString sum = QStringLiteral(" (%1)").arg(money(t.overdueCents + t.soonCents));
     if (t.soon == 0)
-        return contas(t.overdue) + (t.overdue == 1 ? QStringLiteral(" vencida em aberto")
-                                                   : QStringLiteral(" vencidas em aberto")) +
+        return contas(t.overdue) +
+               (t.overdue == 1 ? QStringLiteral(" vencida em aberto")
+                               : QStringLiteral(" vencidas em aberto")) +
                sum;
     if (t.overdue == 0) {
         const QString verb = t.soon == 1 ? QStringLiteral(" vence ") : QStringLiteral(" vencem ");
@@ -134,12 +135,13 @@ QString summaryOf(const Tally& t, const std::vector<ReminderItem>& items)
             return QStringLiteral("Valor a receber atrasado: %1 (venceu %2)")
                 .arg(what, dayMonth(i.due));
         switch (i.kind) {
-        case ReminderClass::Overdue:
-            return QStringLiteral("Conta vencida em aberto: %1 (venceu %2)")
-                .arg(what, dayMonth(i.due));
-        case ReminderClass::DueToday: return QStringLiteral("Conta vence hoje: ") + what;
-        case ReminderClass::Upcoming:
-            return QStringLiteral("Conta vence %1: %2").arg(weekdayDate(i.due), what);
+            case ReminderClass::Overdue:
+                return QStringLiteral("Conta vencida em aberto: %1 (venceu %2)")
+                    .arg(what, dayMonth(i.due));
+            case ReminderClass::DueToday:
+                return QStringLiteral("Conta vence hoje: ") + what;
+            case ReminderClass::Upcoming:
+                return QStringLiteral("Conta vence %1: %2").arg(weekdayDate(i.due), what);
         }
     }
     if (t.overdue + t.soon == 0)
@@ -158,20 +160,20 @@ QString lineOf(const ReminderItem& i, const QDate& today, bool markup)
                QStringLiteral(" — venceu ") + dayMonth(i.due);
     line += money(i.remainingCents) + kDash;
     switch (i.kind) {
-    case ReminderClass::Overdue: {
-        const qint64 days = i.due.daysTo(today);
-        return line + QStringLiteral("venceu %1 (há %2)")
-                          .arg(dayMonth(i.due), plural(int(days), "dia", "dias"));
-    }
-    case ReminderClass::DueToday:
-        if (i.due == today)
-            return line + QStringLiteral("vence hoje");
-        return line + QStringLiteral("venceu %1 (pode pagar hoje)").arg(weekdayDate(i.due));
-    case ReminderClass::Upcoming:
-        line += QStringLiteral("vence ") + weekdayDate(i.due);
-        if (i.payableOn != i.due)
-            line += QStringLiteral(" (pode pagar %1)").arg(weekdayDate(i.payableOn));
-        return line;
+        case ReminderClass::Overdue: {
+            const qint64 days = i.due.daysTo(today);
+            return line + QStringLiteral("venceu %1 (há %2)")
+                              .arg(dayMonth(i.due), plural(int(days), "dia", "dias"));
+        }
+        case ReminderClass::DueToday:
+            if (i.due == today)
+                return line + QStringLiteral("vence hoje");
+            return line + QStringLiteral("venceu %1 (pode pagar hoje)").arg(weekdayDate(i.due));
+        case ReminderClass::Upcoming:
+            line += QStringLiteral("vence ") + weekdayDate(i.due);
+            if (i.payableOn != i.due)
+                line += QStringLiteral(" (pode pagar %1)").arg(weekdayDate(i.payableOn));
+            return line;
     }
     return line;
 }
@@ -179,7 +181,8 @@ QString lineOf(const ReminderItem& i, const QDate& today, bool markup)
 QString privacyCount(int n, const QString& lead)
 {
     return lead + contas(n) +
-           (n == 1 ? QStringLiteral(" precisa de atenção") : QStringLiteral(" precisam de atenção"));
+           (n == 1 ? QStringLiteral(" precisa de atenção")
+                   : QStringLiteral(" precisam de atenção"));
 }
 
 QString tooltipOf(const Tally& t, int days, bool privacy)
@@ -213,7 +216,8 @@ QString bannerOf(const Tally& t)
     QStringList parts;
     if (t.overdue > 0 && t.soon > 0)
         parts << contas(t.overdue) +
-                     (t.overdue == 1 ? QStringLiteral(" vencida e ") : QStringLiteral(" vencidas e ")) +
+                     (t.overdue == 1 ? QStringLiteral(" vencida e ")
+                                     : QStringLiteral(" vencidas e ")) +
                      QString::number(t.soon) + QStringLiteral(" a vencer");
     else if (t.overdue > 0)
         parts << contas(t.overdue) + (t.overdue == 1 ? QStringLiteral(" vencida em aberto")
@@ -277,7 +281,8 @@ ReminderPlan ReminderPlanner::plan(const Input& in)
         if (const ReminderSnooze* z = snoozes.value(e.code)) {
             // A bill whose due date or open amount changed since deserves a fresh look; a day put
             // off to that has come ends the snooze.
-            const bool unchanged = z->dueSeen == e.due && sameRemaining(z->remainingSeen, remaining);
+            const bool unchanged =
+                z->dueSeen == e.due && sameRemaining(z->remainingSeen, remaining);
             if (unchanged && z->silenced)
                 continue;
             if (unchanged && z->until.isValid() && z->until > today)
@@ -294,7 +299,8 @@ ReminderPlan ReminderPlanner::plan(const Input& in)
         item.kind = *kind;
         item.receivable = e.receivable;
         item.remainingCents = remaining;
-        item.name = e.counterparty.trimmed().isEmpty() ? e.history.trimmed() : e.counterparty.trimmed();
+        item.name =
+            e.counterparty.trimmed().isEmpty() ? e.history.trimmed() : e.counterparty.trimmed();
         if (item.name.isEmpty())
             item.name = QStringLiteral("(sem nome)");
         out.items.push_back(item);

@@ -29,10 +29,10 @@ struct ReminderEntry {
 // A row of LEMBRETE: an entry put off until a day, or not to be reminded at all, as long as its
 // due date and open amount are still those the user saw.
 struct ReminderSnooze {
-    int entry = 0;           // TITULO
-    QDate until;             // ADIADO_ATE
-    bool silenced = false;   // SILENCIADO = "S"
-    QDate dueSeen;           // VENC_VISTO
+    int entry = 0;             // TITULO
+    QDate until;               // ADIADO_ATE
+    bool silenced = false;     // SILENCIADO = "S"
+    QDate dueSeen;             // VENC_VISTO
     double remainingSeen = 0;  // VALOR_VISTO
 };
 

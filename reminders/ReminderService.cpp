@@ -98,8 +98,8 @@ void ReminderService::tick()
     if (retryAt_.isValid()) {
         if (now >= retryAt_)
             runCheck(now);
-    } else if (wake || !nextCheck_.isValid() || now >= nextCheck_ ||
-               now.date() != lastCheckDay_ || (refreshAt_.isValid() && now >= refreshAt_)) {
+    } else if (wake || !nextCheck_.isValid() || now >= nextCheck_ || now.date() != lastCheckDay_ ||
+               (refreshAt_.isValid() && now >= refreshAt_)) {
         runCheck(now);
     }
     schedule();

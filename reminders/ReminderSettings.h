@@ -6,17 +6,17 @@
 // The reminders' settings, section "lembretes" of the settings file. A value that is missing or
 // cannot be read is taken at its default, without a message, as the file's other keys are.
 struct ReminderSettings {
-    bool ativo = true;             // remind of bills to pay at all
-    int dias = 3;                  // remind this many days ahead (0 to 30)
-    bool vencidas = true;          // overdue bills in the notification
-    bool receber = false;          // overdue amounts to receive too
-    QTime hora{9, 0};              // the daily round's hour
-    bool silencio = true;          // quiet hours on
-    QTime silencioDe{21, 0};       // quiet from
-    QTime silencioAte{8, 0};       // quiet until
-    bool mostrarValores = true;    // names and amounts in notifications and the tooltip
-    bool iconeContador = true;     // the count of overdue bills on the tray icon
-    QDate ultimaRodada;            // the day of the last daily round shown
+    bool ativo = true;           // remind of bills to pay at all
+    int dias = 3;                // remind this many days ahead (0 to 30)
+    bool vencidas = true;        // overdue bills in the notification
+    bool receber = false;        // overdue amounts to receive too
+    QTime hora{9, 0};            // the daily round's hour
+    bool silencio = true;        // quiet hours on
+    QTime silencioDe{21, 0};     // quiet from
+    QTime silencioAte{8, 0};     // quiet until
+    bool mostrarValores = true;  // names and amounts in notifications and the tooltip
+    bool iconeContador = true;   // the count of overdue bills on the tray icon
+    QDate ultimaRodada;          // the day of the last daily round shown
 
     static constexpr int kMaxDias = 30;
     static const QString kSection;

@@ -27,8 +27,8 @@ DbusNotifications::DbusNotifications(const QDBusConnection& bus, int timeoutMs, 
                  SLOT(onActionInvoked(uint, QString)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(onNotificationClosed(uint, uint)));
-    watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange,
-                                       this);
+    watcher_ =
+        new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 capabilities_.clear();
@@ -55,8 +55,7 @@ void DbusNotifications::askCapabilities()
     });
 }
 
-void DbusNotifications::notify(const DesktopNotification& n,
-                               std::function<void(quint32 id)> done)
+void DbusNotifications::notify(const DesktopNotification& n, std::function<void(quint32 id)> done)
 {
     if (!bus_.isConnected()) {
         // Answered later, as a server would be.
@@ -72,8 +71,8 @@ void DbusNotifications::notify(const DesktopNotification& n,
     if (!n.category.isEmpty())
         hints.insert(QStringLiteral("category"), n.category);
     QDBusMessage m = call(QStringLiteral("Notify"));
-    m << QStringLiteral("Tesourim") << uint(n.replacesId) << QStringLiteral("tesourim")
-      << n.summary << n.body << n.actions << hints << int(-1);
+    m << QStringLiteral("Tesourim") << uint(n.replacesId) << QStringLiteral("tesourim") << n.summary
+      << n.body << n.actions << hints << int(-1);
     auto* w = new QDBusPendingCallWatcher(bus_.asyncCall(m, timeoutMs_), this);
     connect(w, &QDBusPendingCallWatcher::finished, this, [done](QDBusPendingCallWatcher* w) {
         w->deleteLater();

@@ -25,7 +25,7 @@ QImage TrayBadge::draw(const QImage& base, const ReminderTray& state)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     if (label.isEmpty()) {
-        // The dot: a fifth of the icon's width away from nothing, with a dark rim to stand out.
+        // The dot: under half the icon's width, with a dark rim to stand out on any panel.
         const qreal d = size * 0.45;
         const QRectF r(out.width() - d, out.height() - d, d, d);
         p.setBrush(QColor(0x5d, 0x40, 0x37));

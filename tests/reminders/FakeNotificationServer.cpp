@@ -11,11 +11,11 @@ FakeNotificationServer::FakeNotificationServer(const QString& address,
     : connectionName_(connectionName), capabilities_(capabilities)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(address, connectionName_);
-    registered_ = bus.isConnected() &&
-                  bus.registerObject(kPath, this,
-                                     QDBusConnection::ExportAllSlots |
-                                         QDBusConnection::ExportAllSignals) &&
-                  bus.registerService(kService);
+    registered_ =
+        bus.isConnected() &&
+        bus.registerObject(kPath, this,
+                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
+        bus.registerService(kService);
 }
 
 FakeNotificationServer::~FakeNotificationServer()

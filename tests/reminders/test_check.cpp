@@ -148,17 +148,19 @@ TEST(ReminderCheck, AgreesWithAPlainReadOfEveryRow)
     std::vector<Row> rows;
     {
         QSqlQuery q(db.connection());
-        q.exec(QStringLiteral("select TITULO, ADIADO_ATE, VENC_VISTO, SILENCIADO, VALOR_VISTO "
-                              "from LEMBRETE"));
+        q.exec(
+            QStringLiteral("select TITULO, ADIADO_ATE, VENC_VISTO, SILENCIADO, VALOR_VISTO "
+                           "from LEMBRETE"));
         while (q.next())
             snoozes[q.value(0).toInt()] = {q.value(1).toDate(), q.value(2).toDate(),
-                                           q.value(3).toString().trimmed(),
-                                           q.value(4).toDouble()};
-        q.exec(QStringLiteral("select CODIGO, DATA, VALOR_PAGO, VALOR_RECEBIDO, "
-                              "VALOR_INTEGRALIZADO, EFETIVADO from TITULOS"));
+                                           q.value(3).toString().trimmed(), q.value(4).toDouble()};
+        q.exec(
+            QStringLiteral("select CODIGO, DATA, VALOR_PAGO, VALOR_RECEBIDO, "
+                           "VALOR_INTEGRALIZADO, EFETIVADO from TITULOS"));
         while (q.next())
             rows.push_back({q.value(0).toInt(), q.value(1).toDate(), q.value(2).toDouble(),
-                            q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toString().trimmed()});
+                            q.value(3).toDouble(), q.value(4).toDouble(),
+                            q.value(5).toString().trimmed()});
     }
     ASSERT_EQ(snoozes.size(), 6u);
 

@@ -63,8 +63,8 @@ struct OnTheBus : ReminderFixture {
     std::unique_ptr<ReminderService> service;
 };
 
-#define NEED_BUS(bus)                                                     \
-    if ((bus).address.isEmpty())                                          \
+#define NEED_BUS(bus)            \
+    if ((bus).address.isEmpty()) \
     GTEST_SKIP() << "dbus-daemon cannot be run here (package dbus-daemon)"
 
 }  // namespace
@@ -141,8 +141,8 @@ TEST(DbusNotifications, ActionsInvokedOnTheServerTakeEffect)
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.count() == 1; }, 5000));
     EXPECT_EQ(open[0][0].toInt(), 1);
     emit server.ActionInvoked(id, QStringLiteral("adiar"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.lembretes("ADIADO_ATE = '2026-03-18'") == 1; },
-                                10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return f.lembretes("ADIADO_ATE = '2026-03-18'") == 1; }, 10000));
     // Everything in it put off: withdrawn through the bus.
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.closedIds.contains(id); }, 10000));
     EXPECT_EQ(f.service->shownId(), 0u);
@@ -178,9 +178,8 @@ TEST(DbusNotifications, AServerThatNeverAnswersHoldsNothing)
     QElapsedTimer sinceLast;
     sinceLast.start();
     QTimer heartbeat;
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceLast.restart());
-    });
+    QObject::connect(&heartbeat, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceLast.restart()); });
     heartbeat.start(10);
     OnTheBus f(client);
     QStringList shown;

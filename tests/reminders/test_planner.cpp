@@ -125,7 +125,9 @@ const std::vector<Case>& cases()
         {"22:00 is in the quiet hours: no round",
          at(2026, 3, 12, 22),
          {pay(1, {2026, 3, 12}, 100, "Cemig")},
-         [](Input& in) { in.lastRound = {2026, 3, 11}; },
+         [](Input& in) {
+             in.lastRound = {2026, 3, 11};
+         },
          nullptr,
          {},
          0,
@@ -134,7 +136,9 @@ const std::vector<Case>& cases()
         {"the round that fell in the quiet hours runs at their end",
          at(2026, 3, 13, 8),
          {pay(1, {2026, 3, 13}, 100, "Cemig")},
-         [](Input& in) { in.lastRound = {2026, 3, 11}; },
+         [](Input& in) {
+             in.lastRound = {2026, 3, 11};
+         },
          "Conta vence hoje: Cemig — R$ 100,00",
          {"• Cemig — R$ 100,00 — vence hoje"},
          1,
@@ -143,7 +147,9 @@ const std::vector<Case>& cases()
         {"before the daily hour, with yesterday's round shown: nothing",
          at(2026, 3, 13, 8, 30),
          {pay(1, {2026, 3, 13}, 100, "Cemig")},
-         [](Input& in) { in.lastRound = {2026, 3, 12}; },
+         [](Input& in) {
+             in.lastRound = {2026, 3, 12};
+         },
          nullptr,
          {},
          0,
@@ -173,7 +179,9 @@ const std::vector<Case>& cases()
         {"a second check the same day shows nothing, the tray still counts",
          at(2026, 3, 17, 16),
          {pay(1, kSaturday, 850, "Condomínio")},
-         [](Input& in) { in.lastRound = {2026, 3, 17}; },
+         [](Input& in) {
+             in.lastRound = {2026, 3, 17};
+         },
          nullptr,
          {},
          0,
@@ -182,7 +190,9 @@ const std::vector<Case>& cases()
         {"the clock set back: a last round after today is ignored",
          at(2026, 3, 17, 10),
          {pay(1, kSaturday, 850, "Condomínio")},
-         [](Input& in) { in.lastRound = {2026, 3, 20}; },
+         [](Input& in) {
+             in.lastRound = {2026, 3, 20};
+         },
          "Conta vencida em aberto: Condomínio — R$ 850,00 (venceu 14/03)",
          {"• Condomínio — R$ 850,00 — venceu 14/03 (há 3 dias)"},
          2,
@@ -273,7 +283,9 @@ const std::vector<Case>& cases()
          {pay(1, {2021, 1, 4}, 100, "A"), pay(2, {2021, 1, 5}, 100, "B"),
           pay(3, {2021, 1, 6}, 100, "C"), pay(4, {2021, 1, 7}, 100, "D"),
           pay(5, {2021, 1, 8}, 100, "E")},
-         [](Input& in) { in.read.unlisted = {495, 47710.77, 0, 0}; },
+         [](Input& in) {
+             in.read.unlisted = {495, 47710.77, 0, 0};
+         },
          "500 contas vencidas em aberto (R$ 48.210,77)",
          {"• A — R$ 100,00 — venceu 04/01 (há 1898 dias)",
           "• B — R$ 100,00 — venceu 05/01 (há 1897 dias)",

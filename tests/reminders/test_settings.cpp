@@ -52,9 +52,17 @@ TEST(ReminderSettings, UnreadableValuesFallBackToTheDefaults)
         const char* key;
         const char* value;
     } cases[] = {
-        {"dias", "31"},     {"dias", "-1"},         {"dias", "três"},        {"dias", ""},
-        {"hora", "25:00"},  {"hora", "9h"},         {"silencioDe", "21"},    {"ativo", "talvez"},
-        {"receber", "1"},   {"ultimaRodada", "32/13/2026"}, {"ultimaRodada", "ontem"},
+        {"dias", "31"},
+        {"dias", "-1"},
+        {"dias", "três"},
+        {"dias", ""},
+        {"hora", "25:00"},
+        {"hora", "9h"},
+        {"silencioDe", "21"},
+        {"ativo", "talvez"},
+        {"receber", "1"},
+        {"ultimaRodada", "32/13/2026"},
+        {"ultimaRodada", "ontem"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);

@@ -70,9 +70,9 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
                   .toString(),
               "200903N1/80000");
     db.exec({"update TITULOS set VALOR_INTEGRALIZADO = 300 where CODIGO = 1"});
-    EXPECT_EQ(db.scalar("select sum(QUANTIDADE) || '/' || sum(CENTAVOS) from ABERTOS_MES")
-                  .toString(),
-              "1/50000");
+    EXPECT_EQ(
+        db.scalar("select sum(QUANTIDADE) || '/' || sum(CENTAVOS) from ABERTOS_MES").toString(),
+        "1/50000");
 
     EXPECT_EQ(
         db.scalar("select list(CD_BANCO || '=' || BANCO, ';') from "
