@@ -288,6 +288,17 @@ ReminderRead ReminderCheck::read(Database& db, const Request& r)
     return out;
 }
 
+ReminderRead ReminderCheck::listAll(Database& db, const Request& r)
+{
+    ReminderRead out;
+    out.day = r.day;
+    inTransaction(db, [&] {
+        QSqlQuery q = run(db, windowStatement(r.receivables), {kEarliest, r.day.addDays(r.days)});
+        readEntries(db, q, out);
+    });
+    return out;
+}
+
 void ReminderCheck::snoozeNotified(Database& db, const ReminderNotification& n, const QDate& day,
                                    const QDate& until)
 {
@@ -445,6 +456,11 @@ void ReminderCheck::forget(const std::vector<int>& entries)
         forget(db, entries);
         emit written();
     });
+}
+
+void ReminderCheck::listAll(const Request& request)
+{
+    post(QString(), [this, request](Database& db) { emit listed(listAll(db, request)); });
 }
 
 void ReminderCheck::close()

@@ -59,6 +59,10 @@ public:
     // Deletes the LEMBRETE rows of these entries.
     void forget(const std::vector<int>& entries);
 
+    // Every open entry due up to the request's last day, put off and silenced ones included, with
+    // their LEMBRETE rows, for the list of bills to pay: answered by `listed` or `failed`.
+    void listAll(const Request& request);
+
     // Closes the connection (before a backup or a restore, or after it was lost). Answered by
     // `closed` once done; requests made later open it again.
     void close();
@@ -73,6 +77,7 @@ public:
                           const QDate& until, bool silenced);
     static void silenceOverdueBefore(Database& db, const QDate& before);
     static void forget(Database& db, const std::vector<int>& entries);
+    static ReminderRead listAll(Database& db, const Request& request);
 
     // The statements, for the benchmarks' bare side and the plan checks: the deletion of the
     // LEMBRETE rows that say nothing any more (the day), the count of the overdue (the earliest
@@ -90,6 +95,7 @@ public:
 
 signals:
     void checked(const ReminderRead& result);
+    void listed(const ReminderRead& result);
     void written();
     void failed(const QString& text, bool connectionLost);
     void closed();

@@ -250,6 +250,27 @@ std::optional<ReminderClass> ReminderPlanner::classify(const QDate& due, const Q
     return std::nullopt;
 }
 
+QString ReminderPlanner::situation(const ReminderEntry& e, const ReminderSnooze* z,
+                                   const QDate& today)
+{
+    if (z && z->dueSeen == e.due && sameRemaining(z->remainingSeen, e.remainingCents())) {
+        if (z->silenced)
+            return QStringLiteral("não lembrar");
+        if (z->until.isValid() && z->until > today)
+            return QStringLiteral("adiada até ") + dayMonth(z->until);
+    }
+    const QDate payable = BusinessDays::nextBusinessDay(e.due);
+    if (payable < today)
+        return QStringLiteral("vencida há ") + plural(int(e.due.daysTo(today)), "dia", "dias");
+    if (e.due == today)
+        return QStringLiteral("vence hoje");
+    if (payable != e.due)
+        return QStringLiteral("%1 %2 — pode pagar %3")
+            .arg(e.due < today ? QStringLiteral("venceu") : QStringLiteral("vence"), weekday(e.due),
+                 payable == today ? QStringLiteral("hoje") : weekday(payable));
+    return QStringLiteral("vence em ") + plural(int(today.daysTo(e.due)), "dia", "dias");
+}
+
 QString ReminderPlanner::weekday(const QDate& d)
 {
     static const char* const names[] = {"seg", "ter", "qua", "qui", "sex", "sáb", "dom"};

@@ -151,6 +151,11 @@ public:
     // The class of an open entry due on `due` as of `today`, looking `days` ahead; none when it
     // is not reminded by its date.
     static std::optional<ReminderClass> classify(const QDate& due, const QDate& today, int days);
+    // The state of an open entry in the list of bills to pay: "vencida há 3 dias", "vence hoje",
+    // "vence sáb — pode pagar seg", "vence em 2 dias", "adiada até 20/12", "não lembrar"; `snooze`
+    // is its LEMBRETE row, when it has one.
+    static QString situation(const ReminderEntry& entry, const ReminderSnooze* snooze,
+                             const QDate& today);
     // "seg" ... "dom".
     static QString weekday(const QDate& d);
     static QString lostConnectionTooltip();

@@ -342,3 +342,25 @@ TEST(ReminderCheck, AnswersOnTheCallersThread)
     EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() == 1; }, 10000));
     EXPECT_TRUE(failed.at(0).at(1).toBool());
 }
+
+// The list of bills to pay holds every open one due up to the days ahead, the oldest and those
+// put off or silenced included, and nothing settled or beyond.
+TEST(ReminderCheck, ListHoldsEveryOpenBillUpToTheDaysAhead)
+{
+    ReminderFixture f;
+    f.db.exec({ReminderFixture::entry(1, kToday.addDays(-400), 10),
+               ReminderFixture::entry(2, kToday, 20),
+               ReminderFixture::entry(3, kToday.addDays(3), 30),
+               ReminderFixture::entry(4, kToday.addDays(4), 40),
+               ReminderFixture::entry(5, kToday, 50, 1, false, 50, "'S'"),
+               ReminderFixture::entry(6, kToday.addDays(-2), 60, 3, true)});
+    ReminderCheck::setSnooze(f.connection, 1, kToday.addDays(-400), 1000, QDate(), true);
+    ReminderCheck::setSnooze(f.connection, 2, kToday, 2000, kToday.addDays(5), false);
+    const ReminderRead all = ReminderCheck::listAll(f.connection, {kToday, 3, false});
+    QList<int> codes;
+    for (const ReminderEntry& e : all.entries)
+        codes << e.code;
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(all.snoozes.size(), 2u);
+}

@@ -472,3 +472,32 @@ TEST(ReminderPlanner, ActionsOnlyWhereTheServerOffersThem)
     EXPECT_EQ(ReminderPlanner::plan(in).notification->actions,
               (QStringList{"default", "Abrir", "abrir", "Abrir", "adiar", "Lembrar amanhã"}));
 }
+
+// The list of bills to pay states each one as the user reads it.
+TEST(ReminderPlanner, SituationOfEachBillInTheList)
+{
+    const QDate tuesday(2026, 3, 17);
+    const ReminderEntry bill = pay(1, {2026, 3, 14}, 100, "A");
+    const ReminderSnooze put = snooze(bill, {2026, 3, 20});
+    const ReminderSnooze quiet = snooze(bill, QDate(), true);
+    ReminderSnooze changed = quiet;
+    changed.remainingSeen = 90;
+    const struct {
+        QDate today;
+        const ReminderSnooze* snooze;
+        const char* text;
+    } cases[] = {
+        {{2026, 3, 12}, nullptr, "vence sáb — pode pagar seg"},
+        {{2026, 3, 14}, nullptr, "vence hoje"},
+        {{2026, 3, 16}, nullptr, "venceu sáb — pode pagar hoje"},
+        {tuesday, nullptr, "vencida há 3 dias"},
+        {tuesday, &put, "adiada até 20/03"},
+        {tuesday, &quiet, "não lembrar"},
+        {tuesday, &changed, "vencida há 3 dias"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReminderPlanner::situation(bill, c.snooze, c.today).toStdString(), c.text);
+    EXPECT_EQ(
+        ReminderPlanner::situation(pay(2, {2026, 3, 19}, 5, "B"), nullptr, tuesday).toStdString(),
+        "vence em 2 dias");
+}
