@@ -117,7 +117,8 @@ void Bootstrap::ensureOpenTotals()
                 "IIF(T.VALOR_PAGO > 0, 'N', 'S'), COUNT(*), SUM(%1) FROM TITULOS T WHERE "
                 "T.EFETIVADO IS DISTINCT FROM 'S' AND T.DATA IS NOT NULL AND %1 > 0 GROUP BY 1, 2")
                 .arg(openCents("T.")));
-    tr.commitRetaining();
+    if (tr.inTransaction())
+        tr.commitRetaining();
 }
 
 void Bootstrap::run()

@@ -1,11 +1,10 @@
-#include "PrivateServer.h"
+#include "PrivateServerTest.h"
 #include "ReminderFixture.h"
 #include "ScriptedPrompter.h"
 #include "TestDesktop.h"
 
 #include "reminders/ReminderService.h"
 #include "storage/DataModule.h"
-#include "storage/DeliveredDatabase.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -24,16 +23,13 @@ struct TestClock : ReminderClock {
 };
 
 // The reminders on a database of a server of the test's own, with one overdue bill.
-class ReminderServerFaults : public ::testing::Test {
+class ReminderServerFaults : public PrivateServerTest {
 protected:
     void SetUp() override
     {
-        if (!server.unavailable().isEmpty())
-            GTEST_SKIP() << server.unavailable().toStdString();
-        ASSERT_TRUE(server.start());
-        name = server.databaseName(QStringLiteral("DIVIDAS.GDB"));
-        // The private server has no character set module of its own.
-        createDeliveredDatabase(name, "NONE");
+        PrivateServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         TestDesktop::installed().setExecutablePath(folder.path() + QStringLiteral("/tesourim"));
         DataModule dm;
         dm.openDatabase(name);
@@ -62,8 +58,6 @@ protected:
         QTest::qWait(30);
     }
 
-    PrivateServer server;
-    QString name;
     QTemporaryDir folder;
     ScriptedPrompter prompter;
     TestClock clock;

@@ -1,4 +1,4 @@
-#include "PrivateServer.h"
+#include "PrivateServerTest.h"
 #include "ScriptedPrompter.h"
 #include "TestDesktop.h"
 
@@ -71,20 +71,8 @@ TEST(SilentPort, ConnectingGivesUpWithinSeconds)
     EXPECT_LT(clock.elapsed(), 20000);  // the client library's own limit is three minutes
 }
 
-class ServerFaults : public ::testing::Test {
+class ServerFaults : public PrivateServerTest {
 protected:
-    void SetUp() override
-    {
-        if (!server.unavailable().isEmpty())
-            GTEST_SKIP() << server.unavailable().toStdString();
-        ASSERT_TRUE(server.start());
-        name = server.databaseName(QStringLiteral("DIVIDAS.GDB"));
-        // The private server has no character set module of its own.
-        createDeliveredDatabase(name, "NONE");
-    }
-
-    PrivateServer server;
-    QString name;
     ScriptedPrompter prompter;
 };
 
