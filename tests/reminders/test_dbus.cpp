@@ -6,6 +6,8 @@
 #include "reminders/ReminderService.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -217,4 +220,44 @@ TEST(DbusNotifications, NoBusAtAll)
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
     EXPECT_EQ(id, 0u);
     QDBusConnection::disconnectFromBus(QStringLiteral("nobus"));
+}
+
+// By hand, with a notification server of the system on the session bus
+// (tools/notification-screenshot.sh): it takes a round's notification as the program sends it; a
+// picture of the screen goes to TESOURIM_SCREENSHOT when that is set.
+TEST(DbusNotifications, DISABLED_RealServerOnTheSessionBus)
+{
+    DbusNotifications client(QDBusConnection::sessionBus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !client.capabilities().isEmpty(); }, 5000));
+    ReminderPlanner::Input in;
+    in.now = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    in.capabilities = client.capabilities();
+    for (const auto& [code, due, amount, name] :
+         {std::tuple{1, QDate(2026, 12, 3), 187.35, "Cemig"},
+          std::tuple{2, QDate(2026, 12, 14), 850.0, "Condomínio & Cia <Bloco B>"},
+          std::tuple{3, QDate(2026, 12, 17), 99.9, "Vivo"}}) {
+        ReminderEntry e;
+        e.code = code;
+        e.due = due;
+        e.amount = amount;
+        e.counterparty = QString::fromUtf8(name);
+        in.read.entries.push_back(e);
+    }
+    const ReminderPlan plan = ReminderPlanner::plan(in);
+    ASSERT_TRUE(plan.notification);
+    DesktopNotification n;
+    n.summary = plan.notification->summary;
+    n.body = plan.notification->body;
+    n.urgency = plan.notification->urgency;
+    n.actions = plan.notification->actions;
+    n.category = QStringLiteral("x-tesourim.bill");
+    quint32 id = 0;
+    client.notify(n, [&](quint32 i) { id = i; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return id != 0; }, 6000));
+    std::printf("capabilities: %s\n", qPrintable(client.capabilities().join(' ')));
+    const QString picture = qEnvironmentVariable("TESOURIM_SCREENSHOT");
+    if (!picture.isEmpty()) {
+        QTest::qWait(1500);
+        ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(picture));
+    }
 }
