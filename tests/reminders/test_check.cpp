@@ -1,3 +1,4 @@
+#include "ChildTest.h"
 #include "ReminderFixture.h"
 #include "TestDesktop.h"
 
@@ -17,7 +18,11 @@
 #include <ibase.h>
 
 #include <cmath>
+#include <csignal>
 #include <map>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -363,4 +368,62 @@ TEST(ReminderCheck, ListHoldsEveryOpenBillUpToTheDaysAhead)
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (QList<int>{1, 2, 3}));
     EXPECT_EQ(all.snoozes.size(), 2u);
+}
+
+// The child below: puts off 20,000 bills at once and is killed while the write is under way,
+// once the engine shows a few hundred of its rows written.
+TEST(ReminderSnoozeKillChild, DISABLED_DieWhileWriting)
+{
+    const QString path = qEnvironmentVariable("TESOURIM_CHILD_DATABASE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "helper of ReminderSnoozeKill";
+    ReminderNotification n;
+    for (int code = 1; code <= 20000; ++code) {
+        ReminderItem i;
+        i.code = code;
+        i.due = kToday;
+        i.remainingCents = 1000;
+        n.items.push_back(i);
+    }
+    std::thread writer([&] {
+        try {
+            Database db(QStringLiteral("reminders-kill-writer"));
+            db.open(path);
+            ReminderCheck::snoozeNotified(db, n, kToday, kToday.addDays(1));
+        } catch (...) {
+        }
+        // Not killed: the parent sees a plain exit.
+        std::_Exit(3);
+    });
+    Database watch(QStringLiteral("reminders-kill-watch"));
+    watch.open(path);
+    for (;;) {
+        watch.transaction().start();
+        QSqlQuery q(watch.connection());
+        q.exec(QStringLiteral(
+            "select coalesce(sum(R.MON$RECORD_INSERTS + R.MON$RECORD_UPDATES), 0) from "
+            "MON$TRANSACTIONS T join MON$RECORD_STATS R on R.MON$STAT_ID = T.MON$STAT_ID "
+            "where T.MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        const qint64 written = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        watch.transaction().commit();
+        if (written > 300)
+            ::kill(::getpid(), SIGKILL);
+        QThread::msleep(5);
+    }
+}
+
+// A kill in the middle of "Lembrar amanhã" leaves every LEMBRETE row as it was before.
+TEST(ReminderSnoozeKill, AKilledWriteLeavesTheRowsWhollyAsTheyWere)
+{
+    ReminderFixture f;
+    ReminderCheck::setSnooze(f.connection, 7, kToday, 1000, kToday.addDays(5), false);
+    f.connection.close();
+    const ChildTestResult r =
+        runChildTest(QStringLiteral("ReminderSnoozeKillChild.DISABLED_DieWhileWriting"),
+                     {{QStringLiteral("TESOURIM_CHILD_DATABASE"), f.db.path()}});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.status, QProcess::CrashExit) << r.output.toStdString();
+    EXPECT_EQ(f.lembretes(), 1);
+    EXPECT_EQ(f.lembretes("TITULO = 7 and ADIADO_ATE = '2024-06-17'"), 1);
 }
