@@ -3,7 +3,6 @@
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -20,7 +19,6 @@ const QDate kEarliest(1, 1, 1);
 
 // The entry's amount, to pay when it has one, otherwise to receive; what is still open of it in
 // cents (an entry without an amount gives none and is never reminded).
-const char kAmount[] = "IIF(T.VALOR_PAGO > 0, T.VALOR_PAGO, T.VALOR_RECEBIDO)";
 const char kOpenCents[] =
     "(ROUND(IIF(T.VALOR_PAGO > 0, T.VALOR_PAGO, T.VALOR_RECEBIDO) * 100, 0) - "
     "ROUND(COALESCE(T.VALOR_INTEGRALIZADO, 0) * 100, 0))";
