@@ -51,7 +51,7 @@ void ReminderService::stop()
 {
     running_ = false;
     timer_.stop();
-    nextTick_ = QDateTime();
+    nextDue_ = QDateTime();
     delivering_ = false;
     check_.closeAndWait();
 }
@@ -138,10 +138,11 @@ void ReminderService::schedule()
             if (at.isValid() && at < next)
                 next = at;
     }
-    // Never longer than an interval, so that a wake is seen within one.
-    const qint64 ms = std::clamp<qint64>(now.msecsTo(next), 0, kIntervalMs);
-    nextTick_ = now.addMSecs(ms);
-    timer_.start(int(ms));
+    nextDue_ = next;
+    // The timer runs on the monotonic clock, which stands still while the machine sleeps: it
+    // turns at least every minute, so that a check due by the wall clock is seen soon after a
+    // wake.
+    timer_.start(int(std::clamp<qint64>(now.msecsTo(next), 0, kLongestTurnMs)));
 }
 
 void ReminderService::onChecked(const ReminderRead& read)

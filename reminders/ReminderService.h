@@ -28,6 +28,7 @@ public:
     static constexpr qint64 kRefreshDelayMs = 2000;
     static constexpr qint64 kFirstRetryMs = 60 * 1000;
     static constexpr qint64 kLastRetryMs = 15 * 60 * 1000;
+    static constexpr qint64 kLongestTurnMs = 60 * 1000;
 
     explicit ReminderService(ReminderClock& clock = ReminderClock::system(),
                              QObject* parent = nullptr);
@@ -55,8 +56,9 @@ public:
     // The timers' turn: runs a check when one is due. The service's timer calls it; tests call it
     // after moving their clock.
     void tick();
-    // When the service's timer calls tick() next.
-    QDateTime nextTick() const { return nextTick_; }
+    // When the next check falls due by the wall clock (the timer turns at least every
+    // kLongestTurnMs meanwhile).
+    QDateTime nextDue() const { return nextDue_; }
 
     // "Silenciar avisos até amanhã": no daily round before tomorrow's; the badge stays.
     void silenceUntilTomorrow();
@@ -114,7 +116,7 @@ private:
     QDateTime refreshAt_;
     QDateTime retryAt_;
     qint64 retryMs_ = kFirstRetryMs;
-    QDateTime nextTick_;
+    QDateTime nextDue_;
 
     std::optional<ReminderRead> read_;
     ReminderPlan plan_;

@@ -83,16 +83,16 @@ TEST_F(ReminderServerFaults, StoppedServerPausesTheChecksUntilItIsBack)
     QDateTime t = clock.time.addSecs(15 * 60);
     at(t);
     EXPECT_EQ(tooltip, ReminderPlanner::lostConnectionTooltip());
-    EXPECT_EQ(service.nextTick(), t.addSecs(60));
+    EXPECT_EQ(service.nextDue(), t.addSecs(60));
     t = t.addSecs(60);
     at(t);
-    EXPECT_EQ(service.nextTick(), t.addSecs(120));
+    EXPECT_EQ(service.nextDue(), t.addSecs(120));
 
     ASSERT_TRUE(server.start());
     t = t.addSecs(120);
     at(t);
     EXPECT_EQ(tooltip.toStdString(), kDue);
-    EXPECT_EQ(service.nextTick(), t.addSecs(15 * 60));
+    EXPECT_EQ(service.nextDue(), t.addSecs(15 * 60));
     EXPECT_EQ(TestDesktop::installed().recorder.sent.size(), shown);
     EXPECT_TRUE(prompter.notices.isEmpty() && prompter.messages.isEmpty() &&
                 prompter.errors.isEmpty());

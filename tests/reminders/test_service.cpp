@@ -96,6 +96,13 @@ TEST(ReminderService, DailyRoundShownOnceAndNeverLost)
     EXPECT_EQ(f.server().sent.size(), 2);
     EXPECT_EQ(f.checks, 3);
 
+    // The next day's round takes the place of the bubble still open.
+    const quint32 open = f.service.shownId();
+    ASSERT_NE(open, 0u);
+    f.at(QDateTime(QDate(2026, 3, 18), QTime(9, 0)));
+    ASSERT_EQ(f.server().sent.size(), 3);
+    EXPECT_EQ(f.server().sent[2].replacesId, open);
+
     // With the password gate on, the tooltip carries counts only.
     f.service.setGate(true);
     EXPECT_EQ(f.tooltip.toStdString(), "Tesourim — 2 contas precisam de atenção");
@@ -108,7 +115,7 @@ TEST(ReminderService, ChecksOnItsTimersOnly)
     ServiceFixture f;
     f.start();
     EXPECT_EQ(f.checks, 1);
-    EXPECT_LE(f.service.nextTick(), on17(10, 15));
+    EXPECT_LE(f.service.nextDue(), on17(10, 15));
 
     f.at(on17(10, 5));
     EXPECT_EQ(f.checks, 1);
@@ -120,7 +127,7 @@ TEST(ReminderService, ChecksOnItsTimersOnly)
     f.service.entriesChanged();
     f.at(on17(10, 16, 1));
     f.service.entriesChanged();
-    EXPECT_EQ(f.service.nextTick(), on17(10, 16, 3));
+    EXPECT_EQ(f.service.nextDue(), on17(10, 16, 3));
     f.at(on17(10, 16, 2));
     EXPECT_EQ(f.checks, 2);
     f.at(on17(10, 16, 3));
@@ -129,13 +136,18 @@ TEST(ReminderService, ChecksOnItsTimersOnly)
     // The machine slept: the next turn comes an hour late by the wall clock.
     f.at(on17(11, 20));
     EXPECT_EQ(f.checks, 4);
+    // The clock set back an hour: checked again at once; the next turn a minute later is quiet.
+    f.at(on17(10, 20));
+    EXPECT_EQ(f.checks, 5);
+    f.at(on17(10, 21));
+    EXPECT_EQ(f.checks, 5);
 
     // Midnight comes before the interval ends.
     f.at(on17(23, 55));
-    EXPECT_EQ(f.checks, 5);
-    EXPECT_EQ(f.service.nextTick(), QDateTime(QDate(2026, 3, 18), QTime(0, 0)));
-    f.at(QDateTime(QDate(2026, 3, 18), QTime(0, 0, 1)));
     EXPECT_EQ(f.checks, 6);
+    EXPECT_EQ(f.service.nextDue(), QDateTime(QDate(2026, 3, 18), QTime(0, 0)));
+    f.at(QDateTime(QDate(2026, 3, 18), QTime(0, 0, 1)));
+    EXPECT_EQ(f.checks, 7);
     EXPECT_TRUE(f.server().sent.size() == 1) << "no round at night";
 }
 
@@ -217,7 +229,7 @@ TEST(ReminderService, UnreachableDatabaseBacksOff)
     EXPECT_EQ(f.tooltip, ReminderPlanner::lostConnectionTooltip());
     QDateTime t = on17(10);
     for (int minutes : {1, 2, 4, 8, 15, 15}) {
-        EXPECT_EQ(f.service.nextTick(), t.addSecs(60 * minutes)) << minutes;
+        EXPECT_EQ(f.service.nextDue(), t.addSecs(60 * minutes)) << minutes;
         t = t.addSecs(60 * minutes);
         f.at(t.addSecs(-1));  // not yet
         f.at(t);
@@ -232,7 +244,7 @@ TEST(ReminderService, UnreachableDatabaseBacksOff)
     EXPECT_EQ(f.checks, 1);
     EXPECT_EQ(f.tooltip.toStdString(),
               "Tesourim — 1 vencida (R$ 850,00) · 1 vence em até 3 dias (R$ 187,35)");
-    EXPECT_EQ(f.service.nextTick(), t.addSecs(15 * 60));
+    EXPECT_EQ(f.service.nextDue(), t.addSecs(15 * 60));
 }
 
 // Before a restore the service lets go of the file (its attachment is gone); started again it
