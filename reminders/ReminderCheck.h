@@ -16,7 +16,7 @@ class QThread;
 // in a thread of their own: the window's thread never waits for them. Each request is answered by
 // a signal, delivered to receivers on other threads through their event loops.
 //
-// The read, as of a day t looking N days ahead:
+// The read, as of a day t looking N days ahead, in four steps:
 //   1. LEMBRETE rows of deleted, settled or changed entries, and snoozes whose day has come, are
 //      deleted, and the rows of ABERTOS_MES folded when they are many (a short write of its own);
 //   2. the open entries to pay (and to receive) due before t - 7, counted and summed, less those
@@ -24,9 +24,9 @@ class QThread;
 //      entries themselves;
 //   3. the five oldest of them, one by one;
 //   4. every open entry due from t - 7 to t + N, one by one, with its LEMBRETE row.
-// Parts 2 to 4 read in one transaction and walk the open-entry index IX_TITULOS_ABERTO; none
+// Steps 2 to 4 read in one transaction and walk the open-entry index IX_TITULOS_ABERTO; none
 // reads more entries than those of a month and the days looked at, whatever the size of the
-// table (unless very many of the oldest are silenced, which part 3 steps over).
+// table (unless very many of the oldest are silenced: the third step walks over them).
 class ReminderCheck : public QObject {
     Q_OBJECT
 public:
