@@ -58,6 +58,69 @@ void Bootstrap::ensureExpressionIndex(const QString& index, const QString& table
     execute(QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(index, table, expression));
 }
 
+namespace {
+// What is open of an entry, in cents, as the reminders count it (the row's prefix: OLD. or NEW.).
+QString openCents(const char* row)
+{
+    return QStringLiteral(
+               "ROUND(IIF(%1VALOR_PAGO > 0, %1VALOR_PAGO, %1VALOR_RECEBIDO) * 100, 0) - "
+               "ROUND(COALESCE(%1VALOR_INTEGRALIZADO, 0) * 100, 0)")
+        .arg(QLatin1String(row));
+}
+
+// A row of ABERTOS_MES for the entry as it was (OLD., taken away) or is (NEW., added). The
+// statement is run through the metadata record set, which would take a ":name" for a parameter:
+// the trigger uses no variable.
+QString openTotalsRow(const char* row, const char* sign)
+{
+    return QStringLiteral(
+               "  IF (%2EFETIVADO IS DISTINCT FROM 'S' AND %2DATA IS NOT NULL AND %1 > 0) THEN\n"
+               "    INSERT INTO ABERTOS_MES (MES, RECEBER, QUANTIDADE, CENTAVOS) VALUES (\n"
+               "      EXTRACT(YEAR FROM %2DATA) * 100 + EXTRACT(MONTH FROM %2DATA),\n"
+               "      IIF(%2VALOR_PAGO > 0, 'N', 'S'), %3 1, %3 (%1));\n")
+        .arg(openCents(row), QLatin1String(row), QLatin1String(sign));
+}
+}  // namespace
+
+void Bootstrap::ensureOpenTotals()
+{
+    CriarTabela(AbertosMes::TABLE,
+                QStringLiteral("CREATE TABLE ABERTOS_MES (MES INTEGER NOT NULL, RECEBER CHAR(1) "
+                               "NOT NULL, QUANTIDADE INTEGER NOT NULL, CENTAVOS BIGINT NOT NULL)"));
+    if (exists(QStringLiteral("select RDB$TRIGGER_NAME from RDB$TRIGGERS where "
+                              "RDB$TRIGGER_NAME='TITULOS_ABERTOS_MES'")))
+        return;
+    Transaction& tr = db_.transaction();
+    // The table must be committed before rows go into it; the trigger and the first totals are
+    // committed together, so that no change of an entry is counted twice or missed.
+    if (tr.inTransaction())
+        tr.commitRetaining();
+    execute(QStringLiteral(
+                "CREATE TRIGGER TITULOS_ABERTOS_MES FOR TITULOS AFTER INSERT OR UPDATE OR DELETE "
+                "POSITION 10 AS\n"
+                "BEGIN\n"
+                "  IF (UPDATING AND OLD.DATA IS NOT DISTINCT FROM NEW.DATA AND\n"
+                "      OLD.EFETIVADO IS NOT DISTINCT FROM NEW.EFETIVADO AND\n"
+                "      OLD.VALOR_PAGO IS NOT DISTINCT FROM NEW.VALOR_PAGO AND\n"
+                "      OLD.VALOR_RECEBIDO IS NOT DISTINCT FROM NEW.VALOR_RECEBIDO AND\n"
+                "      OLD.VALOR_INTEGRALIZADO IS NOT DISTINCT FROM NEW.VALOR_INTEGRALIZADO) THEN\n"
+                "    EXIT;\n"
+                "  IF (NOT INSERTING) THEN BEGIN\n") +
+            openTotalsRow("OLD.", "-") +
+            QStringLiteral("  END\n"
+                           "  IF (NOT DELETING) THEN BEGIN\n") +
+            openTotalsRow("NEW.", "") + QStringLiteral("  END\nEND"));
+    execute(QStringLiteral("DELETE FROM ABERTOS_MES"));
+    execute(QStringLiteral(
+                "INSERT INTO ABERTOS_MES (MES, RECEBER, QUANTIDADE, CENTAVOS) SELECT "
+                "EXTRACT(YEAR FROM T.DATA) * 100 + EXTRACT(MONTH FROM T.DATA), "
+                "IIF(T.VALOR_PAGO > 0, 'N', 'S'), COUNT(*), SUM(%1) FROM TITULOS T WHERE "
+                "T.EFETIVADO IS DISTINCT FROM 'S' AND T.DATA IS NOT NULL AND %1 > 0 GROUP BY 1, 2")
+                .arg(openCents("T.")));
+    if (tr.inTransaction())
+        tr.commitRetaining();
+}
+
 void Bootstrap::run()
 {
     Transaction& tr = db_.transaction();
@@ -108,6 +171,12 @@ void Bootstrap::run()
     // (an empty flag counts as open, as in the entry rules).
     ensureExpressionIndex(QStringLiteral("IX_TITULOS_ABERTO"), Titulos::TABLE,
                           QStringLiteral("IIF(EFETIVADO = 'S', NULL, DATA)"));
+    // Reminders put off or silenced: kept in the database so that they travel with a backup.
+    CriarTabela(Lembrete::TABLE,
+                QStringLiteral("CREATE TABLE LEMBRETE (TITULO INTEGER NOT NULL PRIMARY KEY, "
+                               "ADIADO_ATE DATE, SILENCIADO CHAR(1), VENC_VISTO DATE, "
+                               "VALOR_VISTO DOUBLE PRECISION, ALTERADO_EM TIMESTAMP)"));
+    ensureOpenTotals();
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

@@ -24,6 +24,8 @@ private:
     void execute(const QString& statement);
     bool exists(const QString& query);
     void ensureIndex(const QString& index, const QString& table, const QString& column);
+    // ABERTOS_MES, the trigger that keeps it and its first totals.
+    void ensureOpenTotals();
     // An index over an expression (COMPUTED BY), made unless one of that name exists.
     void ensureExpressionIndex(const QString& index, const QString& table,
                                const QString& expression);

@@ -88,6 +88,29 @@ inline const QString SENHA = QStringLiteral("SENHA");
 inline const QString ATIVAR_CONTROLE_USUARIO = QStringLiteral("ATIVAR_CONTROLE_USUARIO");
 }  // namespace Usuario
 
+// Reminders put off or silenced, one row per entry (`TITULO` = `TITULOS.CODIGO`).
+namespace Lembrete {
+inline const QString TABLE = QStringLiteral("LEMBRETE");
+inline const QString TITULO = QStringLiteral("TITULO");
+inline const QString ADIADO_ATE = QStringLiteral("ADIADO_ATE");
+inline const QString SILENCIADO = QStringLiteral("SILENCIADO");
+inline const QString VENC_VISTO = QStringLiteral("VENC_VISTO");
+inline const QString VALOR_VISTO = QStringLiteral("VALOR_VISTO");
+inline const QString ALTERADO_EM = QStringLiteral("ALTERADO_EM");
+}  // namespace Lembrete
+
+// The open entries with something left to pay or receive, counted and summed in cents by month
+// of their due date (`MES` = year * 100 + month) and kind (`RECEBER` "S" to receive, "N" to
+// pay). A trigger on TITULOS adds a row for every change; the reminders' check sums them and
+// now and then folds them into one row per month and kind.
+namespace AbertosMes {
+inline const QString TABLE = QStringLiteral("ABERTOS_MES");
+inline const QString MES = QStringLiteral("MES");
+inline const QString RECEBER = QStringLiteral("RECEBER");
+inline const QString QUANTIDADE = QStringLiteral("QUANTIDADE");
+inline const QString CENTAVOS = QStringLiteral("CENTAVOS");
+}  // namespace AbertosMes
+
 // The columns of the month's balance by entry type (`ibsaldo`).
 namespace Saldo {
 inline const QString TIPO = QStringLiteral("TIPO");

@@ -47,7 +47,7 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
              "values (1, 1, 'P', '2009-01-10', 800)"});
     bootstrap();
 
-    for (const char* t : {"USUARIO", "BANCO"})
+    for (const char* t : {"USUARIO", "BANCO", "LEMBRETE"})
         EXPECT_EQ(count(db, QStringLiteral("select count(*) from RDB$RELATIONS where "
                                            "RDB$RELATION_NAME='%1'")
                                 .arg(t)),
@@ -64,6 +64,15 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
                         "where RDB$INDEX_NAME='IX_TITULOS_ABERTO'")
                   .toString(),
               "(IIF(EFETIVADO = 'S', NULL, DATA))");
+    // The open entries' totals by month start from the entries already there, and follow them.
+    EXPECT_EQ(db.scalar("select list(MES || RECEBER || QUANTIDADE || '/' || CENTAVOS) from "
+                        "ABERTOS_MES")
+                  .toString(),
+              "200903N1/80000");
+    db.exec({"update TITULOS set VALOR_INTEGRALIZADO = 300 where CODIGO = 1"});
+    EXPECT_EQ(
+        db.scalar("select sum(QUANTIDADE) || '/' || sum(CENTAVOS) from ABERTOS_MES").toString(),
+        "1/50000");
 
     EXPECT_EQ(
         db.scalar("select list(CD_BANCO || '=' || BANCO, ';') from "
