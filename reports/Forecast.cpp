@@ -2,8 +2,8 @@
 
 #include "base/BusinessDays.h"
 #include "base/Format.h"
-#include "standard/ReplicationMark.h"
-#include "standard/StandardEntries.h"
+#include "ledger/ReplicationMark.h"
+#include "ledger/SelectedMonth.h"
 
 #include <algorithm>
 #include <map>
@@ -306,7 +306,7 @@ void Computation::projectStandardEntries()
                     instalment = ++next[s];
                 }
                 QDate day =
-                    businessDay(StandardEntries::dueDate(s->date, month.month(), month.year()));
+                    businessDay(SelectedMonth(month.month(), month.year()).dayOf(s->date));
                 if (day > last_)
                     continue;
                 ForecastEvent ev;
@@ -319,7 +319,7 @@ void Computation::projectStandardEntries()
                 ev.account = s->account;
                 ev.amount = s->type.trimmed() == QLatin1String("R") ? *s->amount : -*s->amount;
                 ev.code = s->code;
-                ev.dueDate = StandardEntries::dueDate(s->date, month.month(), month.year());
+                ev.dueDate = SelectedMonth(month.month(), month.year()).dayOf(s->date);
                 QString text = description(s->counterparty, s->history);
                 if (instalment) {
                     ev.instalment = instalment;

@@ -1,5 +1,5 @@
 #pragma once
-#include "accounts/AccountBalance.h"
+#include "ledger/AccountBalance.h"
 
 #include <QDate>
 #include <QHash>

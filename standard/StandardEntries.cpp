@@ -5,7 +5,7 @@
 #include "ledger/Ledger.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
-#include "standard/ReplicationMark.h"
+#include "ledger/ReplicationMark.h"
 
 #include <optional>
 
@@ -46,9 +46,7 @@ void StandardEntries::ibLancFixoAfterPost(RecordSet&)
 
 QDate StandardEntries::dueDate(const QDate& standardDate, int month, int year)
 {
-    const int day = standardDate.isValid() ? standardDate.day() : 30;
-    const QDate first(year, month, 1);
-    return QDate(year, month, std::min(day, first.daysInMonth()));
+    return SelectedMonth(month, year).dayOf(standardDate);
 }
 
 int StandardEntries::replicateInto(const SelectedMonth& month)

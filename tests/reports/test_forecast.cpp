@@ -5,7 +5,7 @@
 
 #include "reports/Forecast.h"
 #include "reports/ForecastEventsModel.h"
-#include "standard/ReplicationMark.h"
+#include "ledger/ReplicationMark.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // all rows; and a generated database with the odd rows those functions must get right.
 #include "TempDatabase.h"
 
-#include "accounts/AccountBalance.h"
+#include "ledger/AccountBalance.h"
 #include "base/DatabaseError.h"
 #include "reports/Forecast.h"
 #include "storage/Database.h"

@@ -1,7 +1,7 @@
 #include "PlainRows.h"
 #include "TempDatabase.h"
 
-#include "accounts/AccountBalance.h"
+#include "ledger/AccountBalance.h"
 #include "base/DatabaseError.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "standard/ReplicationMark.h"
+#include "ledger/ReplicationMark.h"
 
 #include <QRegularExpression>
 

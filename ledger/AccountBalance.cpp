@@ -1,4 +1,4 @@
-#include "accounts/AccountBalance.h"
+#include "ledger/AccountBalance.h"
 
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
