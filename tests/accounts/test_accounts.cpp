@@ -1,4 +1,4 @@
-#include "../ledger/LedgerFixture.h"
+#include "LedgerFixture.h"
 
 #include "accounts/Accounts.h"
 #include "base/DatabaseError.h"

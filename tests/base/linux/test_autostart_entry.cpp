@@ -1,0 +1,196 @@
+#include "DesktopTestHelpers.h"
+#include "TestDesktop.h"
+
+#include "base/linux/AutostartEntry.h"
+#include "base/linux/PrivateFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+// The program an Exec line starts, read back the way a desktop reads it: the text value's
+// escapes first, then the double quotes and their backslashes.
+QString execProgram(const QByteArray& entry)
+{
+    QString exec;
+    for (const QString& line : QString::fromUtf8(entry).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Exec=")))
+            exec = line.mid(5);
+    }
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == u'\\' && i + 1 < exec.size() && exec[i + 1] == u'\\')
+            ++i;
+        value += exec[i];
+    }
+    if (value.size() < 2 || value.front() != u'"' || value.back() != u'"')
+        return QStringLiteral("<not quoted: %1>").arg(exec);
+    QString program;
+    for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+        if (value[i] == u'\\')
+            ++i;
+        else if (value[i] == u'%')
+            ++i;  // "%%" stands for one '%'
+        program += value[i];
+    }
+    return program;
+}
+
+// An autostart folder of the test's own and a program folder to name in the entry.
+class Autostart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid() && program.isValid());
+        desktop.setExecutablePath(program.path() + QStringLiteral("/tesourim"));
+    }
+    QString entry() const
+    {
+        return config.path() + QStringLiteral("/autostart/IniciarPrograma.desktop");
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir program;
+    EnvironmentValue xdg{"XDG_CONFIG_HOME", config.path().toUtf8()};
+    TestDesktop& desktop = TestDesktop::installed();
+};
+
+}  // namespace
+
+TEST_F(Autostart, EntryNamesTheFixedExecutableInTheProgramFolder)
+{
+    // Whatever the running file is called, the entry starts "tesourim" beside it.
+    desktop.setExecutablePath(program.path() + QStringLiteral("/Contas.exe"));
+    EXPECT_FALSE(desktop.hasAutostart());
+    ASSERT_TRUE(desktop.writeAutostart());
+    EXPECT_TRUE(desktop.hasAutostart());
+    const QByteArray text = readFile(entry());
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nType=Application\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nExec=\"" + QFile::encodeName(program.path()) + "/tesourim\"\n"))
+        << text.toStdString();
+    EXPECT_EQ(modeOf(entry()) & 0777, 0644u);
+    // Nothing but the entry is left in the folder.
+    EXPECT_EQ(QDir(QFileInfo(entry()).path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("IniciarPrograma.desktop")});
+}
+
+TEST_F(Autostart, PathsWithSpecialCharactersSurviveTheExecQuoting)
+{
+    const char* folders[] = {"Meus Programas",
+                             "a\"b",
+                             "cu$to",
+                             "back\\slash",
+                             "100%",
+                             "crase`x",
+                             "ação 'x' ; & | < > ~ # ( ) *"};
+    for (const char* name : folders) {
+        const QString folder = program.path() + u'/' + QString::fromUtf8(name);
+        ASSERT_TRUE(QDir().mkpath(folder)) << name;
+        desktop.setExecutablePath(folder + QStringLiteral("/tesourim"));
+        ASSERT_TRUE(desktop.writeAutostart()) << name;
+        EXPECT_EQ(execProgram(readFile(entry())), folder + QStringLiteral("/tesourim")) << name;
+        // The desktop's own checker accepts the file.
+        QProcess check;
+        check.start(QStringLiteral("desktop-file-validate"), {entry()});
+        if (check.waitForFinished(10000) && check.exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(check.exitCode(), 0) << name << check.readAllStandardOutput().toStdString();
+        }
+    }
+}
+
+TEST_F(Autostart, PathThatNoEntryCanHoldIsRefused)
+{
+    for (const char* name : {"linha\nnova", "tab\tx", "cr\rx"}) {
+        desktop.setExecutablePath(program.path() + u'/' + QString::fromUtf8(name) + "/tesourim");
+        EXPECT_FALSE(desktop.writeAutostart()) << name;
+        EXPECT_FALSE(desktop.hasAutostart()) << name;
+    }
+}
+
+TEST_F(Autostart, RewriteReplacesTheEntryWholeAndNeverFollowsAPlantedLink)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entry()).path()));
+    // A link planted under the entry's name, pointing at a file of the user.
+    const QString victim = program.path() + QStringLiteral("/importante.txt");
+    writeFile(victim, "dados do usuario\n");
+    ASSERT_TRUE(QFile::link(victim, entry()));
+    EXPECT_FALSE(desktop.hasAutostart());
+    ASSERT_TRUE(desktop.writeAutostart());
+    EXPECT_EQ(readFile(victim), QByteArray("dados do usuario\n"));
+    EXPECT_TRUE(S_ISREG(modeOf(entry())));
+    EXPECT_TRUE(desktop.hasAutostart());
+
+    // An entry already there is replaced by a new file, not written over in place: a second
+    // name of the old file keeps the old text.
+    const QString oldName = config.path() + QStringLiteral("/antigo");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(entry()).constData(), QFile::encodeName(oldName).constData()), 0);
+    const QByteArray before = readFile(entry());
+    desktop.setExecutablePath(program.path() + QStringLiteral("/outro/tesourim"));
+    ASSERT_TRUE(desktop.writeAutostart());
+    EXPECT_EQ(readFile(oldName), before);
+    EXPECT_TRUE(readFile(entry()).contains("/outro/tesourim\""));
+}
+
+TEST_F(Autostart, RemovalAndFailures)
+{
+    // Removing takes the entry away; with none there, there is nothing left to remove either.
+    ASSERT_TRUE(desktop.writeAutostart());
+    EXPECT_TRUE(desktop.removeAutostart());
+    EXPECT_FALSE(desktop.hasAutostart());
+    EXPECT_FALSE(QFile::exists(entry()));
+    EXPECT_TRUE(desktop.removeAutostart());
+
+    // Something that is not an entry under its name cannot be removed.
+    ASSERT_TRUE(QDir().mkpath(entry() + QStringLiteral("/dentro")));
+    EXPECT_FALSE(desktop.removeAutostart());
+    EXPECT_FALSE(desktop.hasAutostart());
+    ASSERT_TRUE(QDir(entry()).removeRecursively());
+
+    // An autostart folder that cannot be made: the write fails and leaves nothing behind.
+    ASSERT_TRUE(QDir(QFileInfo(entry()).path()).removeRecursively());
+    writeFile(QFileInfo(entry()).path(), "um arquivo no lugar da pasta");
+    EXPECT_FALSE(desktop.writeAutostart());
+    EXPECT_FALSE(desktop.hasAutostart());
+}
+
+TEST(AutostartFolder, FollowsXdgConfigHomeOnlyWhenAbsolute)
+{
+    QTemporaryDir home;
+    EnvironmentValue h("HOME", home.path().toUtf8());
+    const struct {
+        std::optional<QByteArray> config;
+        QString folder;
+    } cases[] = {
+        {QByteArray("/srv/cfg"), QStringLiteral("/srv/cfg/autostart")},
+        {std::nullopt, home.path() + QStringLiteral("/.config/autostart")},
+        {QByteArray(""), home.path() + QStringLiteral("/.config/autostart")},
+        {QByteArray("relativo/cfg"), home.path() + QStringLiteral("/.config/autostart")},
+    };
+    for (const auto& c : cases) {
+        EnvironmentValue x("XDG_CONFIG_HOME", c.config);
+        EXPECT_EQ(AutostartEntry::folder(), c.folder) << c.config.value_or("<unset>").constData();
+        EXPECT_EQ(AutostartEntry::path(), c.folder + QStringLiteral("/IniciarPrograma.desktop"));
+    }
+}

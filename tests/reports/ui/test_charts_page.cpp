@@ -1,0 +1,409 @@
+// The charts page under the offscreen platform, over a real database: its controls, when it
+// rebuilds, what the charts draw, the pivot grid and the pivot chart's tool bar.
+#include "DataModuleFixture.h"
+#include "../QtPrinters.h"
+
+#include "base/ui/RadioGroup.h"
+#include "ledger/SelectedMonth.h"
+#include "reports/ChartsData.h"
+#include "reports/ui/ChartsPage.h"
+#include "reports/ui/CounterpartyChart.h"
+#include "reports/ui/DimensionPanel.h"
+#include "reports/ui/PivotChart.h"
+#include "reports/ui/PivotGrid.h"
+#include "reports/ui/PivotModel.h"
+
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using Axis = PivotCube::Axis;
+
+QStringList entries(int first, const QList<std::tuple<int, const char*, const char*, double>>& rows)
+{
+    QStringList s;
+    for (const auto& [fornecedor, tipo, data, valor] : rows)
+        s << QString(
+                 "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, %1, EFETIVADO, BANCO) "
+                 "values (%2, %3, '%4', '%5', %6, 'N', 1)")
+                 .arg(QString(tipo) == "R" ? "VALOR_RECEBIDO" : "VALOR_PAGO")
+                 .arg(first++)
+                 .arg(fornecedor)
+                 .arg(tipo, data)
+                 .arg(valor);
+    return s;
+}
+
+// March 2024: Ana pays 300 and 100, Bruno 600 and receives 50; Bruno paid 40 in February.
+QStringList pageLedger()
+{
+    return QStringList{"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Ana')",
+                       "insert into FORNECEDOR (CODIGO, NOME) values (2, 'Bruno')"} +
+           entries(1, {{1, "P", "2024-03-05", 300},
+                       {1, "P", "2024-03-20", 100},
+                       {2, "P", "2024-03-07", 600},
+                       {2, "R", "2024-03-09", 50},
+                       {2, "P", "2024-02-11", 40}});
+}
+
+QStringList tabs(const QTabWidget* t)
+{
+    QStringList out;
+    for (int i = 0; i < t->count(); ++i)
+        out << t->widget(i)->objectName() + ":" + t->tabText(i);
+    return out;
+}
+
+QStringList items(const RadioGroup* g)
+{
+    QStringList out;
+    for (int i = 0; i < g->count(); ++i)
+        out << g->item(i)->text();
+    return out;
+}
+
+class ChartsPageTest : public DataModuleTest {
+protected:
+    void build(const QStringList& fixture = pageLedger())
+    {
+        open(fixture);
+        page = std::make_unique<ChartsPage>(dm, month);
+        page->resize(1000, 700);
+        page->show();
+        QApplication::processEvents();
+    }
+    QStringList cells()
+    {
+        PivotModel* m = page->HierCubeGrid1->model();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < m->columnCount(); ++c)
+                row << m->index(r, c).data().toString();
+            out << row.join('|');
+        }
+        return out;
+    }
+
+    SelectedMonth month{3, 2024};
+    std::unique_ptr<ChartsPage> page;
+};
+
+TEST_F(ChartsPageTest, ControlsAndSubPagesInOrderRecordSetsClosedUntilShown)
+{
+    build();
+    EXPECT_EQ(page->cbSoNomes->title(), "Periodo");
+    EXPECT_EQ(items(page->cbSoNomes), QStringList({"Mês Selecionado", "Todos os Meses"}));
+    EXPECT_EQ(page->rgTipoConta->title(), "Tipo");
+    EXPECT_EQ(items(page->rgTipoConta), QStringList({"Pagar", "Receber", "Empréstimos Pagos",
+                                                     "Empréstimos Recebidos", "Tudo"}));
+    EXPECT_EQ(page->cbSoNomes->itemIndex(), 0);
+    EXPECT_EQ(page->rgTipoConta->itemIndex(), 0);
+    EXPECT_EQ(tabs(page->cxpagecontrol3),
+              QStringList({"cxTabSheet2:Gráficos", "cxTabSheet6:Pizza", "cxTabSheet13:Barras",
+                           "cxTabSheet15:Super Análise"}));
+    EXPECT_EQ(tabs(page->cxpagecontrol4),
+              QStringList({"cxTabSheet16:Dados", "cxTabSheet17:Gráfico"}));
+    EXPECT_EQ(page->DBChart2->parentWidget(), page->cxTabSheet2);
+    EXPECT_EQ(page->DBChart1->parentWidget(), page->cxTabSheet2);
+    EXPECT_LT(page->DBChart2->y(), page->DBChart1->y());
+    EXPECT_EQ(page->DBChart1->height(), 286);
+    EXPECT_EQ(page->DBChart4->parentWidget(), page->cxTabSheet6);
+    EXPECT_EQ(page->DBChart3->parentWidget(), page->cxTabSheet13);
+    EXPECT_EQ(page->pnlNavega->palette().color(QPalette::Window), QColor(Qt::white));
+
+    EXPECT_FALSE(dm.IBpgarGrafico.active());
+    EXPECT_FALSE(dm.ibcompara.active());
+    EXPECT_TRUE(page->data().cube().isEmpty());
+}
+
+TEST_F(ChartsPageTest, RebuiltOnEachVisitAndChoiceOnly)
+{
+    build();
+    page->cxpagecontrol3->setCurrentIndex(3);
+    page->cxpagecontrol4->setCurrentIndex(1);
+    page->cxTabSheet4Show();
+    EXPECT_EQ(page->cxpagecontrol3->currentIndex(), 0);
+    EXPECT_EQ(page->cxpagecontrol4->currentIndex(), 0);
+    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Ana", "Bruno"}));
+    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({400, 600}));
+
+    // A new entry shows only after the next choice or visit.
+    db.exec(entries(10, {{1, "P", "2024-03-25", 500}}));
+    QApplication::processEvents();
+    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({400, 600}));
+    page->cbSoNomes->item(1)->click();
+    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({900, 640}));
+    EXPECT_FALSE(page->pnlNavega->isVisible());
+    page->rgTipoConta->item(1)->click();
+    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({50}));
+    page->cbSoNomes->item(0)->click();
+    EXPECT_TRUE(page->pnlNavega->isVisible());
+    EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'03/01/2024' and '03/31/2024'"));
+    // The month is read at each rebuild.
+    page->rgTipoConta->item(0)->click();
+    month = SelectedMonth(2, 2024);
+    page->cxTabSheet4Show();
+    EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'02/01/2024' and '02/29/2024'"));
+    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Bruno"}));
+
+    // The data side closed (backup, restore): charts and pivot empty until the next visit.
+    ASSERT_FALSE(page->data().cube().isEmpty());
+    dm.closeRecordSets();
+    EXPECT_TRUE(page->DBChart2->labels().isEmpty());
+    EXPECT_TRUE(page->data().cube().isEmpty());
+    page->cxTabSheet4Show();
+    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Bruno"}));
+    EXPECT_FALSE(page->data().cube().isEmpty());
+}
+
+TEST_F(ChartsPageTest, ChartsDrawEachRowWithMarksAndLegendsAsSet)
+{
+    build();
+    page->cxTabSheet4Show();
+    // Bars and pie of the first sub-page: percentage before the label in the bar legend.
+    EXPECT_EQ(page->DBChart2->markTexts(), QStringList({"Ana 40,0%", "Bruno 60,0%"}));
+    EXPECT_EQ(page->DBChart2->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
+    EXPECT_EQ(page->DBChart1->markTexts(), QStringList({"Ana", "Bruno"}));
+    EXPECT_EQ(page->DBChart1->legendTexts(), QStringList({"Ana", "Bruno"}));
+    // One bar set per row, so one colour per bar.
+    auto* bars = qobject_cast<QAbstractBarSeries*>(page->DBChart2->chart()->series().value(0));
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(bars->count(), 2);
+    EXPECT_NE(bars->barSets().at(0)->brush().gradient()->stops().last().second,
+              bars->barSets().at(1)->brush().gradient()->stops().last().second);
+
+    // The other sub-pages draw when they come into view.
+    EXPECT_TRUE(page->DBChart4->stale());
+    page->cxpagecontrol3->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_FALSE(page->DBChart4->stale());
+    EXPECT_EQ(page->DBChart4->markTexts(), QStringList({"Ana 40,0%", "Bruno 60,0%"}));
+    EXPECT_EQ(page->DBChart4->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
+    page->cxpagecontrol3->setCurrentIndex(2);
+    QApplication::processEvents();
+    EXPECT_EQ(page->DBChart3->markTexts(), QStringList({"400,00", "600,00"}));
+    EXPECT_EQ(page->DBChart3->legendTexts(), QStringList({"Ana", "Bruno"}));
+}
+
+TEST_F(ChartsPageTest, DatabaseErrorShownAndThePageGoesOn)
+{
+    build();
+    page->cxTabSheet4Show();
+    ASSERT_FALSE(page->data().cube().isEmpty());
+    db.exec({"drop table TIPO"});
+    page->rgTipoConta->item(4)->click();
+    ASSERT_EQ(prompter.errors.size(), 1);
+    // The chart totals opened before the pivot source failed.
+    QStringList labels = page->DBChart2->labels();
+    labels.sort();
+    EXPECT_EQ(labels, QStringList({"Ana", "Ana", "Bruno", "Bruno"}));
+    EXPECT_TRUE(page->data().cube().isEmpty());
+    EXPECT_EQ(cells(), QStringList({"Tipo|||Total", "ANO|MES|Fornecedor|SOMA", "Total|||"}));
+}
+
+TEST_F(ChartsPageTest, PivotGridNestedHeadersTotalsFunctionsAndDimensions)
+{
+    build();
+    page->cbSoNomes->item(1)->click();
+    page->rgTipoConta->item(4)->click();
+    PivotGrid* grid = page->HierCubeGrid1;
+    PivotModel* model = grid->model();
+    // Column band and captions, then year, month and counterparty nested down the rows (a member
+    // named on the first row of its run), the totals last.
+    EXPECT_EQ(cells(),
+              QStringList({"Tipo|||Pagar|Receber|Total", "ANO|MES|Fornecedor|SOMA|SOMA|SOMA",
+                           "▾ 2024|▾ 02|Bruno|40,00||40,00", "|▾ 03|Ana|400,00||400,00",
+                           "||Bruno|600,00|50,00|650,00", "Total|||1.040,00|50,00|1.090,00"}));
+    QStringList spans;
+    for (const PivotModel::Span& s : model->spans())
+        spans << QString("%1,%2 %3x%4").arg(s.row).arg(s.column).arg(s.rows).arg(s.columns);
+    EXPECT_EQ(spans, QStringList({"0,0 1x3", "5,0 1x3"}));
+    EXPECT_TRUE(model->index(2, 3).data(Qt::FontRole).value<QFont>().family() == "Tahoma");
+    EXPECT_TRUE(model->index(0, 3).data(Qt::FontRole).value<QFont>().bold());
+
+    // The function and sub-function chosen apply to every cell and total.
+    EXPECT_EQ(grid->summaryCaption->text(), "SOMA");
+    ASSERT_EQ(grid->functionBox->count(), 11);
+    EXPECT_EQ(grid->functionBox->itemText(6), "Standard deviation");
+    ASSERT_EQ(grid->subFunctionBox->count(), 9);
+    EXPECT_EQ(grid->subFunctionBox->itemText(3), "% ROW");
+    grid->functionBox->setCurrentIndex(1);
+    EXPECT_EQ(cells().at(5), "Total|||3|1|4");
+    grid->subFunctionBox->setCurrentIndex(4);
+    EXPECT_EQ(cells().at(4), "||Bruno|33,3%|100,0%|50,0%");
+
+    // A click on the year collapses it to its subtotal, a second click expands it again.
+    grid->functionBox->setCurrentIndex(0);
+    grid->subFunctionBox->setCurrentIndex(0);
+    grid->table->clicked(model->index(2, 0));
+    EXPECT_EQ(cells().at(2), "▸ 2024|||1.040,00|50,00|1.090,00");
+    EXPECT_EQ(model->rowCount(), 4);
+    grid->table->clicked(model->index(2, 0));
+    EXPECT_EQ(model->rowCount(), 6);
+
+    // The type moved to the rows, then the year to the columns.
+    DimensionPanel* panel = grid->dimensions;
+    ASSERT_TRUE(panel->choose("Tipo"));
+    panel->toRows->click();
+    EXPECT_EQ(panel->columnList->count(), 0);
+    EXPECT_EQ(cells().at(0), "ANO|MES|Fornecedor|Tipo|SOMA");
+    ASSERT_TRUE(panel->choose("ANO"));
+    panel->toColumns->click();
+    EXPECT_EQ(cells().at(0), "ANO|||2024|Total");
+    EXPECT_EQ(cells().at(1), "MES|Fornecedor|Tipo|SOMA|SOMA");
+    ASSERT_TRUE(panel->choose("Tipo"));
+    panel->up->click();
+    EXPECT_EQ(cells().at(1), "MES|Tipo|Fornecedor|SOMA|SOMA");
+}
+
+TEST_F(ChartsPageTest, PivotGridLabelColumnsShowLongNamesWhole)
+{
+    const QString name = QString::fromUtf8("Conceição Ferreira Nascimento");
+    build(QStringList{"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Conceição Ferreira "
+                      "Nascimento')"} +
+          entries(1, {{1, "P", "2024-03-05", 300}}));
+    page->cbSoNomes->item(1)->click();
+    PivotGrid* grid = page->HierCubeGrid1;
+    QTableView* table = grid->table;
+    int column = -1;
+    for (int c = 0; c < grid->model()->labelColumns(); ++c)
+        if (grid->model()->index(2, c).data().toString() == name)
+            column = c;
+    ASSERT_GE(column, 0) << cells().join('\n').toStdString();
+    EXPECT_GE(table->columnWidth(column), table->fontMetrics().horizontalAdvance(name));
+    // Short members keep the usual width.
+    EXPECT_EQ(table->columnWidth(0), 110);
+}
+
+TEST_F(ChartsPageTest, ChartToolBarMenusAndHandlers)
+{
+    build();
+    PivotChart* chart = page->xChart;
+    const QList<QToolButton*> buttons = {chart->DimBtn, chart->ColorBtn, chart->SortBtn,
+                                         chart->SeriesBtn};
+    // Buttons in order, separated, each with its menu, start picture and no hint.
+    QStringList bar;
+    for (QAction* a : chart->ChartToolBar->actions())
+        bar << (a->isSeparator() ? QString("|")
+                                 : chart->ChartToolBar->widgetForAction(a)->objectName());
+    EXPECT_EQ(bar, QStringList({"DimBtn", "|", "ColorBtn", "|", "SortBtn", "|", "SeriesBtn"}));
+    const int startPictures[] = {0, 3, 4, 8};
+    const QList<QMenu*> menus = {chart->DimMenu, chart->ColorMenu, chart->SortMenu,
+                                 chart->SeriesMenu};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(buttons[i]->menu(), menus[i]);
+        EXPECT_EQ(PivotChart::pictureOf(buttons[i]), startPictures[i]);
+        EXPECT_TRUE(buttons[i]->toolTip().isEmpty());
+        EXPECT_EQ(buttons[i]->popupMode(), QToolButton::InstantPopup);
+    }
+    QStringList menuItems;
+    for (QMenu* m : menus)
+        for (QAction* a : m->actions())
+            menuItems << a->text() + " " + QString::number([&] {
+                             for (int p = 0; p < PivotChart::kPictureCount; ++p)
+                                 if (a->icon().cacheKey() == PivotChart::picture(p).cacheKey())
+                                     return p;
+                             return -1;
+                         }());
+    EXPECT_EQ(menuItems, QStringList({"Use Linhas 0", "Use Colunas 1", "Maiores Valores 3",
+                                      "Menores Valores 2", "Ordenar Padrão 6", "Ordenar por Nome 5",
+                                      "Ordenar Por Valor 4", "Barra 8", "Linha 10",
+                                      "Barra Horizontal 9", "Pontos 7", "Pizza 11", "Area 12"}));
+
+    struct Case {
+        QAction* item;
+        QToolButton* button;
+        int picture;
+        const char* hint;
+        std::function<bool(const PivotChartData::Settings&)> set;
+    };
+    using K = PivotChartData::Kind;
+    using S = PivotChartData::Sort;
+    const Case cases[] = {
+        {chart->Usecolumns1, chart->DimBtn, 1, "Use columns", [](auto& s) { return !s.useRows; }},
+        {chart->Userows1, chart->DimBtn, 0, "Use rows", [](auto& s) { return s.useRows; }},
+        {chart->Lowestvaluesishot1, chart->ColorBtn, 2, "Lowest values is hot",
+         [](auto& s) { return !s.highestHot; }},
+        {chart->Highestvaluesishot1, chart->ColorBtn, 3, "Highest values is hot",
+         [](auto& s) { return s.highestHot; }},
+        {chart->Sortinglikeinthegrid1, chart->SortBtn, 6, "Sorting like in the grid",
+         [](auto& s) { return s.sort == S::GridOrder; }},
+        {chart->Sortingbynames1, chart->SortBtn, 5, "Sorting by names",
+         [](auto& s) { return s.sort == S::ByName; }},
+        {chart->Sortingbyvalues1, chart->SortBtn, 4, "Sorting by values",
+         [](auto& s) { return s.sort == S::ByValue; }},
+        {chart->Line1, chart->SeriesBtn, 10, "Line series",
+         [](auto& s) { return s.kind == K::Line; }},
+        {chart->Horizontalbar1, chart->SeriesBtn, 9, "Horizontal bar series",
+         [](auto& s) { return s.kind == K::HorizontalBar; }},
+        {chart->Point1, chart->SeriesBtn, 7, "Point series",
+         [](auto& s) { return s.kind == K::Point; }},
+        {chart->Pie1, chart->SeriesBtn, 11, "Pie series", [](auto& s) { return s.kind == K::Pie; }},
+        {chart->Area1, chart->SeriesBtn, 12, "Area series",
+         [](auto& s) { return s.kind == K::Area; }},
+        {chart->Bar1, chart->SeriesBtn, 8, "Bar series", [](auto& s) { return s.kind == K::Bar; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        c.item->trigger();
+        EXPECT_EQ(PivotChart::pictureOf(c.button), c.picture);
+        EXPECT_EQ(c.button->icon().cacheKey(), PivotChart::picture(c.picture).cacheKey());
+        EXPECT_EQ(c.button->toolTip(), c.hint);
+        EXPECT_TRUE(c.set(chart->settings()));
+    }
+}
+
+TEST_F(ChartsPageTest, PivotChartFollowsTheGridAndItsSettings)
+{
+    build();
+    page->cbSoNomes->item(1)->click();
+    page->rgTipoConta->item(4)->click();
+    PivotChart* chart = page->xChart;
+    EXPECT_EQ(chart->xChart->chart()->title(), "Super Análise");
+    page->cxpagecontrol3->setCurrentIndex(3);
+    page->cxpagecontrol4->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_FALSE(chart->stale());
+    // Rows of the grid by value (the start), one series per column.
+    EXPECT_EQ(chart->drawn().points,
+              QStringList({"2024 / 03 / Bruno", "2024 / 03 / Ana", "2024 / 02 / Bruno"}));
+    ASSERT_EQ(chart->drawn().series.size(), 2u);
+    EXPECT_EQ(chart->drawn().series[0].name, "Pagar");
+    EXPECT_EQ(chart->drawn().series[0].values, std::vector<double>({600, 400, 40}));
+    EXPECT_EQ(chart->drawn().series[0].heat, 1.0);  // the highest total is hot
+    EXPECT_EQ(chart->drawn().series[1].heat, 0.0);
+    chart->Lowestvaluesishot1->trigger();
+    EXPECT_EQ(chart->drawn().series[0].heat, 0.0);
+    chart->Sortingbynames1->trigger();
+    EXPECT_EQ(chart->drawn().points,
+              QStringList({"2024 / 02 / Bruno", "2024 / 03 / Ana", "2024 / 03 / Bruno"}));
+    chart->Usecolumns1->trigger();
+    EXPECT_EQ(chart->drawn().points, QStringList({"Pagar", "Receber"}));
+    EXPECT_EQ(chart->drawn().series.size(), 3u);
+    // A change of the grid's summary draws again.
+    page->HierCubeGrid1->functionBox->setCurrentIndex(1);
+    EXPECT_EQ(chart->drawn().pointTotals, std::vector<double>({3, 1}));
+    for (QAction* kind : {chart->Line1, chart->Horizontalbar1, chart->Point1, chart->Pie1,
+                          chart->Area1, chart->Bar1}) {
+        kind->trigger();
+        EXPECT_FALSE(chart->xChart->chart()->series().isEmpty()) << kind->text().toStdString();
+    }
+}
+
+}  // namespace

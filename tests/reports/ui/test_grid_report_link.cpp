@@ -1,0 +1,310 @@
+// Printing the pages' grids and exporting the ledger from the main window, over a real database:
+// each "Imprimir" link previews its own grid; the ledger's report, printed to a PDF file and read
+// back with the PDF tools, holds the page header with its place-holders filled in, the rows and
+// group sums the grid shows, and keeps to the page's size and margins.
+#include "../ReportsFixture.h"
+#include "../XlsxSheet.h"
+
+#include "accounts/ui/BankPage.h"
+#include "accounts/ui/CounterpartyPage.h"
+#include "grid/ui/DataGrid.h"
+#include "base/ui/LinkLabel.h"
+#include "ledger/ui/HeaderPanel.h"
+#include "ledger/ui/LedgerPage.h"
+#include "reports/ui/ComponentPrinter.h"
+#include "reports/ui/GridReportLink.h"
+#include "shell/Core.h"
+#include "shell/ui/MainWindow.h"
+#include "standard/ui/StandardPage.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString withoutBlanks(QString s)
+{
+    return s.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// A word of a PDF page with its box, in points from the page's top left corner.
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+struct PdfPages {
+    explicit PdfPages(const QString& file)
+    {
+        text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, "-"});
+        const QString box = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, "-"});
+        static const QRegularExpression pageRe(
+            QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\""));
+        static const QRegularExpression wordRe(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        for (auto m = pageRe.globalMatch(box); m.hasNext();) {
+            const auto match = m.next();
+            sizes << QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+        }
+        for (auto m = wordRe.globalMatch(box); m.hasNext();) {
+            const auto w = m.next();
+            words.push_back({w.captured(5), w.captured(1).toDouble(), w.captured(2).toDouble(),
+                             w.captured(3).toDouble(), w.captured(4).toDouble()});
+        }
+    }
+    QString text;
+    QList<QSizeF> sizes;
+    std::vector<Word> words;
+};
+
+class PrintingTest : public ReportsFixture {
+protected:
+    void open(bool withRows = true)
+    {
+        if (withRows)
+            db.exec(reportRows());
+        core = std::make_unique<Core>();
+        w = std::make_unique<TfrmPrincipalTesourim>(*core);
+        ASSERT_TRUE(w->FormCreate());
+        selectMonth(5, 2024);
+    }
+    void selectMonth(int month, int year)
+    {
+        w->core().ledger.selectMonth(SelectedMonth(month, year));
+        ASSERT_TRUE(w->core().ledger.reload());
+    }
+    // Prints a link to a PDF file, with fixed values for the place-holders.
+    PdfPages printToPdf(const char* linkName)
+    {
+        GridReportLink* link = w->dxComponentPrinter2->link(QString::fromLatin1(linkName));
+        EXPECT_NE(link, nullptr);
+        QPrinter printer(QPrinter::HighResolution);
+        GridReportLink::setUpPage(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = out.filePath(QStringLiteral("%1.pdf").arg(linkName));
+        printer.setOutputFileName(file);
+        link->print(&printer, values);
+        return PdfPages(file);
+    }
+
+    const ReportTitle::Values values{QStringLiteral("estacao7"), QStringLiteral("joana"),
+                                     QDateTime(QDate(2026, 12, 13), QTime(10, 30, 15))};
+    QTemporaryDir out;
+    std::unique_ptr<Core> core;
+    std::unique_ptr<TfrmPrincipalTesourim> w;
+};
+
+TEST_F(PrintingTest, EachLinkPreviewsItsOwnGridAndStaysTheCurrentLink)
+{
+    open();
+    ComponentPrinter* printer = w->dxComponentPrinter2;
+    ASSERT_EQ(printer->currentLink()->objectName(), "prCxgrid");
+    // The bank page's link offers its two reports in a menu: -1 closes the menu unchosen.
+    struct Case {
+        LinkLabel* link;
+        int menuChoice;
+        const char* reportLink;
+        DataGrid* grid;
+    };
+    BankPage* bank = w->bankPage();
+    const Case cases[] = {
+        {w->standardPage()->cxLabel8, 0, "prcxgrid4", w->standardPage()->cxGrid4},
+        {w->counterpartyPage()->cxLabel7, 0, "prcxgrid2", w->counterpartyPage()->cxGrid2},
+        {bank->cxLabel10, 0, "prcxgrid1", bank->cxGrid1},
+        {bank->cxLabel10, 1, "prcxgrid3", bank->cxGrid3},
+        {bank->cxLabel10, -1, nullptr, nullptr},
+        {w->ledgerPage()->cxLabel3, 0, "prCxgrid", w->ledgerPage()->cxGrid},
+    };
+    const char* current = "prCxgrid";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reportLink ? c.reportLink : "menu closed");
+        QString previewed;
+        DataGrid* grid = nullptr;
+        bool modal = false;
+        auto watch = QObject::connect(printer, &ComponentPrinter::previewOpened,
+                                      [&](QPrintPreviewDialog* dialog) {
+                                          previewed = printer->currentLink()->objectName();
+                                          grid = printer->currentLink()->grid();
+                                          modal = dialog->isModal() && dialog->isVisible();
+                                          dialog->reject();
+                                      });
+        if (c.link == bank->cxLabel10)
+            QTimer::singleShot(0, [&c] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(menu, nullptr);
+                ASSERT_EQ(menu->actions().size(), 2);
+                if (c.menuChoice < 0) {
+                    QTest::keyClick(menu, Qt::Key_Escape);
+                    return;
+                }
+                menu->setActiveAction(menu->actions().at(c.menuChoice));
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+        QTest::mouseClick(c.link, Qt::LeftButton);
+        QObject::disconnect(watch);
+        if (c.reportLink)
+            current = c.reportLink;
+        EXPECT_EQ(previewed.toStdString(), c.reportLink ? c.reportLink : "");
+        EXPECT_EQ(grid, c.grid);
+        EXPECT_EQ(modal, c.reportLink != nullptr);
+        // The link stays current after its preview closes.
+        EXPECT_EQ(printer->currentLink()->objectName().toStdString(), current);
+    }
+}
+
+TEST_F(PrintingTest, LedgerReportHoldsTitlesRowsAndGroupSumsAsTheGridShowsThem)
+{
+    open();
+    // Only the entries to pay, as the header's filter asks.
+    w->core().ledger.filter().kinds = LedgerFilter::Pay;
+    ASSERT_TRUE(w->core().ledger.reload());
+    DataGrid* grid = w->ledgerPage()->cxGrid;
+    ASSERT_EQ(w->core().data.IbLancamentos.recordCount(), 5);
+
+    const PdfPages pdf = printToPdf("prCxgrid");
+    ASSERT_EQ(pdf.sizes.size(), 1);
+    const QString flat = withoutBlanks(pdf.text);
+    EXPECT_TRUE(pdf.text.contains("Tesourim"));
+    EXPECT_TRUE(flat.contains("estacao7joana10:30:1513/12/2026")) << pdf.text.toStdString();
+    for (const char* shown : {"Aluguel", "Conta de luz", "Padaria", "Sem cadastro", "Mercado"})
+        EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(shown))) << shown;
+    for (const char* hidden : {"Salário", "Consultoria", "Junho"})
+        EXPECT_FALSE(pdf.text.contains(QString::fromUtf8(hidden))) << hidden;
+    // The captions of the visible columns, in screen order.
+    int at = -1;
+    for (int c : grid->visibleColumns()) {
+        const QString caption = withoutBlanks(grid->captionOf(c));
+        if (caption.isEmpty())
+            continue;
+        const int next = flat.indexOf(caption, at + 1);
+        EXPECT_GT(next, at) << caption.toStdString();
+        at = next;
+    }
+    // Each group row as the grid writes it, sums included, and each group footer's sums.
+    GroupingModel* groups = grid->groupingModel();
+    ASSERT_GE(groups->groupCount(), 1);
+    const int paid = grid->column(QStringLiteral("VALOR_PAGO"))->modelColumn();
+    for (int g = 0; g < groups->groupCount(); ++g) {
+        const QString label = groups->groupIndex(g).data().toString();
+        EXPECT_TRUE(label.contains(groups->formatSum(paid, 1679.5)));
+        EXPECT_TRUE(flat.contains(withoutBlanks(label))) << label.toStdString();
+    }
+    EXPECT_EQ(flat.count(withoutBlanks(groups->formatSum(paid, 1679.5))), 2);
+}
+
+TEST_F(PrintingTest, PagesKeepToLetterAndTheirMarginsAndWideReportsShrink)
+{
+    open();
+    // A column far wider than the page: the report is shrunk to the page width.
+    DataGrid* grid = w->ledgerPage()->cxGrid;
+    const int history = grid->column(QStringLiteral("HISTORICO"))->modelColumn();
+    grid->header()->resizeSection(history, 4000);
+    const PdfPages pdf = printToPdf("prCxgrid");
+    ASSERT_FALSE(pdf.sizes.isEmpty());
+    for (const QSizeF& size : pdf.sizes) {
+        EXPECT_NEAR(size.width(), 612, 0.5);   // 215.9 mm
+        EXPECT_NEAR(size.height(), 792, 0.5);  // 279.4 mm
+    }
+    const double margin = 36, header = 18;  // 12.7 mm, 6.35 mm
+    ASSERT_FALSE(pdf.words.empty());
+    bool sawTitle = false, sawRow = false;
+    for (const Word& word : pdf.words) {
+        EXPECT_GE(word.xMin, margin - 0.5) << word.text.toStdString();
+        EXPECT_LE(word.xMax, 612 - margin + 0.5) << word.text.toStdString();
+        EXPECT_LE(word.yMax, 792 - margin + 0.5) << word.text.toStdString();
+        if (word.text == "Tesourim") {
+            sawTitle = true;
+            EXPECT_GE(word.yMin, header - 0.5);
+            EXPECT_LE(word.yMax, margin + 0.5);
+        } else if (word.text == "Aluguel") {
+            sawRow = true;
+            EXPECT_GE(word.yMin, margin - 0.5);
+        }
+    }
+    EXPECT_TRUE(sawTitle);
+    EXPECT_TRUE(sawRow);
+}
+
+TEST_F(PrintingTest, AccountsReportKeepsItsTextReadableOnTheDarkTiledPage)
+{
+    open();
+    const PdfPages pdf = printToPdf("prcxgrid3");
+    const auto word = std::find_if(pdf.words.begin(), pdf.words.end(),
+                                   [](const Word& w) { return w.text == "DINHEIRO"; });
+    ASSERT_NE(word, pdf.words.end()) << pdf.text.toStdString();
+    // The page as an image at one pixel per point.
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+         QStringLiteral("-singlefile"), out.filePath("prcxgrid3.pdf"), out.filePath("page")});
+    const QImage page(out.filePath("page.png"));
+    ASSERT_FALSE(page.isNull());
+    auto lightness = [&page](const QRect& r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n)
+                sum += QColor(page.pixel(x, y)).lightness();
+        return n ? sum / n : 0;
+    };
+    // Dark where the page shows, light under the account's name, with dark letters on it.
+    EXPECT_LT(lightness(QRect(2, 2, 20, 20)), 80);
+    const QRect text(QPoint(int(word->xMin), int(word->yMin)),
+                     QPoint(int(word->xMax), int(word->yMax)));
+    EXPECT_GT(lightness(text), 150);
+    int darkest = 255;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+        for (int x = text.left(); x <= text.right(); ++x)
+            darkest = qMin(darkest, QColor(page.pixel(x, y)).lightness());
+    EXPECT_LT(darkest, 100);
+}
+
+TEST_F(PrintingTest, EmptyGridPrintsThePageHeaderOnly)
+{
+    open();
+    selectMonth(1, 2030);
+    ASSERT_EQ(w->core().data.IbLancamentos.recordCount(), 0);
+    const PdfPages pdf = printToPdf("prCxgrid");
+    EXPECT_EQ(pdf.sizes.size(), 1);
+    QStringList words;
+    for (const Word& word : pdf.words)
+        words << word.text;
+    EXPECT_EQ(words, (QStringList{"Tesourim", "estacao7joana10:30:1513/12/2026"}));
+}
+
+TEST_F(PrintingTest, ExcelLinkExportsTheLedgerAsFiltered)
+{
+    open();
+    w->core().ledger.filter().kinds = LedgerFilter::Receive;
+    ASSERT_TRUE(w->core().ledger.reload());
+    const QString file = out.filePath(QStringLiteral("recebimentos.xlsx"));
+    w->chooseExportFile = [file] { return file; };
+    QTest::mouseClick(w->header()->cxLabel6, Qt::LeftButton);
+    const XlsxSheet sheet(file);
+    EXPECT_EQ(sheet.rows, 3);
+    EXPECT_EQ(sheet.at("J2").text, "Salário");
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened.front().toLocalFile(), file);
+}
+
+}  // namespace
