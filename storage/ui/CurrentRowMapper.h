@@ -16,7 +16,8 @@ class QAbstractItemModel;
 // a panel control edit the record through one path. Unlike QDataWidgetMapper it keeps what the
 // record set needs of them: a control hands in what it still holds before the row is written
 // (refusing the post when the field refuses it) and drops it when the row is cancelled, and a
-// refusal is told to the user here, at the window's edge.
+// refusal is told to the user here, at the window's edge. A control's field is one of the model's
+// columns, as a QDataWidgetMapper section is.
 class CurrentRowMapper : public QObject {
     Q_OBJECT
 public:

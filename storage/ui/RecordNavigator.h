@@ -37,8 +37,8 @@ public:
     // Flat buttons show their frame only under the mouse.
     void setFlat(bool on);
     void setConfirmDelete(bool on) { confirmDelete_ = on; }
-    // The fields whose texts name the current row in the delete question, in order; blanks are
-    // left out.
+    // The fields whose texts name the current row in the delete question, in order, as the model
+    // shows them (columns of the page's grid); blanks are left out.
     void setRowNameFields(const QStringList& fields) { nameFields_ = fields; }
     // The delete question for the current row.
     QString deleteQuestion() const;
