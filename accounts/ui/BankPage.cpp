@@ -53,7 +53,6 @@ BankPage::BankPage(DataModule& dm, Accounts& accounts, QWidget* parent)
 
     DBNavigator4 = new RecordNavigator(page);
     DBNavigator4->setObjectName(QStringLiteral("DBNavigator4"));
-    DBNavigator4->setRecordSet(&dm_.ibBanco);
     DBNavigator4->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
@@ -130,7 +129,7 @@ void BankPage::fitAccountsHeight()
 void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
-    GridBinding::bind(g, &dm_.ibBanco);
+    DBNavigator4->setModel(GridBinding::bind(g, &dm_.ibBanco));
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator4, &RecordNavigator::buttonPressed, cxGrid3,
             [this](RecordNavigator::Button b) {

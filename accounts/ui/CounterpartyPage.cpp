@@ -21,7 +21,6 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
 
     DBNavigator2 = new RecordNavigator(page);
     DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
-    DBNavigator2->setRecordSet(&fornecedor);
     DBNavigator2->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
@@ -52,7 +51,7 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
     cxGrid2 = new DataGrid(page);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     DataGrid& g = *cxGrid2;
-    GridBinding::bind(g, &fornecedor);
+    DBNavigator2->setModel(GridBinding::bind(g, &fornecedor));
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator2, &RecordNavigator::buttonPressed, cxGrid2,
             [this](RecordNavigator::Button b) {

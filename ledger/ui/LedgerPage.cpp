@@ -48,7 +48,6 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
 
     DBNavigator1 = new RecordNavigator(page);
     DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setRecordSet(&dm_.IbLancamentos);
     DBNavigator1->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
@@ -121,7 +120,9 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
 void LedgerPage::buildGrid()
 {
     DataGrid& g = *cxGrid;
-    GridBinding::bind(g, &dm_.IbLancamentos);
+    // The grid, the editor panel and the navigator edit the entries through one model.
+    model_ = GridBinding::bind(g, &dm_.IbLancamentos);
+    DBNavigator1->setModel(model_);
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator1, &RecordNavigator::buttonPressed, cxGrid,
             [this](RecordNavigator::Button b) {
@@ -176,7 +177,6 @@ void LedgerPage::buildGrid()
 
 void LedgerPage::buildEditor()
 {
-    RecordSet& rs = dm_.IbLancamentos;
     pnlEdita->setAutoFillBackground(true);
     QPalette p = pnlEdita->palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -197,13 +197,15 @@ void LedgerPage::buildEditor()
     fields->setObjectName(QStringLiteral("pnlEditaCampos"));
     auto* f = new QVBoxLayout(fields);
     f->setContentsMargins(0, 0, 0, 0);
-    tipoEdit = new DbLookupCombo(rs, Titulos::LCK_TIPO, fields);
-    fornecedorEdit = new DbLookupCombo(rs, Titulos::LCK_FORNECEDOR, fields);
-    dataEdit = new DbEdit(rs, Titulos::DATA, fields);
-    pagoEdit = new DbEdit(rs, Titulos::VALOR_PAGO, fields);
-    recebidoEdit = new DbEdit(rs, Titulos::VALOR_RECEBIDO, fields);
-    liquidadoEdit = new DbEdit(rs, Titulos::VALOR_INTEGRALIZADO, fields);
-    historicoEdit = new DbMemo(rs, Titulos::HISTORICO, fields);
+    // The panel shows the grid's current row, every field a column of the grid.
+    auto* mapper = new CurrentRowMapper(*model_, pnlEdita);
+    tipoEdit = new DbLookupCombo(*mapper, Titulos::LCK_TIPO, fields);
+    fornecedorEdit = new DbLookupCombo(*mapper, Titulos::LCK_FORNECEDOR, fields);
+    dataEdit = new DbEdit(*mapper, Titulos::DATA, fields);
+    pagoEdit = new DbEdit(*mapper, Titulos::VALOR_PAGO, fields);
+    recebidoEdit = new DbEdit(*mapper, Titulos::VALOR_RECEBIDO, fields);
+    liquidadoEdit = new DbEdit(*mapper, Titulos::VALOR_INTEGRALIZADO, fields);
+    historicoEdit = new DbMemo(*mapper, Titulos::HISTORICO, fields);
     const std::pair<QString, QWidget*> rows[] = {
         {QStringLiteral("Tipo"), tipoEdit},
         {QStringLiteral("Fornecedor"), fornecedorEdit},

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class RecordNavigator;
+class RecordSetModel;
 struct LedgerFilter;
 
 // The "Mensal" page: the entries of the selected month in a grid grouped by type, the entry
@@ -71,4 +72,5 @@ private:
 
     DataModule& dm_;
     Ledger& ledger_;
+    RecordSetModel* model_ = nullptr;
 };

@@ -24,11 +24,9 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
     QWidget* page = this;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    RecordSet& fixo = dm_.ibLancFixo;
 
     DBNavigator3 = new RecordNavigator(page);
     DBNavigator3->setObjectName(QStringLiteral("DBNavigator3"));
-    DBNavigator3->setRecordSet(&fixo);
     DBNavigator3->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
@@ -90,7 +88,7 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
 void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
-    GridBinding::bind(g, &dm_.ibLancFixo);
+    DBNavigator3->setModel(GridBinding::bind(g, &dm_.ibLancFixo));
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator3, &RecordNavigator::buttonPressed, cxGrid4,
             [this](RecordNavigator::Button b) {

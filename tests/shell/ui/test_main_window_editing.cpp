@@ -205,11 +205,13 @@ TEST_F(EditingTest, ARefusedEntryIsToldOnceAndEveryRowStaysInTheGrid)
         const char* name;
         bool fresh;
         const char* where;  // the amount is typed into the panel or into the grid cell
+        bool leaving;       // posted by picking another row of the grid rather than "Gravar"
     };
     const Case cases[] = {
-        {"edited, panel", false, "panel"},
-        {"new, panel", true, "panel"},
-        {"new, grid", true, "grid"},
+        {"edited, panel", false, "panel", false},
+        {"new, panel", true, "panel", false},
+        {"new, grid", true, "grid", false},
+        {"edited, grid, another row picked", false, "grid", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,10 +230,17 @@ TEST_F(EditingTest, ARefusedEntryIsToldOnceAndEveryRowStaysInTheGrid)
             clickCell(grid, lanc().recNo(), "VALOR_RECEBIDO");
             type("10");
         }
-        click(ledgerNavigator(), RecordNavigator::Post);
+        const int row = lanc().recNo();
+        if (c.leaving)
+            clickCell(grid, row == 0 ? 1 : 0, "DATA");
+        else
+            click(ledgerNavigator(), RecordNavigator::Post);
         QCoreApplication::processEvents();
         EXPECT_EQ(prompter.errors.size() + prompter.messages.size() + prompter.notices.size(), 1)
             << (prompter.notices + prompter.errors + prompter.messages).join("|").toStdString();
+        // The ledger stays where it was, and so does the grid: a refused row is not left.
+        EXPECT_EQ(lanc().recNo(), row);
+        EXPECT_EQ(grid->currentSourceRow(), row);
         click(ledgerNavigator(), RecordNavigator::Cancel);
         EXPECT_EQ(lanc().state(), RecordSet::State::Browse);
         EXPECT_EQ(lanc().recordCount(), 6);

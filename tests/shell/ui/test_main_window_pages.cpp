@@ -2,6 +2,8 @@
 // navigator, the window on a small screen, and the free width and one look of every page.
 #include "PagesFixture.h"
 
+#include "storage/ui/GridBinding.h"
+
 namespace {
 
 const char* const kPrintHint = "Abre o Gerenciador de impressão com base nos dados na tela";
@@ -107,16 +109,23 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
     EXPECT_TRUE(standard->cxGrid4->summaries(DataGrid::Placement::Footer).isEmpty());
 
     const QStringList five{"Novo", "Apagar", "Alterar", "Gravar", "Cancelar"};
-    const std::pair<const RecordNavigator*, const RecordSet*> navigators[] = {
-        {ledger->DBNavigator1, &w->core().data.IbLancamentos},
-        {standard->DBNavigator3, &w->core().data.ibLancFixo},
-        {bank->DBNavigator4, &w->core().data.ibBanco},
-        {counterparty->DBNavigator2, &w->core().data.ibFornecedor},
+    // Each navigator works on the model its page's grid shows.
+    const struct {
+        const RecordNavigator* navigator;
+        const DataGrid* grid;
+        const RecordSet* recordSet;
+    } navigators[] = {
+        {ledger->DBNavigator1, ledger->cxGrid, &w->core().data.IbLancamentos},
+        {standard->DBNavigator3, standard->cxGrid4, &w->core().data.ibLancFixo},
+        {bank->DBNavigator4, bank->cxGrid3, &w->core().data.ibBanco},
+        {counterparty->DBNavigator2, counterparty->cxGrid2, &w->core().data.ibFornecedor},
     };
-    for (const auto& [navigator, recordSet] : navigators) {
-        SCOPED_TRACE(navigator->objectName().toStdString());
-        EXPECT_EQ(shownButtons(navigator), five);
-        EXPECT_EQ(navigator->recordSet(), recordSet);
+    for (const auto& n : navigators) {
+        SCOPED_TRACE(n.navigator->objectName().toStdString());
+        EXPECT_EQ(shownButtons(n.navigator), five);
+        ASSERT_NE(n.navigator->model(), nullptr);
+        EXPECT_EQ(n.navigator->model(), GridBinding::modelOf(*n.grid));
+        EXPECT_EQ(n.navigator->model()->recordSet(), n.recordSet);
     }
 
     for (const LinkLabel* print : {standard->cxLabel8, bank->cxLabel10, counterparty->cxLabel7}) {
