@@ -1,6 +1,7 @@
 // "Restaurar Backup" from the main window's menu: the data side closes and reopens on the
 // restored file.
 #include "BackupDialogFixture.h"
+#include "WidgetByName.h"
 
 #include "ledger/ui/LedgerPage.h"
 #include "maintenance/ui/TfrmZIP.h"
@@ -33,7 +34,7 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
         closedWhileOpen = !core.data.IBDatabase.isOpen();
         select(*dialog, archive);
         prompter.answers = {true};
-        dialog->Button2->click();
+        widget<QPushButton>(*dialog, "Button2")->click();
         if (dialog->isVisible())
             dialog->reject();
     });

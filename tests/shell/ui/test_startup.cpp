@@ -1,4 +1,5 @@
 #include "ScriptedPrompter.h"
+#include "WidgetByName.h"
 #include "TempDatabase.h"
 
 #include "TestDesktop.h"
@@ -69,7 +70,7 @@ protected:
                 return;
             const auto* main = qobject_cast<TfrmPrincipalTesourim*>(status->parentWidget());
             statusShown.append(main && main->isVisible() ? "after the main window" : "alone");
-            status->BtnSair->click();
+            widget<QPushButton>(*status, "BtnSair")->click();
         });
         statusWatch.start(20);
     }
