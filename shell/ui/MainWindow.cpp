@@ -151,11 +151,8 @@ void TfrmPrincipalTesourim::buildPages()
     counterpartyPage_ = new CounterpartyPage(core_.data, cxpagecontrol2);
     standardPage_ = new StandardPage(core_.data, core_.ledger, core_.standard, cxpagecontrol2);
     chartsPage_ = new ChartsPage(core_.data, core_.ledger.month(), cxpagecontrol2);
-    chartsPage_->setObjectName(QStringLiteral("cxTabSheet4"));
     configurationPage_ = new ConfigurationPage(core_.profile, core_.autostart, cxpagecontrol2);
-    configurationPage_->setObjectName(QStringLiteral("cxTabSheet7"));
     onlinePage_ = new OnlinePage(openAddress, cxpagecontrol2);
-    onlinePage_->setObjectName(QStringLiteral("cxTabSheet711"));
 
     struct PageDef {
         QWidget* page;
@@ -227,7 +224,7 @@ void TfrmPrincipalTesourim::connectPages()
     connect(h, &HeaderPanel::backupRequested, this, &TfrmPrincipalTesourim::FazerBackup1Click);
     connect(h, &HeaderPanel::statusRequested, this, &TfrmPrincipalTesourim::cxLabel5Click);
     connect(&ledger, &Ledger::monthChanged, chartsPage_,
-            [this] { chartsPage_->lblMES2->setText(Panel4->lblMES->text()); });
+            [this, &ledger] { chartsPage_->showMonth(ledger.month()); });
     connect(cxpagecontrol2, &QTabWidget::currentChanged, this, [this](int i) {
         if (cxpagecontrol2->widget(i) == chartsPage_)
             guarded([this] { chartsPage_->cxTabSheet4Show(); });
@@ -324,10 +321,10 @@ bool TfrmPrincipalTesourim::initialise(const SelectedMonth& month)
 
     const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
     if (!server.trimmed().isEmpty())
-        configurationPage_->edtServidor->setText(server);
+        configurationPage_->showServerName(server);
 
     const StartupSequence::Outcome outcome =
-        core_.startup.run(configurationPage_->edtServidor->text(), month);
+        core_.startup.run(configurationPage_->serverName(), month);
     stopped_ = outcome == StartupSequence::Outcome::Stopped;
     return outcome != StartupSequence::Outcome::NoDatabase;
 }

@@ -380,7 +380,7 @@ TEST_F(StartupAutostart, WrittenAtTheFirstStartAndARemovalIsNotUndone)
         Core core;
         TfrmPrincipalTesourim w(core);
         ASSERT_TRUE(w.FormCreate());
-        w.configurationPage()->Button2->click();
+        widget<QPushButton>(*w.configurationPage(), "Button2")->click();
         EXPECT_EQ(prompter.notices, QStringList{"Registro foi apagado com sucesso!"});
         EXPECT_FALSE(QFile::exists(AutostartEntry::path()));
     }
