@@ -7,7 +7,6 @@ class DbEdit;
 class DbLookupCombo;
 class DbMemo;
 class Ledger;
-class LinkLabel;
 class QDateEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -35,8 +34,20 @@ public:
     void settleAll();
     void showGroupByArea(bool on);
 
+    // The navigator's captions and look (`TraduzirNavegador`).
+    void translateNavigator();
+    // The grid the ledger's report prints.
+    DataGrid* grid() const { return cxGrid; }
+
+signals:
+    void printRequested();
+
+protected:
+    // The row of grid and panel is resized: the grid takes every pixel the panel leaves.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     RecordNavigator* DBNavigator1;
-    LinkLabel* cxLabel3;
     DataGrid* cxGrid;
     QWidget* pnlEdita;
     QPushButton* cxButton3;
@@ -54,14 +65,6 @@ public:
     QDateEdit* dtfim;
     QPushButton* btnAplicar;
 
-signals:
-    void printRequested();
-
-protected:
-    // The row of grid and panel is resized: the grid takes every pixel the panel leaves.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void fitPanel();
 
     void buildGrid();

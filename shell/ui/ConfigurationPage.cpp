@@ -27,7 +27,7 @@ const QString kNotaLogin = QStringLiteral("<- Usado no login");
 ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart, QWidget* parent)
     : QWidget(parent), profile_(profile), autostart_(autostart)
 {
-    setObjectName(QStringLiteral("ConfigurationPage"));
+    setObjectName(QStringLiteral("cxTabSheet7"));
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     buildPessoal();
@@ -186,6 +186,16 @@ void ConfigurationPage::Button1Click()
 void ConfigurationPage::Button2Click()
 {
     autostart_.removeEntry();
+}
+
+void ConfigurationPage::showServerName(const QString& server)
+{
+    edtServidor->setText(server);
+}
+
+QString ConfigurationPage::serverName() const
+{
+    return edtServidor->text();
 }
 
 void ConfigurationPage::showEvent(QShowEvent* e)
