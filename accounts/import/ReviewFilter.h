@@ -1,0 +1,19 @@
+#pragma once
+#include "accounts/import/ReviewModel.h"
+
+#include <QSortFilterProxyModel>
+
+// One filter of the review ("Precisa de atenção", "Quitações", ...): the rows of one group of
+// the review model, without copying them; a row that changes group leaves or joins at once.
+class ReviewFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit ReviewFilter(ReviewModel::Group group, QObject* parent = nullptr);
+    ReviewModel::Group group() const { return group_; }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    ReviewModel::Group group_;
+};
