@@ -146,7 +146,8 @@ std::vector<CsvReader::Record> CsvReader::records(const QString& text, QChar del
         if (!any)
             continue;  // an empty line
         r.cells << field;
-        r.raw = text.mid(start, end - start);
+        r.begin = start;
+        r.length = end - start;
         out.push_back(r);
     }
     return out;
@@ -430,7 +431,7 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
                 for (const Pending& p : rows)
                     if (p.reason.isEmpty() && !p.date.iso && p.date.first != p.date.second &&
                         samples.size() < 2)
-                        samples << p.record->raw;
+                        samples << p.record->raw(text);
                 s.questions.push_back(
                     {Statement::Question::Kind::DateOrder,
                      QStringLiteral("As datas deste arquivo são dia/mês ou mês/dia?"),
@@ -446,13 +447,13 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
     const bool single = profile.amountColumns == CsvProfile::AmountColumns::Single;
     for (const Pending& p : rows) {
         if (!p.reason.isEmpty()) {
-            s.unreadable.push_back({p.record->line, p.record->raw.simplified(), p.reason});
+            s.unreadable.push_back({p.record->line, p.record->raw(text).simplified(), p.reason});
             continue;
         }
         const QDate date = StatementDates::fromParts(p.date, order);
         if (!date.isValid()) {
             s.unreadable.push_back(
-                {p.record->line, p.record->raw.simplified(),
+                {p.record->line, p.record->raw(text).simplified(),
                  QStringLiteral("data ilegível: %1").arg(cell(p.record->cells, profile.date))});
             continue;
         }

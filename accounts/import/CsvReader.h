@@ -22,9 +22,11 @@
 class CsvReader {
 public:
     struct Record {
-        int line = 0;  // line of the file where the record starts, from 1
-        QString raw;
+        int line = 0;   // line of the file where the record starts, from 1
+        int begin = 0;  // where its text stands in the file's text
+        int length = 0;
         QStringList cells;
+        QString raw(const QString& text) const { return text.mid(begin, length); }
     };
     struct Result {
         Statement statement;

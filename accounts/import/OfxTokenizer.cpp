@@ -11,10 +11,11 @@ bool nameChar(QChar c)
            u == '_' || u == '-' || u == ':';
 }
 
-void readHeaderPairs(const QString& block, QMap<QString, QString>& header)
+// KEY:VALUE pairs of an OFX 1 header block, or KEY="VALUE" attributes of <?OFX ...?>; the first
+// of each key wins.
+void readPairs(const QString& text, const QRegularExpression& pair, QMap<QString, QString>& header)
 {
-    static const QRegularExpression pair(QStringLiteral("([A-Za-z]+)\\s*:\\s*([^\\s<]*)"));
-    for (auto it = pair.globalMatch(block); it.hasNext();) {
+    for (auto it = pair.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString key = m.captured(1).toUpper();
         if (!header.contains(key))
@@ -22,15 +23,16 @@ void readHeaderPairs(const QString& block, QMap<QString, QString>& header)
     }
 }
 
-void readAttributes(const QString& instruction, QMap<QString, QString>& header)
+const QRegularExpression& headerPair()
 {
-    static const QRegularExpression attribute(QStringLiteral("([A-Za-z]+)\\s*=\\s*\"([^\"]*)\""));
-    for (auto it = attribute.globalMatch(instruction); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString key = m.captured(1).toUpper();
-        if (!header.contains(key))
-            header.insert(key, m.captured(2));
-    }
+    static const QRegularExpression pair(QStringLiteral("([A-Za-z]+)\\s*:\\s*([^\\s<]*)"));
+    return pair;
+}
+
+const QRegularExpression& attribute()
+{
+    static const QRegularExpression pair(QStringLiteral("([A-Za-z]+)\\s*=\\s*\"([^\"]*)\""));
+    return pair;
 }
 
 }  // namespace
@@ -116,7 +118,7 @@ OfxTokenizer::Result OfxTokenizer::tokenize(const QString& text)
             const QString instruction = text.mid(lt + 2, end - lt - 2);
             if (next == QLatin1Char('?') &&
                 instruction.startsWith(QLatin1String("OFX"), Qt::CaseInsensitive))
-                readAttributes(instruction, r.header);
+                readPairs(instruction, attribute(), r.header);
             pos = end < n && text.at(end) == QLatin1Char('>') ? end + 1 : end;
             continue;
         }
@@ -167,6 +169,6 @@ OfxTokenizer::Result OfxTokenizer::tokenize(const QString& text)
         pos = k + 1;
     }
     closeText(n);
-    readHeaderPairs(text.left(headerEnd), r.header);
+    readPairs(text.left(headerEnd), headerPair(), r.header);
     return r;
 }

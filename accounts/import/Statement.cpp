@@ -17,3 +17,14 @@ QString Statement::unreadableHeading() const
         return QStringLiteral("1 linha não pôde ser lida e não será importada:");
     return QStringLiteral("%1 linhas não puderam ser lidas e não serão importadas:").arg(n);
 }
+
+void Statement::markBeforeOpening(const QDate& opening)
+{
+    if (!opening.isValid())
+        return;
+    const QString warning = QStringLiteral("Linha anterior à abertura da conta (%1).")
+                                .arg(opening.toString(QStringLiteral("dd/MM/yyyy")));
+    for (Line& l : lines)
+        if (l.lineClass == LineClass::Movement && l.date < opening && !l.warnings.contains(warning))
+            l.warnings << warning;
+}

@@ -84,6 +84,9 @@ public:
     int openings = 0;
 
     int movementCount() const;
+    // Warns on the lines dated before the account was opened ("Linha anterior à abertura da
+    // conta (01/03/2025).") once the account is known; they stay importable.
+    void markBeforeOpening(const QDate& opening);
     // "3 linhas não puderam ser lidas e não serão importadas:"; empty when all were read.
     QString unreadableHeading() const;
     // Whether the accounting holds: openings = lines + unreadable lines.

@@ -28,6 +28,8 @@ StatementFile::Format StatementFile::sniff(const QByteArray& bytes, QString* ref
     QByteArray head = bytes.left(4096);
     if (head.startsWith("\xEF\xBB\xBF"))
         head.remove(0, 3);
+    else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        head = TextEncoding::decode(head).text.toUtf8();  // sniffed as text
     const QByteArray start = head.trimmed();
     if (start.isEmpty()) {
         *refusal = QStringLiteral("O arquivo está vazio.");

@@ -392,6 +392,19 @@ TEST(StatementReaders, EncodingChoiceRereadsTheFile)
                   "Caracteres ilegíveis no texto do banco; confira a codificação do arquivo.")});
 }
 
+TEST(StatementReaders, LinesBeforeTheAccountOpenedAreWarnedOnly)
+{
+    StatementFile f = readFixture(QStringLiteral("ofx-sobreposto-a.ofx"));
+    Statement& s = f.statements.at(0);
+    s.markBeforeOpening(QDate(2026, 11, 3));
+    s.markBeforeOpening(QDate(2026, 11, 3));
+    const QStringList warning{QStringLiteral("Linha anterior à abertura da conta (03/11/2026).")};
+    EXPECT_EQ(s.lines[0].warnings, warning);
+    EXPECT_EQ(s.lines[1].warnings, warning);
+    EXPECT_TRUE(s.lines[2].warnings.isEmpty());
+    EXPECT_EQ(s.lines.size(), 4u);
+}
+
 TEST(StatementReaders, FormatIsSniffedFromTheContent)
 {
     const struct {
@@ -405,6 +418,7 @@ TEST(StatementReaders, FormatIsSniffedFromTheContent)
         {"<?xml version=\"1.0\"?><root/>", StatementFile::Format::Csv, ""},
         {"<OFC><DTSERVER>20261010", StatementFile::Format::Ofc, ""},
         {"Data;Valor\n", StatementFile::Format::Csv, ""},
+        {QByteArray("\xFF\xFEO\0F\0X\0H\0E\0A\0D\0E\0R\0:\0", 22), StatementFile::Format::Ofx1, ""},
         {" \r\n\t", StatementFile::Format::None, "O arquivo está vazio."},
         {"PK\x03\x04\x14\x00", StatementFile::Format::None,
          "Este arquivo é uma planilha ou um arquivo compactado. No internet banking, exporte em "
