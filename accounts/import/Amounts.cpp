@@ -181,5 +181,8 @@ QString Amounts::currency(qint64 cents)
 
 qint64 Amounts::fromDouble(double value)
 {
-    return std::llround(value * 100.0);
+    // Rounded half away from zero, as std::llround, without its floating-point environment
+    // calls (a candidate read converts hundreds of thousands of amounts).
+    const double cents = value * 100.0;
+    return cents >= 0 ? qint64(cents + 0.5) : -qint64(-cents + 0.5);
 }

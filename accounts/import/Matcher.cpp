@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -79,13 +80,16 @@ struct Reasons {
 // What is read once from a line's text.
 struct LineFacts {
     QSet<QString> words;
+    std::vector<int> wordIds;  // the words as numbers of the context's dictionary, sorted
     QString normalized;
     QHash<int, TextSignal> textSignals;
 };
 
 struct PreparedEntry {
     const Matcher::Entry* e = nullptr;
-    QDate due;  // moved to the next business day
+    QDate due;            // moved to the next business day
+    qint64 dueDay = 0;    // the due date as written, as a day number
+    qint64 movedDay = 0;  // `due` as a day number
 };
 
 struct Amounted {
@@ -94,6 +98,48 @@ struct Amounted {
     bool operator<(const Amounted& o) const
     {
         return cents < o.cents || (cents == o.cents && entry < o.entry);
+    }
+};
+
+// Open entries of one direction by due date and amount: buckets of 16 days of due date, each
+// sorted by remaining amount, so that a line looks only at the weeks of its window and, in each,
+// only at the amounts of its band.
+class DatedAmounts {
+public:
+    void add(qint64 day, Amounted a) { buckets_[day / kDays].push_back(a); }
+    void sort()
+    {
+        for (auto it = buckets_.begin(); it != buckets_.end(); ++it)
+            std::sort(it->begin(), it->end());
+    }
+    // Visits the entries due from `fromDay` to `toDay` (and a few days around) whose amount is
+    // from lowFrom(first day of their bucket) to `high`.
+    template <typename Low, typename Visit>
+    void each(qint64 fromDay, qint64 toDay, Low lowFrom, qint64 high, Visit visit) const
+    {
+        for (qint64 b = fromDay / kDays; b <= toDay / kDays; ++b) {
+            const auto found = buckets_.find(b);
+            if (found == buckets_.end())
+                continue;
+            const qint64 low = lowFrom(b * kDays);
+            for (auto it = std::lower_bound(found->begin(), found->end(), Amounted{low, -1});
+                 it != found->end() && it->cents <= high; ++it)
+                visit(*it);
+        }
+    }
+
+private:
+    static constexpr qint64 kDays = 16;
+    QHash<qint64, std::vector<Amounted>> buckets_;
+};
+
+// The open entries of each counterparty by due date, for the partial payments the text points to.
+struct Dated {
+    qint64 day;
+    int entry;
+    bool operator<(const Dated& o) const
+    {
+        return day < o.day || (day == o.day && entry < o.entry);
     }
 };
 
@@ -124,6 +170,8 @@ public:
             if (it == moved.end())
                 it = moved.insert(e.data, BusinessDays::nextBusinessDay(e.data));
             p.due = *it;
+            p.dueDay = e.data.toJulianDay();
+            p.movedDay = p.due.toJulianDay();
             const int index = int(entries_.size());
             entries_.push_back(p);
             byCodigo_.insert(e.codigo, index);
@@ -135,18 +183,28 @@ public:
                 if (!e.efetivado) {
                     const qint64 remaining = amount - e.integralizadoCents;
                     if (remaining > 0) {
-                        (pay ? openPay_ : openReceive_).push_back({remaining, index});
-                        openByCounterparty_[e.fornecedor].push_back({remaining, index});
+                        (pay ? openPay_ : openReceive_).add(p.dueDay, {remaining, index});
+                        (pay ? payByCounterparty_ : receiveByCounterparty_)[e.fornecedor].push_back(
+                            {p.dueDay, index});
                     }
                 } else if (!e.linked && (e.banco == in.account || e.banco == Matcher::kCashBox)) {
                     (pay ? settledPay_ : settledReceive_).push_back({amount, index});
                 }
             }
         }
-        historyWords_.resize(entries_.size());
-        historyWordsMade_.resize(entries_.size());
-        std::sort(openPay_.begin(), openPay_.end());
-        std::sort(openReceive_.begin(), openReceive_.end());
+        historyWords_.resize(entries_.size(), nullptr);
+        seenAt_.resize(entries_.size(), -1);
+        counterpartyOf_.resize(entries_.size(), nullptr);
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            const auto found = counterparties_.find(entries_[i].e->fornecedor);
+            if (found != counterparties_.end())
+                counterpartyOf_[i] = &*found;
+        }
+        openPay_.sort();
+        openReceive_.sort();
+        for (auto* byCounterparty : {&payByCounterparty_, &receiveByCounterparty_})
+            for (auto it = byCounterparty->begin(); it != byCounterparty->end(); ++it)
+                std::sort(it->begin(), it->end());
         std::sort(settledPay_.begin(), settledPay_.end());
         std::sort(settledReceive_.begin(), settledReceive_.end());
         for (const Matcher::Account& a : in.accounts)
@@ -170,10 +228,11 @@ private:
     QHash<int, TextSignal> textSignals(const Matcher::Line& line, const QSet<QString>& words,
                                        const QString& normalized) const;
     // Scores the entry as a candidate for the line; the reasons in words only when `describe`.
-    void scoreEntry(const Matcher::Line& line, const QSet<QString>& words,
-                    const QHash<int, TextSignal>& sig, int index, Kind kind,
+    void scoreEntry(const Matcher::Line& line, const LineFacts& facts, int index, Kind kind,
                     std::vector<Candidate>& out, bool describe = false) const;
-    const QStringList& historyWords(int index) const;
+    // The words of four letters or more of the entry's history, as numbers of the dictionary.
+    const std::vector<int>& historyWords(int index) const;
+    int wordId(const QString& word) const;
     void feeAndTransfer(const Matcher::Line& line, const QSet<QString>& words,
                         std::vector<Candidate>& out) const;
 
@@ -182,12 +241,19 @@ private:
     QHash<QString, std::vector<int>> byWord_;
     QHash<QString, std::vector<const Matcher::Rule*>> rules_;
     std::vector<PreparedEntry> entries_;
-    std::vector<Amounted> openPay_, openReceive_, settledPay_, settledReceive_;
-    QHash<int, std::vector<Amounted>> openByCounterparty_;
+    DatedAmounts openPay_, openReceive_;
+    std::vector<Amounted> settledPay_, settledReceive_;
+    QHash<int, std::vector<Dated>> payByCounterparty_, receiveByCounterparty_;
     QHash<int, const Matcher::Account*> accounts_;
     QHash<int, int> byCodigo_;
-    mutable std::vector<QStringList> historyWords_;
-    mutable std::vector<bool> historyWordsMade_;
+    // The words of four letters or more of each history, worked out once per distinct text.
+    mutable std::vector<const std::vector<int>*> historyWords_;
+    mutable std::unordered_map<QString, std::vector<int>> wordsOfHistory_;  // stable references
+    mutable std::unordered_map<QString, int> dictionary_;
+    // The line that last looked at each entry, so that one line scores an entry once.
+    mutable std::vector<qint64> seenAt_;
+    mutable qint64 lineSerial_ = 0;
+    std::vector<const CounterpartyInfo*> counterpartyOf_;
     double maxDaily_ = 0.01 / 30;
 };
 
@@ -240,40 +306,62 @@ QHash<int, TextSignal> Context::textSignals(const Matcher::Line& line, const QSe
     return out;
 }
 
-const QStringList& Context::historyWords(int index) const
+int Context::wordId(const QString& word) const
 {
-    QStringList& words = historyWords_[size_t(index)];
-    if (!historyWordsMade_[size_t(index)]) {
-        historyWordsMade_[size_t(index)] = true;
-        for (const QString& w : TextNormalizer::words(entries_[size_t(index)].e->historico)) {
-            int letters = 0;
-            for (QChar ch : w)
-                letters += ch.isLetter() ? 1 : 0;
-            if (letters >= 4)
-                words << w;
-        }
-    }
-    return words;
+    return dictionary_.emplace(word, int(dictionary_.size())).first->second;
 }
 
-void Context::scoreEntry(const Matcher::Line& line, const QSet<QString>& words,
-                         const QHash<int, TextSignal>& sig, int index, Kind kind,
+const std::vector<int>& Context::historyWords(int index) const
+{
+    const std::vector<int>*& words = historyWords_[size_t(index)];
+    if (!words) {
+        const QString& text = entries_[size_t(index)].e->historico;
+        auto found = wordsOfHistory_.find(text);
+        if (found == wordsOfHistory_.end()) {
+            std::vector<int> ids;
+            for (const QString& w : TextNormalizer::words(text)) {
+                int letters = 0;
+                for (QChar ch : w)
+                    letters += ch.isLetter() ? 1 : 0;
+                if (letters >= 4)
+                    ids.push_back(wordId(w));
+            }
+            found = wordsOfHistory_.emplace(text, std::move(ids)).first;
+        }
+        words = &found->second;
+    }
+    return *words;
+}
+
+void Context::scoreEntry(const Matcher::Line& line, const LineFacts& facts, int index, Kind kind,
                          std::vector<Candidate>& out, bool describe) const
 {
+    const QHash<int, TextSignal>& sig = facts.textSignals;
     const PreparedEntry& p = entries_[size_t(index)];
     const Matcher::Entry& e = *p.e;
     const bool pay = line.cents < 0;
     const qint64 paid = std::llabs(line.cents);
     const qint64 amount = pay ? e.pagoCents : e.recebidoCents;
+    const CounterpartyInfo* info = counterpartyOf_[size_t(index)];
+    const double daily = info ? info->daily : 0.01 / 30;
+    const qint64 late =
+        line.date.toJulianDay() - (kind == Kind::LinkManual ? p.dueDay : p.movedDay);
+    if (kind != Kind::LinkManual) {
+        // Most entries of the amount band are below the line by more than interest explains:
+        // they are left before anything else is worked out.
+        const qint64 remaining = amount - e.integralizadoCents;
+        if (paid > remaining + 1) {
+            const qint64 band =
+                late >= 1 ? qint64(double(remaining) * (0.02 + daily * double(late)) + 0.5) + 5
+                          : -1;
+            if (paid - remaining > band)
+                return;
+        }
+    }
     Candidate c;
     c.kind = kind;
     c.entry = e.codigo;
     Reasons why{describe, &c.reasons};
-    const auto known = counterparties_.find(e.fornecedor);
-    const CounterpartyInfo* info = known == counterparties_.end() ? nullptr : &*known;
-    const double daily = info ? info->daily : 0.01 / 30;
-    const QDate due = kind == Kind::LinkManual ? e.data : p.due;
-    const qint64 late = due.daysTo(line.date);
 
     // Amount.
     if (kind == Kind::LinkManual) {
@@ -286,12 +374,7 @@ void Context::scoreEntry(const Matcher::Line& line, const QSet<QString>& words,
             c.score += 40;
             why.add([&] { return QString(QStringLiteral("valor igual ao do título")); });
         } else if (paid > remaining) {
-            const qint64 excess = paid - remaining;
-            const qint64 band =
-                late >= 1 ? std::llround(double(remaining) * (0.02 + daily * double(late))) + 5
-                          : -1;
-            if (excess > band)
-                return;  // more than interest explains: not this entry
+            const qint64 excess = paid - remaining;  // within the interest band, seen above
             c.kind = Kind::SettleWithInterest;
             c.interestCents = excess;
             c.score += 25;
@@ -371,10 +454,15 @@ void Context::scoreEntry(const Matcher::Line& line, const QSet<QString>& words,
                                .arg(s.nameWords.join(QLatin1Char(' '))));
         });
     }
-    for (const QString& w : historyWords(index)) {
-        if (words.contains(w)) {
+    for (const int w : historyWords(index)) {
+        if (std::binary_search(facts.wordIds.begin(), facts.wordIds.end(), w)) {
             c.score += 5;
-            why.add([&] { return QString(QStringLiteral("\"%1\" do histórico no texto").arg(w)); });
+            why.add([&] {
+                for (const auto& [word, id] : dictionary_)
+                    if (id == w)
+                        return QStringLiteral("\"%1\" do histórico no texto").arg(word);
+                return QString();
+            });
             break;
         }
     }
@@ -409,7 +497,7 @@ void Context::feeAndTransfer(const Matcher::Line& line, const QSet<QString>& wor
          it != settled.end() && it->cents <= paid + 1; ++it) {
         const PreparedEntry& p = entries_[size_t(it->entry)];
         const Matcher::Entry& e = *p.e;
-        const qint64 apart = std::llabs(e.data.daysTo(line.date));
+        const qint64 apart = std::llabs(p.dueDay - line.date.toJulianDay());
         if (e.fornecedor != Matcher::kMovBancos || e.banco != in_.account ||
             apart > in_.settings.feeLinkWindow)
             continue;
@@ -498,6 +586,7 @@ std::vector<Candidate> Context::candidates(const Matcher::Line& line, const Line
     std::vector<Candidate> out;
     if (line.cents == 0)
         return out;
+    out.reserve(32);
     const bool pay = line.cents < 0;
     const qint64 paid = std::llabs(line.cents);
     const QSet<QString>& words = facts.words;
@@ -508,32 +597,68 @@ std::vector<Candidate> Context::candidates(const Matcher::Line& line, const Line
 
     // Open entries whose remaining amount is in the band: equal, or below by no more than
     // interest over the whole window explains.
-    const std::vector<Amounted>& open = pay ? openPay_ : openReceive_;
-    const qint64 low = std::max<qint64>(
-        1, qint64(std::floor(double(paid - 5) / (1.02 + maxDaily_ * double(window + 7)))) - 1);
-    QSet<int> seen;
-    for (auto it = std::lower_bound(open.begin(), open.end(), Amounted{low, -1});
-         it != open.end() && it->cents <= paid + 1; ++it) {
-        const PreparedEntry& p = entries_[size_t(it->entry)];
-        if (std::llabs(p.e->data.daysTo(line.date)) > window)
-            continue;
-        seen.insert(it->entry);
-        scoreEntry(line, words, sig, it->entry, Kind::Settle, out);
-    }
-    // Partial payments: only entries of a counterparty the text points to.
+    const qint64 day = line.date.toJulianDay();
+    // An entry due on or after the line's date can only be paid exactly; one due before it, with
+    // interest for at most the days since its bucket's first day.
+    const auto lowFrom = [&](qint64 firstDay) {
+        const qint64 late = day - firstDay;
+        if (late <= 0)
+            return paid - 1;
+        return std::max<qint64>(1,
+                                qint64(double(paid - 5) / (1.02 + maxDaily_ * double(late))) - 1);
+    };
+    const qint64 serial = ++lineSerial_;
+    (pay ? openPay_ : openReceive_)
+        .each(day - window, day + window, lowFrom, paid + 1, [&](const Amounted& a) {
+            if (std::llabs(entries_[size_t(a.entry)].dueDay - day) > window)
+                return;
+            seenAt_[size_t(a.entry)] = serial;
+            scoreEntry(line, facts, a.entry, Kind::Settle, out);
+        });
+    // Partial payments: only entries of a counterparty the text points to. Such a candidate below
+    // a proposal's score is kept only among the line's three best of the rest; one that cannot
+    // reach the third of those is not scored at all (the result is the same, in any order).
+    int rest[3] = {-1000, -1000, -1000};  // the three best scores below a proposal's, so far
+    const auto note = [&](int score) {
+        if (score >= kMinimumProposal || score <= rest[2])
+            return;
+        rest[2] = score;
+        std::sort(std::begin(rest), std::end(rest), std::greater<int>());
+    };
+    for (const Candidate& c : out)
+        if (consumesEntry(c.kind))
+            note(c.score);
+    const auto& byCounterparty = pay ? payByCounterparty_ : receiveByCounterparty_;
     for (auto s = sig.begin(); s != sig.end(); ++s) {
         if (!s->any())
             continue;
-        for (const Amounted& a : openByCounterparty_.value(s.key())) {
-            if (a.cents <= paid + 1 || seen.contains(a.entry))
+        const auto found = byCounterparty.find(s.key());
+        if (found == byCounterparty.end())
+            continue;
+        const int text = (s->rule ? 30 : 0) + (s->document ? 30 : 0) +
+                         (s->nameShare >= 0.5    ? 20
+                          : s->nameShare >= 0.25 ? 10
+                                                 : 0);
+        for (auto it = std::lower_bound(found->begin(), found->end(), Dated{day - window, -1});
+             it != found->end() && it->day <= day + window; ++it) {
+            if (seenAt_[size_t(it->entry)] == serial)
                 continue;
-            const PreparedEntry& p = entries_[size_t(a.entry)];
-            const qint64 amount = pay ? p.e->pagoCents : p.e->recebidoCents;
-            if (!(pay ? p.e->hasPago : p.e->hasRecebido) || amount <= 0 ||
-                std::llabs(p.e->data.daysTo(line.date)) > window)
+            const PreparedEntry& p = entries_[size_t(it->entry)];
+            const Matcher::Entry& e = *p.e;
+            if ((pay ? e.pagoCents : e.recebidoCents) - e.integralizadoCents <= paid + 1)
                 continue;
-            seen.insert(a.entry);
-            scoreEntry(line, words, sig, a.entry, Kind::Settle, out);
+            const qint64 late = day - p.movedDay;
+            const int date = late == 0                   ? 30
+                             : std::llabs(late) <= 3     ? 20
+                             : late >= -15 && late <= -4 ? 12
+                             : late >= 4 && late <= 10   ? 8
+                                                         : 0;
+            const int bound = 10 + date + text + 5 + 5;
+            if (bound < kMinimumProposal && bound < rest[2])
+                continue;
+            seenAt_[size_t(it->entry)] = serial;
+            scoreEntry(line, facts, it->entry, Kind::Settle, out);
+            note(out.back().score);
         }
     }
     // Entries the user settled by hand.
@@ -542,9 +667,9 @@ std::vector<Candidate> Context::candidates(const Matcher::Line& line, const Line
          it != settled.end() && it->cents <= paid + 1; ++it) {
         const PreparedEntry& p = entries_[size_t(it->entry)];
         if (p.e->fornecedor == Matcher::kMovBancos ||
-            std::llabs(p.e->data.daysTo(line.date)) > in_.settings.manualWindow)
+            std::llabs(p.dueDay - line.date.toJulianDay()) > in_.settings.manualWindow)
             continue;
-        scoreEntry(line, words, sig, it->entry, Kind::LinkManual, out);
+        scoreEntry(line, facts, it->entry, Kind::LinkManual, out);
     }
     return out;
 }
@@ -557,8 +682,8 @@ void Context::describe(const Matcher::Line& line, const LineFacts& facts, Candid
     if (index < 0)
         return;
     std::vector<Candidate> again;
-    scoreEntry(line, facts.words, facts.textSignals, index,
-               c.kind == Kind::LinkManual ? Kind::LinkManual : Kind::Settle, again, true);
+    scoreEntry(line, facts, index, c.kind == Kind::LinkManual ? Kind::LinkManual : Kind::Settle,
+               again, true);
     if (!again.empty())
         c.reasons = again.front().reasons;
 }
@@ -570,6 +695,9 @@ LineFacts Context::facts(const Matcher::Line& line) const
     f.words = QSet<QString>(wordList.begin(), wordList.end());
     f.normalized = TextNormalizer::normalize(line.text);
     f.textSignals = textSignals(line, f.words, f.normalized);
+    for (const QString& w : f.words)
+        f.wordIds.push_back(wordId(w));
+    std::sort(f.wordIds.begin(), f.wordIds.end());
     return f;
 }
 
@@ -630,11 +758,20 @@ std::vector<Matcher::Proposal> Matcher::match(const Input& input)
     std::vector<LineFacts> facts(n);
     for (size_t i = 0; i < n; ++i) {
         facts[i] = context.facts(input.lines[i]);
-        all[i] = context.candidates(input.lines[i], facts[i]);
-        for (const Candidate& c : all[i]) {
+        std::vector<Candidate> scored = context.candidates(input.lines[i], facts[i]);
+        std::vector<Ranked> order;
+        order.reserve(scored.size());
+        for (const Candidate& c : scored)
+            order.push_back({&c, c.entry ? context.dueOf(c.entry) : QDate()});
+        std::sort(order.begin(), order.end(), better);
+        // Kept: what may become a proposal, and the three best of the rest, which are only
+        // offered as other possibilities.
+        int others = 0;
+        for (const Ranked& r : order)
+            if (r.c->score >= kMinimumProposal || !consumesEntry(r.c->kind) || others++ < 3)
+                all[i].push_back(std::move(scored[size_t(r.c - scored.data())]));
+        for (const Candidate& c : all[i])
             ranked[i].push_back({&c, c.entry ? context.dueOf(c.entry) : QDate()});
-        }
-        std::sort(ranked[i].begin(), ranked[i].end(), better);
     }
 
     // A fee or transfer that outscores every entry of its line is that line's proposal; the
