@@ -11,3 +11,11 @@ bool ReviewFilter::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePare
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     return sourceModel()->data(index, ReviewModel::GroupRole).toInt() == int(group_);
 }
+
+void ReviewFilter::setGroup(ReviewModel::Group group)
+{
+    if (group == group_)
+        return;
+    group_ = group;
+    invalidateFilter();
+}

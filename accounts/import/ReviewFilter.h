@@ -10,6 +10,8 @@ class ReviewFilter : public QSortFilterProxyModel {
 public:
     explicit ReviewFilter(ReviewModel::Group group, QObject* parent = nullptr);
     ReviewModel::Group group() const { return group_; }
+    // Shows another group: the screen's filter buttons switch one view this way.
+    void setGroup(ReviewModel::Group group);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
