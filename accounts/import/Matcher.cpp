@@ -759,17 +759,21 @@ std::vector<Matcher::Proposal> Matcher::match(const Input& input)
     for (size_t i = 0; i < n; ++i) {
         facts[i] = context.facts(input.lines[i]);
         std::vector<Candidate> scored = context.candidates(input.lines[i], facts[i]);
+        // Kept: what may become a proposal, and the three best of the rest, which are only
+        // offered as other possibilities; only those are put in order.
         std::vector<Ranked> order;
         order.reserve(scored.size());
         for (const Candidate& c : scored)
             order.push_back({&c, c.entry ? context.dueOf(c.entry) : QDate()});
+        const auto rest = std::partition(order.begin(), order.end(), [](const Ranked& r) {
+            return r.c->score >= kMinimumProposal || !consumesEntry(r.c->kind);
+        });
+        const auto restEnd = order.end() - rest > 3 ? rest + 3 : order.end();
+        std::partial_sort(rest, restEnd, order.end(), better);
+        order.erase(restEnd, order.end());
         std::sort(order.begin(), order.end(), better);
-        // Kept: what may become a proposal, and the three best of the rest, which are only
-        // offered as other possibilities.
-        int others = 0;
         for (const Ranked& r : order)
-            if (r.c->score >= kMinimumProposal || !consumesEntry(r.c->kind) || others++ < 3)
-                all[i].push_back(std::move(scored[size_t(r.c - scored.data())]));
+            all[i].push_back(std::move(scored[size_t(r.c - scored.data())]));
         for (const Candidate& c : all[i])
             ranked[i].push_back({&c, c.entry ? context.dueOf(c.entry) : QDate()});
     }
