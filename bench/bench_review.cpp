@@ -42,7 +42,6 @@ ReviewSession::ReviewSession()
         Matcher::Entry e;
         e.codigo = i;
         e.fornecedor = pick(1, 200);
-        e.tipo = QLatin1Char('P');
         e.data = start.addDays(pick(0, 364));
         e.hasPago = true;
         e.pagoCents = qint64(pick(1, 3000)) * 100;

@@ -58,28 +58,28 @@ QString text(const QVariant& v)
     return v.toString().trimmed();
 }
 
-Matcher::Entry entryOf(const std::vector<QVariant>& v)
+// The columns the matcher weighs; whether the entry is settled is told by the statement that
+// read it.
+Matcher::Entry entryOf(const std::vector<QVariant>& v, bool settled)
 {
     Matcher::Entry e;
     e.codigo = v[0].toInt();
     e.fornecedor = v[1].toInt();
-    const QString tipo = text(v[2]);
-    e.tipo = tipo.isEmpty() ? QChar() : tipo.at(0);
-    e.data = v[3].toDate();
-    e.hasPago = !v[4].isNull();
-    e.pagoCents = Amounts::fromDouble(v[4].toDouble());
-    e.hasRecebido = !v[5].isNull();
-    e.recebidoCents = Amounts::fromDouble(v[5].toDouble());
-    e.integralizadoCents = Amounts::fromDouble(v[6].toDouble());
-    e.efetivado = text(v[7]) == QLatin1String("S");
-    e.banco = v[8].toInt();
-    e.historico = v[9].toString();
+    e.data = v[2].toDate();
+    e.hasPago = !v[3].isNull();
+    e.pagoCents = Amounts::fromDouble(v[3].toDouble());
+    e.hasRecebido = !v[4].isNull();
+    e.recebidoCents = Amounts::fromDouble(v[4].toDouble());
+    e.integralizadoCents = Amounts::fromDouble(v[5].toDouble());
+    e.efetivado = settled;
+    e.banco = v[6].toInt();
+    e.historico = v[7].toString();
     return e;
 }
 
 const char* const kEntryColumns =
-    "select T.CODIGO, T.FORNECEDOR, T.TIPO, T.DATA, T.VALOR_PAGO, T.VALOR_RECEBIDO, "
-    "T.VALOR_INTEGRALIZADO, T.EFETIVADO, T.BANCO, T.HISTORICO from TITULOS T ";
+    "select T.CODIGO, T.FORNECEDOR, T.DATA, T.VALOR_PAGO, T.VALOR_RECEBIDO, "
+    "T.VALOR_INTEGRALIZADO, T.BANCO, T.HISTORICO from TITULOS T ";
 
 }  // namespace
 
@@ -134,14 +134,13 @@ Matcher::Input CandidateReader::read(int account, std::vector<Matcher::Line> lin
             last = l.date;
     }
     if (first.isValid()) {
-        const auto take = [&](const std::vector<QVariant>& v) { in.entries.push_back(entryOf(v)); };
         eachRow(db_,
                 openEntriesStatement(first.addDays(-settings.dateWindow),
                                      last.addDays(settings.dateWindow)),
-                take);
+                [&](const std::vector<QVariant>& v) { in.entries.push_back(entryOf(v, false)); });
         const int near = std::max(settings.manualWindow, settings.feeLinkWindow);
         eachRow(db_, settledEntriesStatement(account, first.addDays(-near), last.addDays(near)),
-                take);
+                [&](const std::vector<QVariant>& v) { in.entries.push_back(entryOf(v, true)); });
     }
     eachRow(db_, counterpartiesStatement(), [&](const std::vector<QVariant>& v) {
         Matcher::Counterparty c;

@@ -39,7 +39,6 @@ public:
     struct Entry {
         int codigo = 0;
         int fornecedor = 0;
-        QChar tipo;
         QDate data;            // due date
         bool hasPago = false;  // VALOR_PAGO not empty
         qint64 pagoCents = 0;

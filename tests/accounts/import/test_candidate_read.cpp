@@ -94,7 +94,6 @@ TEST(CandidateRead, OffersTheEntriesTheMatcherWeighs)
     EXPECT_TRUE(first->hasPago);
     EXPECT_EQ(first->pagoCents, 7550);
     EXPECT_FALSE(first->hasRecebido);
-    EXPECT_EQ(first->tipo, QLatin1Char('P'));
     EXPECT_EQ(first->banco, 6);
     EXPECT_EQ(in.rules.size(), 1u);
     EXPECT_GE(in.counterparties.size(), 3u);

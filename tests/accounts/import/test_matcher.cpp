@@ -22,7 +22,6 @@ Matcher::Entry open(int codigo, int fornecedor, QDate due, double pay, double re
     Matcher::Entry e;
     e.codigo = codigo;
     e.fornecedor = fornecedor;
-    e.tipo = pay > 0 ? QLatin1Char('P') : QLatin1Char('R');
     e.data = due;
     e.hasPago = pay > 0;
     e.pagoCents = Amounts::fromDouble(pay);

@@ -29,7 +29,6 @@ Matcher::Entry open(int codigo, int fornecedor, QDate due, double pay)
     Matcher::Entry e;
     e.codigo = codigo;
     e.fornecedor = fornecedor;
-    e.tipo = QLatin1Char('P');
     e.data = due;
     e.hasPago = true;
     e.pagoCents = Amounts::fromDouble(pay);
