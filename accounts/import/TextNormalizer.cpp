@@ -14,29 +14,86 @@ QString TextNormalizer::plain(const QString& text)
     return out.toUpper();
 }
 
+namespace {
+
+bool asciiWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+}
+
+// The words of a plain text: its runs of A-Z and 0-9.
+QStringList plainWords(const QString& plain)
+{
+    QStringList out;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= plain.size(); ++i) {
+        const bool word = i < plain.size() && asciiWordChar(plain.at(i));
+        if (word && start < 0) {
+            start = i;
+        } else if (!word && start >= 0) {
+            out << plain.mid(start, i - start);
+            start = -1;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 QString TextNormalizer::normalize(const QString& text)
 {
-    static const QRegularExpression dates(QStringLiteral(
-        "\\b\\d{4}-\\d{1,2}-\\d{1,2}\\b|\\b\\d{1,2}[/.-]\\d{1,2}([/.-]\\d{2,4})?\\b"));
-    static const QRegularExpression times(QStringLiteral("\\b\\d{1,2}:\\d{2}(:\\d{2})?\\b"));
-    static const QRegularExpression longDigits(QStringLiteral("\\d{4,}"));
-    static const QRegularExpression phrases(QStringLiteral(
-        "\\b(PIX ENVIADO|PIX RECEBIDO|DEB AUT|PAGTO|PAGAMENTO|BOLETO|TED|DOC|TRANSF)\\b"));
-    static const QRegularExpression notWord(QStringLiteral("[^A-Z0-9]+"));
+    // Dates (2026-12-05, 05/12, 05.12.2026, 05-12-26) and times (14:33, 14:33:05).
+    static const QRegularExpression datesAndTimes(
+        QStringLiteral("\\b\\d{4}-\\d{1,2}-\\d{1,2}\\b|\\b\\d{1,2}[/.-]\\d{1,2}([/.-]\\d{2,4})?\\b|"
+                       "\\b\\d{1,2}:\\d{2}(:\\d{2})?\\b"));
     QString s = plain(text);
-    s.replace(dates, QStringLiteral(" "));
-    s.replace(times, QStringLiteral(" "));
-    s.replace(notWord, QStringLiteral(" "));
-    s.replace(longDigits, QStringLiteral(" "));
-    s = s.simplified();
-    s.replace(phrases, QStringLiteral(" "));
-    return s.simplified();
+    if (s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('.')) ||
+        s.contains(QLatin1Char('-')) || s.contains(QLatin1Char(':')))
+        s.replace(datesAndTimes, QStringLiteral(" "));
+    // Runs of four digits or more go, inside words too ("AB12345" keeps "AB"); anything but
+    // A-Z and 0-9 separates words.
+    QString kept;
+    kept.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        qsizetype j = i;
+        while (j < s.size() && s.at(j) >= QLatin1Char('0') && s.at(j) <= QLatin1Char('9'))
+            ++j;
+        if (j - i >= 4) {
+            kept.append(QLatin1Char(' '));
+            i = j;
+        } else if (j > i) {
+            kept.append(QStringView(s).mid(i, j - i));
+            i = j;
+        } else {
+            kept.append(asciiWordChar(s.at(i)) ? s.at(i) : QLatin1Char(' '));
+            ++i;
+        }
+    }
+    // The bank's boilerplate, as whole words.
+    const QStringList words = plainWords(kept);
+    QStringList out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& w = words.at(i);
+        const QString next = i + 1 < words.size() ? words.at(i + 1) : QString();
+        if ((w == QLatin1String("PIX") &&
+             (next == QLatin1String("ENVIADO") || next == QLatin1String("RECEBIDO"))) ||
+            (w == QLatin1String("DEB") && next == QLatin1String("AUT"))) {
+            ++i;
+            continue;
+        }
+        if (w == QLatin1String("PAGTO") || w == QLatin1String("PAGAMENTO") ||
+            w == QLatin1String("BOLETO") || w == QLatin1String("TED") ||
+            w == QLatin1String("DOC") || w == QLatin1String("TRANSF"))
+            continue;
+        out << w;
+    }
+    return out.join(QLatin1Char(' '));
 }
 
 QStringList TextNormalizer::words(const QString& text)
 {
-    static const QRegularExpression notWord(QStringLiteral("[^A-Z0-9]+"));
-    return plain(text).split(notWord, Qt::SkipEmptyParts);
+    return plainWords(plain(text));
 }
 
 QStringList TextNormalizer::nameWords(const QString& name)
