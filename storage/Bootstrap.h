@@ -23,7 +23,13 @@ public:
 private:
     void execute(const QString& statement);
     bool exists(const QString& query);
-    void ensureIndex(const QString& index, const QString& table, const QString& column);
+    void ensureIndex(const QString& index, const QString& table, const QString& column,
+                     bool unique = false);
+    // Creates the generator unless the database has one of that name.
+    void ensureGenerator(const QString& generator);
+    // The tables of the bank statement import: imports, their lines, the accounts of the bank
+    // files, the learned text rules and the saved CSV mappings.
+    void statementImportTables();
     // ABERTOS_MES, the trigger that keeps it and its first totals.
     void ensureOpenTotals();
     // An index over an expression (COMPUTED BY), made unless one of that name exists.
