@@ -1,6 +1,7 @@
 #include "base/Guarded.h"
 
 #include "base/Prompter.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 
 namespace {
@@ -28,8 +29,8 @@ bool guarded(const std::function<void()>& action)
     } catch (const DatabaseError& e) {
         // The user may connect again from the message; otherwise the next action does.
         if (e.connectionLost() && keeper())
-            reconnectNow =
-                Prompter::instance().message(e.text() + QStringLiteral("\r\rReconectar agora?"), 1);
+            reconnectNow = Prompter::instance().message(
+                e.text() + QStringLiteral("\r\rReconectar agora?"), MessageKind::Question);
         else
             Prompter::instance().error(e.text());
     } catch (const std::exception& e) {

@@ -99,11 +99,11 @@ QString generated(int entries)
     std::fprintf(stderr, "gerando %d lançamentos em %s...\n", entries, qPrintable(path));
     const QString partial = path + QStringLiteral(".novo");
     QFile::remove(partial);
-    GeradorDados::prepararBanco(partial);
+    DataGenerator::prepareDatabase(partial);
     {
         Database db(QStringLiteral("bench-history-fill"));
         db.open(partial);
-        GeradorDados::gerar(db, entries);
+        DataGenerator::generate(db, entries);
         db.close();
     }
     if (!QFile::rename(partial, path)) {

@@ -24,11 +24,11 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
     QWidget* page = this;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    RecordSet& fixo = dm_.ibLancFixo;
+    RecordSet& standardSet = dm_.ibLancFixo;
 
     DBNavigator3 = new RecordNavigator(page);
     DBNavigator3->setObjectName(QStringLiteral("DBNavigator3"));
-    DBNavigator3->setRecordSet(&fixo);
+    DBNavigator3->setRecordSet(&standardSet);
     DBNavigator3->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
                                      RecordNavigator::Edit, RecordNavigator::Post,
                                      RecordNavigator::Cancel});
@@ -104,7 +104,7 @@ void StandardPage::buildGrid()
     g.addColumn(TitulosFixos::HISTORICO, QStringLiteral("Histórico"));
     g.addColumn(TitulosFixos::PARCELAS, QStringLiteral("Parcelas"));
     g.addColumn(TitulosFixos::PARCELA_ATUAL, QStringLiteral("Parcela Atual"));
-    g.addColumn(QStringLiteral("calc_parcelatotal"), QStringLiteral("Falta Ainda...."));
+    g.addColumn(TitulosFixos::calc_parcelatotal, QStringLiteral("Falta Ainda...."));
     g.addColumn(TitulosFixos::LCK_BANCO, QStringLiteral("Banco"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);

@@ -205,7 +205,8 @@ bool RecordNavigator::press(Button which)
     RecordSet* rs = rs_;
     if (!rs || !buttons_[size_t(which)]->isEnabled())
         return false;
-    if (which == Delete && confirmDelete_ && !Prompter::instance().message(deleteQuestion(), 1))
+    if (which == Delete && confirmDelete_ &&
+        !Prompter::instance().message(deleteQuestion(), MessageKind::Question))
         return false;
     bool done = true;
     const bool ran = guarded([&] {

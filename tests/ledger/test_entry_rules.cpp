@@ -1,6 +1,6 @@
 #include "LedgerFixture.h"
 
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 
 #include <gtest/gtest.h>
 

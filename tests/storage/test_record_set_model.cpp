@@ -3,7 +3,7 @@
 // and the current row.
 #include "DataModuleFixture.h"
 
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 #include "grid/ItemRoles.h"
 #include "storage/RecordSetModel.h"
 

@@ -7,7 +7,7 @@
 #include "grid/ui/GridHeader.h"
 #include "grid/ui/LookupCombo.h"
 #include "storage/ui/GridBinding.h"
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 #include "storage/RecordSetModel.h"
 
 #include <QApplication>

@@ -119,7 +119,7 @@ TEST_F(SaveTest, NewPasswordNeedsTheSameConfirmationAndIsStoredScrambled)
     page->btnOkClick();
     EXPECT_EQ(prompter.notices, (QStringList{kAlterada, kSalvo}));
     EXPECT_EQ(db.scalar("select SENHA from USUARIO").toString(),
-              Embaralhar(QString("abc"), kChaveSenha));
+              Embaralhar(QString("abc"), kPasswordKey));
     EXPECT_EQ(dm.ibconfig.state(), RecordSet::State::Browse);
     EXPECT_TRUE(loginWorks("MARIA", "abc"));
 }
@@ -130,7 +130,7 @@ TEST_F(SaveTest, ChangingOnlyThePhoneKeepsThePassword)
     reopen();
     type(page->DBEdit3, "2222-3333");
     // The edit put the stored password into the confirmation box, masked.
-    EXPECT_EQ(page->edtPassoword->text(), Embaralhar(QString("abc"), kChaveSenha));
+    EXPECT_EQ(page->edtPassoword->text(), Embaralhar(QString("abc"), kPasswordKey));
     EXPECT_EQ(page->edtPassoword->echoMode(), QLineEdit::Password);
     page->edtPassoword->clear();  // even a confirmation typed over does not matter
     page->btnOkClick();
