@@ -15,7 +15,7 @@ extern int Confirmado;
 // ("OK"), 1 question ("Confirma"/"Cancela"), 2 error ("OK", red strip), 3 error the user may
 // mail to support; any other value is taken as 0. Lines of the text are separated by "\r".
 // Answers true only when the user pressed "Confirma" or its keys (Ctrl+Enter, Ctrl+O).
-bool Mensagem(const QString& texto, int tipo);
+bool Mensagem(const QString& text, int kind);
 
 // The modal message window. It sees every key before its controls do, and deletes itself when
 // closed.
@@ -37,9 +37,9 @@ public:
     QToolButton* btnEnviaErro;
 
     // Paints the status strip red (errors) or in the button face colour.
-    void pintarStatus(bool erro);
+    void paintStatus(bool error);
     // The picture on the left: information, question or error after the kind.
-    void mostrarFigura(int tipo);
+    void showPicture(int kind);
     // Sizes the window to its text and buttons, within most of `area`; a longer text scrolls.
     void fitToText(const QRect& area);
 
