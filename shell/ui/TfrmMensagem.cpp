@@ -358,33 +358,38 @@ void TfrmMensagem::showEvent(QShowEvent* event)
     }
 }
 
+void TfrmMensagem::showText(const QString& text, int kind)
+{
+    paintStatus(false);
+    edtMensagem->clear();
+    edtMensagem->setPlainText(Format::lineBreaks(text));
+    showPicture(kind);
+    switch (kind) {
+        case 1:
+            pnlOK->setVisible(false);
+            PnlConfirmaCancela->setVisible(true);
+            break;
+        case 2:
+        case 3:
+            paintStatus(true);
+            pnlOK->setVisible(true);
+            PnlConfirmaCancela->setVisible(false);
+            btnEnviaErro->setVisible(kind == 3);
+            break;
+        default:
+            pnlOK->setVisible(true);
+            PnlConfirmaCancela->setVisible(false);
+            break;
+    }
+}
+
 bool Mensagem(const QString& text, int kind)
 {
     if (kind < 0 || kind > 3)
         kind = 0;
 
     auto* frm = new TfrmMensagem;
-    frm->paintStatus(false);
-    frm->edtMensagem->clear();
-    frm->edtMensagem->setPlainText(Format::lineBreaks(text));
-    frm->showPicture(kind);
-    switch (kind) {
-        case 1:
-            frm->pnlOK->setVisible(false);
-            frm->PnlConfirmaCancela->setVisible(true);
-            break;
-        case 2:
-        case 3:
-            frm->paintStatus(true);
-            frm->pnlOK->setVisible(true);
-            frm->PnlConfirmaCancela->setVisible(false);
-            frm->btnEnviaErro->setVisible(kind == 3);
-            break;
-        default:
-            frm->pnlOK->setVisible(true);
-            frm->PnlConfirmaCancela->setVisible(false);
-            break;
-    }
+    frm->showText(text, kind);
 
     // Centred on the screen the user is working on.
     QScreen* screen = nullptr;

@@ -24,18 +24,9 @@ class TfrmMensagem : public QDialog {
 public:
     explicit TfrmMensagem(QWidget* parent = nullptr);
 
-    QFrame* pnlStatus;
-    QFrame* Panel2;
-    QLabel* Image1;
-    QPlainTextEdit* edtMensagem;
-    QFrame* Panel1;
-    QFrame* PnlConfirmaCancela;
-    QToolButton* btnConfirma;
-    QToolButton* btnCancela;
-    QFrame* pnlOK;
-    QToolButton* BitBtn1;
-    QToolButton* btnEnviaErro;
-
+    // Shows `text` (lines separated by "\r") with the picture, strip colour and buttons of the
+    // kind (0 to 3, as `Mensagem` takes them).
+    void showText(const QString& text, int kind);
     // Paints the status strip red (errors) or in the button face colour.
     void paintStatus(bool error);
     // The picture on the left: information, question or error after the kind.
@@ -56,4 +47,16 @@ protected:
 private:
     void FormCreate();
     bool FormKeyDown(QObject* watched, QKeyEvent* event);
+
+    QFrame* pnlStatus;
+    QFrame* Panel2;
+    QLabel* Image1;
+    QPlainTextEdit* edtMensagem;
+    QFrame* Panel1;
+    QFrame* PnlConfirmaCancela;
+    QToolButton* btnConfirma;
+    QToolButton* btnCancela;
+    QFrame* pnlOK;
+    QToolButton* BitBtn1;
+    QToolButton* btnEnviaErro;
 };
