@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -50,8 +51,15 @@ ForecastPage::ForecastPage(DataModule& dm, QWidget* parent)
       dm_(dm),
       data_(new ForecastData(this)),
       model_(new ForecastEventsModel(this)),
-      options_(ForecastSettings::load())
+      options_(ForecastSettings::load()),
+      reread_(new QTimer(this))
 {
+    reread_->setSingleShot(true);
+    reread_->setInterval(kRereadDelayMs);
+    connect(reread_, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            load();
+    });
     setObjectName(QStringLiteral("forecastPage"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 4, 6, 4);
@@ -230,17 +238,19 @@ void ForecastPage::buildBody()
 
 void ForecastPage::pageShown()
 {
+    reread_->stop();
     load();
 }
 
 void ForecastPage::entriesChanged()
 {
     if (isVisible())
-        load();
+        reread_->start();
 }
 
 void ForecastPage::closeConnection()
 {
+    reread_->stop();
     data_->close();
     if (!data_->loading())
         status_->clear();

@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QModelIndex;
 class QScrollArea;
+class QTimer;
 
 // The page "Previsão", titled "Saldo previsto": the balance of one account or of every account
 // day by day from today to a horizon of 30 to 180 days, as a line with the part below zero shaded
@@ -35,13 +36,17 @@ public:
     explicit ForecastPage(DataModule& dm, QWidget* parent = nullptr);
     ~ForecastPage() override;
 
+    // How long after the last change committed the forecast is read again.
+    static constexpr int kRereadDelayMs = 300;
+
     // The day the forecast starts from: the clock's unless replaced.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
     // The page came into view: the forecast is read again.
     void pageShown();
-    // The ledger committed a change: read again while the page is in view (it is read anyway
-    // when it next comes into view).
+    // The ledger committed a change: read again shortly while the page is in view (it is read
+    // anyway when it next comes into view). A run of changes ("Novo Mês", "Marcar tudo
+    // Liquidado") makes one read.
     void entriesChanged();
     // The reads let go of the database file, before a backup or a restore.
     void closeConnection();
@@ -83,6 +88,7 @@ private:
     ForecastEventsModel* model_;
     ForecastOptions options_;
     QPointer<GridReportLink> link_;
+    QTimer* reread_;
     // Overdue rows waiting for their entries: (account, kind).
     std::set<std::pair<int, int>> expanding_;
     bool greyed_ = false;

@@ -315,3 +315,29 @@ TEST_F(ForecastPageTest, AFailedReadKeepsTheLastForecastGreyedUntilAReadSucceeds
     EXPECT_EQ(chart()->graphicsEffect(), nullptr);
     EXPECT_EQ(label("headline")->text(), headline);
 }
+
+TEST_F(ForecastPageTest, ARunOfCommittedChangesIsReadOnceWhileThePageIsInView)
+{
+    ASSERT_EQ(showAndWait(*page), QString());
+    const int perRead = page->data().statementsRun();
+    combo("account")->setCurrentText("Poupança");
+    db.exec(
+        {"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_RECEBIDO, HISTORICO, "
+         "EFETIVADO, BANCO) values (7, 2, 'R', '2026-06-30', 250, 'Bônus', 'N', 3)"});
+
+    QSignalSpy loaded(&page->data(), &ForecastData::loaded);
+    for (int i = 0; i < 5; ++i)
+        page->entriesChanged();
+    ASSERT_TRUE(loaded.wait(30000));
+    QTest::qWait(2 * ForecastPage::kRereadDelayMs);
+    EXPECT_EQ(loaded.size(), 1);
+    EXPECT_EQ(page->data().statementsRun(), 2 * perRead);
+    EXPECT_GE(rowOf("Empresa — Bônus"), 0);
+    EXPECT_EQ(combo("account")->currentText(), "Poupança");
+
+    // Out of view, a change waits for the page to come back.
+    page->hide();
+    page->entriesChanged();
+    QTest::qWait(2 * ForecastPage::kRereadDelayMs);
+    EXPECT_EQ(page->data().statementsRun(), 2 * perRead);
+}
