@@ -252,8 +252,7 @@ void ForecastPage::closeConnection()
 {
     reread_->stop();
     data_->close();
-    if (!data_->loading())
-        status_->clear();
+    status_->clear();
 }
 
 void ForecastPage::load()
@@ -279,13 +278,11 @@ void ForecastPage::failed(const QString& message)
 {
     colour(status_, kNegative);
     status_->setText(message);
+    // Without a forecast to keep, the message alone is shown.
     if (data_->hasData())
         setGreyed(true);
-    else {
-        ForecastResult none;
-        none.error = message;
-        showResult(none);
-    }
+    else
+        showResult(ForecastResult());
 }
 
 void ForecastPage::setGreyed(bool greyed)

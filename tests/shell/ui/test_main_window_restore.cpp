@@ -1,12 +1,11 @@
 // "Restaurar Backup" from the main window's menu: the data side closes and reopens on the
-// restored file.
+// restored file, the forecast's own connection to it included.
 #include "BackupDialogFixture.h"
 #include "WidgetByName.h"
 
 #include "ledger/ui/LedgerPage.h"
 #include "maintenance/ui/TfrmZIP.h"
 #include "reports/ForecastData.h"
-#include "reports/ui/ChartsPage.h"
 #include "reports/ui/ForecastPage.h"
 #include "shell/Core.h"
 #include "shell/ui/MainWindow.h"
@@ -27,8 +26,16 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     Core core;
     TfrmPrincipalTesourim w(core);
     ASSERT_TRUE(w.FormCreate());
-    widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.chartsPage());
+    // The forecast is shown first: its reads hold a connection of their own to the file.
+    ForecastData& forecast = w.forecastPage()->data();
+    const auto showForecast = [&] {
+        QSignalSpy loaded(&forecast, &ForecastData::loaded);
+        widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.forecastPage());
+        return loaded.wait(30000);
+    };
+    ASSERT_TRUE(showForecast());
     ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1301));
+    ASSERT_FALSE(forecast.input().counterparties.contains(1301));
 
     bool closedWhileOpen = false;
     QTimer::singleShot(0, [&] {
@@ -53,42 +60,6 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     EXPECT_TRUE(core.data.IbLancamentos.active());
     EXPECT_EQ(widget<PageControl>(w, "cxpagecontrol2")->currentWidget(),
               static_cast<QWidget*>(w.ledgerPage()));
-}
-
-// The forecast's reads hold a connection of their own: it lets go of the file for the restore,
-// and the forecast shown afterwards is read from the restored file.
-TEST_F(BackupDialogTest, ForecastReadsTheRestoredFile)
-{
-    addSupplier(1301);
-    const QString archive = backup.defaultArchive(QDate::currentDate());
-    ASSERT_TRUE(backup.generate(archive, {}));
-    db.exec({"delete from FORNECEDOR where CODIGO = 1301"});
-
-    Core core;
-    TfrmPrincipalTesourim w(core);
-    ASSERT_TRUE(w.FormCreate());
-    ForecastData& forecast = w.forecastPage()->data();
-    const auto showForecast = [&] {
-        QSignalSpy loaded(&forecast, &ForecastData::loaded);
-        widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.forecastPage());
-        return loaded.wait(30000);
-    };
-    ASSERT_TRUE(showForecast());
-    ASSERT_FALSE(forecast.input().counterparties.contains(1301));
-
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmZIP*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        select(*dialog, archive);
-        prompter.answers = {true};
-        widget<QPushButton>(*dialog, "Button2")->click();
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    w.RestaurarBackup1Click();
-    ASSERT_FALSE(prompter.notices.isEmpty());
-    EXPECT_TRUE(prompter.notices.back().startsWith("Copia restaurada com sucesso!"))
-        << prompter.notices.join("|").toStdString();
 
     ASSERT_TRUE(showForecast());
     EXPECT_TRUE(forecast.input().counterparties.contains(1301));
