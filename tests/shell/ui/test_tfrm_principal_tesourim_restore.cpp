@@ -8,7 +8,7 @@
 #include "reports/ForecastData.h"
 #include "reports/ui/ForecastPage.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QPushButton>
