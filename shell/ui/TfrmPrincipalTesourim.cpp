@@ -20,6 +20,7 @@
 #include "maintenance/ui/TfrmSobre.h"
 #include "maintenance/ui/TfrmZIP.h"
 #include "reports/ui/ChartsPage.h"
+#include "reports/ui/ForecastPage.h"
 #include "reports/ui/TFrmStatusCpr.h"
 #include "shell/Core.h"
 #include "shell/ui/ConfigurationPage.h"
@@ -149,6 +150,7 @@ void TfrmPrincipalTesourim::buildPages()
     counterpartyPage_ = new CounterpartyPage(core_.data, cxpagecontrol2);
     standardPage_ = new StandardPage(core_.data, core_.ledger, core_.standard, cxpagecontrol2);
     chartsPage_ = new ChartsPage(core_.data, core_.ledger.month(), cxpagecontrol2);
+    forecastPage_ = new ForecastPage(core_.data, cxpagecontrol2);
     configurationPage_ = new ConfigurationPage(core_.profile, core_.autostart, cxpagecontrol2);
     onlinePage_ = new OnlinePage(openAddress, cxpagecontrol2);
 
@@ -166,6 +168,8 @@ void TfrmPrincipalTesourim::buildPages()
          ":/icons/fornecedor.svg"},
         {standardPage_, QStringLiteral("Lançamento Padrão"), QString(), ":/icons/padrao.svg"},
         {chartsPage_, QStringLiteral("Gráficos"), QString(), ":/icons/graficos.svg"},
+        {forecastPage_, QStringLiteral("Previsão"), QStringLiteral("Saldo previsto dia a dia"),
+         ":/icons/previsao.svg"},
         {configurationPage_, QStringLiteral("Configuração"), QString(), ":/icons/configuracao.svg"},
         {onlinePage_, QStringLiteral("On-line"), QString(), ":/icons/online.svg"},
     };
@@ -226,7 +230,10 @@ void TfrmPrincipalTesourim::connectPages()
     connect(cxpagecontrol2, &QTabWidget::currentChanged, this, [this](int i) {
         if (cxpagecontrol2->widget(i) == chartsPage_)
             guarded([this] { chartsPage_->cxTabSheet4Show(); });
+        if (cxpagecontrol2->widget(i) == forecastPage_)
+            forecastPage_->pageShown();
     });
+    connect(&ledger, &Ledger::balanceChanged, forecastPage_, &ForecastPage::entriesChanged);
     connect(&ledger, &Ledger::monthChanged, h, [h, &ledger] { h->showMonth(ledger.month()); });
     h->showMonth(ledger.month());
 
@@ -340,7 +347,11 @@ void TfrmPrincipalTesourim::FazerBackup1Click()
     // initialisation runs again on what is now there.
     const QString folder = Desktop::instance().dataFolder();
     TfrmZIP::execute(
-        folder, folder + QStringLiteral("backup/"), [this] { core_.data.closeDatabase(); },
+        folder, folder + QStringLiteral("backup/"),
+        [this] {
+            forecastPage_->closeConnection();
+            core_.data.closeDatabase();
+        },
         [this] {
             if (!FormCreate())
                 FinalisarSistema1Click();
@@ -492,10 +503,16 @@ void TfrmPrincipalTesourim::buildReportLinks()
     connect(standardPage_, &StandardPage::printRequested, this,
             &TfrmPrincipalTesourim::cxLabel8Click);
     connect(bankPage_, &BankPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel10Click);
+    forecastPage_->setReportLink(
+        PageReportLinks::addForecast(*dxComponentPrinter2, forecastPage_->grid()));
+    connect(forecastPage_, &ForecastPage::printRequested, this,
+            [this] { printLink(PageReportLinks::Forecast); });
 
     chooseExportFile = [this] { return WorkbookSaveDialog::ask(this); };
     connect(Panel4, &HeaderPanel::exportRequested, this,
             [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
+    connect(forecastPage_, &ForecastPage::exportRequested, this,
+            [this] { forecastPage_->exportTo(chooseExportFile); });
 }
 
 void TfrmPrincipalTesourim::printLink(const char* name)

@@ -13,6 +13,7 @@ class ChartsPage;
 class ConfigurationPage;
 class ComponentPrinter;
 class CounterpartyPage;
+class ForecastPage;
 class OnlinePage;
 class Core;
 class HeaderPanel;
@@ -46,6 +47,7 @@ public:
     BankPage* bankPage() const { return bankPage_; }
     CounterpartyPage* counterpartyPage() const { return counterpartyPage_; }
     ChartsPage* chartsPage() const { return chartsPage_; }
+    ForecastPage* forecastPage() const { return forecastPage_; }
     ConfigurationPage* configurationPage() const { return configurationPage_; }
     OnlinePage* onlinePage() const { return onlinePage_; }
 
@@ -113,6 +115,7 @@ private:
     CounterpartyPage* counterpartyPage_;
     StandardPage* standardPage_;
     ChartsPage* chartsPage_;
+    ForecastPage* forecastPage_;
     ConfigurationPage* configurationPage_;
     OnlinePage* onlinePage_;
 
