@@ -38,6 +38,7 @@ ReminderService::~ReminderService()
 void ReminderService::start(const QString& databaseName)
 {
     databaseName_ = databaseName;
+    check_.setDatabaseName(databaseName);
     running_ = true;
     lastTick_ = QDateTime();
     nextCheck_ = QDateTime();

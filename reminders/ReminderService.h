@@ -41,6 +41,8 @@ public:
     // a backup or a restore and at the end of the program.
     void stop();
     bool isRunning() const { return running_; }
+    // Today by the service's clock.
+    QDate today() const { return clock_.now().date(); }
 
     // The password gate is on: notifications and the tooltip carry counts only.
     void setGate(bool on);
