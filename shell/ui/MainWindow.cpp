@@ -290,6 +290,7 @@ void TfrmPrincipalTesourim::buildMenus()
 void TfrmPrincipalTesourim::buildTray()
 {
     TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Tesourim"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -386,7 +387,6 @@ void TfrmPrincipalTesourim::cxLabel5Click()
 void TfrmPrincipalTesourim::setReminders(ReminderService& service)
 {
     reminders_ = &service;
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     // "Contas a vencer (5)…" after "Abrir Sistema Tesourim", "Silenciar avisos até amanhã" before
     // the separator; the same list from the "Arquivo" menu, above "Sair".
     const QString listText = QStringLiteral("Contas a vencer…");
