@@ -441,9 +441,14 @@ void TfrmPrincipalTesourim::setReminders(ReminderService& service)
     });
 
     // The tray follows the ledger: a check shortly after each committed change of an entry (the
-    // balance summary is computed again after each one) and after each entry booked.
+    // balance summary is computed again after each one), each entry booked and each run over
+    // many entries (the ledger's display is switched off meanwhile).
     connect(&core_.ledger, &Ledger::balanceChanged, &service, &ReminderService::entriesChanged);
     connect(&core_.ledger, &Ledger::booked, &service, &ReminderService::entriesChanged);
+    connect(&core_.data.IbLancamentos, &RecordSet::displaySwitched, &service, [this](bool on) {
+        if (on && reminders_)
+            reminders_->entriesChanged();
+    });
     // "Salvar" of the configuration page: the settings or the password gate may have changed.
     connect(configurationPage_, &ConfigurationPage::saved, this, [this] {
         if (!reminders_)

@@ -146,22 +146,28 @@ TEST_F(MainWindowReminders, TrayItemsTooltipAndBadge)
     EXPECT_EQ(server().sent[0].summary.toStdString(), "1 conta vencida e 1 a vencer (R$ 1.037,35)");
 }
 
-// A bill settled in the ledger is seen by the next check, 2 s after the commit rather than 15
-// minutes later: once both bills of the notification are settled it is withdrawn, and the icon
-// and the tooltip are the program's own again.
+// A bill settled in the ledger, one by one or all at once ("Marcar tudo Liquidado"), is seen by
+// the next check 2 s after the commit rather than 15 minutes later: once both bills of the
+// notification are settled it is withdrawn, and the icon and the tooltip are the program's own
+// again.
 TEST_F(MainWindowReminders, SettlingInTheLedgerRefreshesTheTrayAndWithdrawsTheNotification)
 {
     start();
     ASSERT_EQ(server().sent.size(), 1);
-    ASSERT_NE(service.shownId(), 0u);
     const quint32 shown = service.shownId();
+    ASSERT_NE(shown, 0u);
     RecordSet& ledger = core.data.IbLancamentos;
-    for (const auto& [entry, due] : {std::pair{1, QDate(2026, 3, 14)}, {2, QDate(2026, 3, 19)}}) {
-        ASSERT_TRUE(core.ledger.showEntry(due, entry));
-        ASSERT_TRUE(ledger.edit());
-        ledger[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
-        ASSERT_TRUE(ledger.post());
-    }
+    ASSERT_TRUE(core.ledger.showEntry(QDate(2026, 3, 14), 1));
+    ASSERT_TRUE(ledger.edit());
+    ledger[QStringLiteral("EFETIVADO")].setValue(QStringLiteral("S"));
+    ASSERT_TRUE(ledger.post());
+    EXPECT_EQ(service.nextDue(), clock.time.addMSecs(ReminderService::kRefreshDelayMs));
+    later(ReminderService::kRefreshDelayMs);
+    EXPECT_EQ(tray()->toolTip().toStdString(), "Tesourim — 1 vence em até 3 dias (R$ 187,35)");
+    EXPECT_TRUE(server().closedIds.isEmpty());
+
+    prompter.answers = {true};
+    core.ledger.settleAll();
     EXPECT_EQ(service.nextDue(), clock.time.addMSecs(ReminderService::kRefreshDelayMs));
     later(ReminderService::kRefreshDelayMs);
     EXPECT_EQ(server().closedIds, QList<quint32>{shown});
