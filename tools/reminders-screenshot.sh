@@ -72,7 +72,6 @@ import -window root "$OUT/notification.png"
 # The tray's menu: a right click on the icon, the last one at the right of the tray.
 tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n1)
 eval "$(xdotool getwindowgeometry --shell "$tray")"
-echo "bandeja em ${X},${Y} ${WIDTH}x${HEIGHT}" >&2
 xdotool mousemove $((X + WIDTH - 12)) $((Y + HEIGHT / 2)) click 3
 sleep 1
 import -window root "$OUT/tray-menu.png"
