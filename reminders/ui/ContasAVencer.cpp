@@ -230,7 +230,7 @@ void ContasAVencer::btnSilenciarAntigasClick()
     if (Prompter::instance().message(
             QStringLiteral("Não lembrar mais das contas a pagar vencidas há mais de 90 dias?\r"
                            "Elas continuam nos seus meses e podem ser lembradas de novo aqui."),
-            1))
+            MessageKind::Question))
         service_.silenceOverdueOver90Days();
 }
 

@@ -166,7 +166,7 @@ TEST_F(ContasAVencerTest, SilenceOneAndTheOldOnes)
     EXPECT_TRUE(button("btnLembrarDeNovo")->isEnabled());
 
     button("btnSilenciarAntigas")->click();
-    ASSERT_EQ(prompter.kinds, std::vector<int>{1});
+    ASSERT_EQ(prompter.kinds, std::vector<MessageKind>{MessageKind::Question});
     QTest::qWait(200);
     EXPECT_TRUE(lembrete(3).isEmpty());
     prompter.answers = {true};

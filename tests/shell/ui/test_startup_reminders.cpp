@@ -50,7 +50,7 @@ TEST(StartupReminders, FirstRoundFollowsTheLoginTheWindowAndTheStatusSummary)
                         .arg(code)
                         .arg(today.addDays(-days).toString(Qt::ISODate))
                         .arg(amount);
-        QString senha = Embaralhar(QStringLiteral("segredo"), kChaveSenha);
+        QString senha = Embaralhar(QStringLiteral("segredo"), kPasswordKey);
         senha.replace(QLatin1Char('\''), QStringLiteral("''"));
         if (c.gate)
             rows << QStringLiteral(

@@ -102,7 +102,6 @@ public:
     // month of `due` with the entry current (ready to settle with `settle`), through the gate.
     void openEntry(int entry, const QDate& due, bool settle = false);
     void SilenciarAvisos1Click();
-    ContasAVencer* reminderList() const { return contasAVencer_; }
 
 signals:
     // Emitted when the program is to end (after pending work is committed by the caller).

@@ -18,7 +18,7 @@
 #include "reminders/ui/ReminderBanner.h"
 #include "reminders/ui/TrayBadge.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "storage/DataModule.h"
 #include "storage/Database.h"
 
@@ -52,7 +52,7 @@ QStringList captions(const QList<QAction*>& actions)
 
 // Tuesday 17/03/2026: Condomínio overdue since Saturday, Cemig due on Thursday; the main window
 // initialised with the reminders' service wired, not yet started.
-class MainWindowReminders : public ::testing::Test {
+class TfrmPrincipalTesourimReminders : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -96,10 +96,15 @@ protected:
     }
     TestNotifications& server() { return TestDesktop::installed().recorder; }
     int currentEntry() { return core.data.IbLancamentos[QStringLiteral("CODIGO")].asInteger(); }
+    // The list of bills, once the main window made it; none before.
+    ContasAVencer* reminderList()
+    {
+        return w.findChild<ContasAVencer*>(QStringLiteral("frmContasAVencer"));
+    }
     // The list, once it shows `rows` bills.
     ContasAVencer* list(int rows)
     {
-        ContasAVencer* l = w.reminderList();
+        ContasAVencer* l = reminderList();
         if (!l)
             return nullptr;
         auto* model = widget<ReminderListModel>(*l, "model");
@@ -118,7 +123,7 @@ protected:
 
 // The tray's menu gains its two items, the icon its badge and the tooltip says what is due;
 // "Silenciar avisos até amanhã" keeps today's round away (the badge stays) until tomorrow's.
-TEST_F(MainWindowReminders, TrayItemsTooltipAndBadge)
+TEST_F(TfrmPrincipalTesourimReminders, TrayItemsTooltipAndBadge)
 {
     EXPECT_EQ(tray()->toolTip(), "Tesourim");
     widget<QAction>(w, "SilenciarAvisos1")->trigger();
@@ -150,7 +155,7 @@ TEST_F(MainWindowReminders, TrayItemsTooltipAndBadge)
 // the next check 2 s after the commit rather than 15 minutes later: once both bills of the
 // notification are settled it is withdrawn, and the icon and the tooltip are the program's own
 // again.
-TEST_F(MainWindowReminders, SettlingInTheLedgerRefreshesTheTrayAndWithdrawsTheNotification)
+TEST_F(TfrmPrincipalTesourimReminders, SettlingInTheLedgerRefreshesTheTrayAndWithdrawsTheNotification)
 {
     start();
     ASSERT_EQ(server().sent.size(), 1);
@@ -178,7 +183,7 @@ TEST_F(MainWindowReminders, SettlingInTheLedgerRefreshesTheTrayAndWithdrawsTheNo
 
 // The notification's "Abrir" shows the main window on the month of its first bill with that bill
 // current; the list's "Quitar…" does the same for its bill, ready to settle it.
-TEST_F(MainWindowReminders, OpenAndSettleGoToTheEntryInItsMonth)
+TEST_F(TfrmPrincipalTesourimReminders, OpenAndSettleGoToTheEntryInItsMonth)
 {
     start();
     core.ledger.selectMonth(SelectedMonth(1, 2025));
@@ -208,7 +213,7 @@ TEST_F(MainWindowReminders, OpenAndSettleGoToTheEntryInItsMonth)
 
 // With the password gate on, the notification and the tooltip carry counts only, and the list
 // and the notification's "Abrir" ask for the login first: closed without it, nothing opens.
-TEST_F(MainWindowReminders, TheGateComesFirstAndHidesNamesAndAmounts)
+TEST_F(TfrmPrincipalTesourimReminders, TheGateComesFirstAndHidesNamesAndAmounts)
 {
     int logins = 0;
     bool right = false;
@@ -230,19 +235,19 @@ TEST_F(MainWindowReminders, TheGateComesFirstAndHidesNamesAndAmounts)
     server().invoke(service.shownId(), QStringLiteral("abrir"));
     EXPECT_EQ(logins, 2);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.reminderList());
+    EXPECT_FALSE(reminderList());
     EXPECT_TRUE(core.ledger.month() == before);
 
     right = true;
     widget<QAction>(w, "ContasAVencer1")->trigger();
     EXPECT_EQ(logins, 3);
     ASSERT_TRUE(list(2));
-    EXPECT_TRUE(w.reminderList()->isVisible());
+    EXPECT_TRUE(reminderList()->isVisible());
 }
 
 // Without a notification server or a tray, the round is told by the banner at the top of the
 // main window, whose "Ver contas" opens the list.
-TEST_F(MainWindowReminders, WithoutServerOrTrayTheBannerTells)
+TEST_F(TfrmPrincipalTesourimReminders, WithoutServerOrTrayTheBannerTells)
 {
     server().setAnswer(false);
     auto* banner = widget<ReminderBanner>(w, "reminderBanner");
@@ -259,7 +264,7 @@ TEST_F(MainWindowReminders, WithoutServerOrTrayTheBannerTells)
 
 // A backup or a restore closes the database: the reminders let go of it first, so that nothing
 // holds the file while the dialog is open, and come back on it after the initialisation.
-TEST_F(MainWindowReminders, BackupStopsAndRestartsTheReminders)
+TEST_F(TfrmPrincipalTesourimReminders, BackupStopsAndRestartsTheReminders)
 {
     start();
     QSignalSpy checks(&service, &ReminderService::planned);
