@@ -155,7 +155,8 @@ TEST_F(TfrmPrincipalTesourimReminders, TrayItemsTooltipAndBadge)
 // the next check 2 s after the commit rather than 15 minutes later: once both bills of the
 // notification are settled it is withdrawn, and the icon and the tooltip are the program's own
 // again.
-TEST_F(TfrmPrincipalTesourimReminders, SettlingInTheLedgerRefreshesTheTrayAndWithdrawsTheNotification)
+TEST_F(TfrmPrincipalTesourimReminders,
+       SettlingInTheLedgerRefreshesTheTrayAndWithdrawsTheNotification)
 {
     start();
     ASSERT_EQ(server().sent.size(), 1);
@@ -181,26 +182,29 @@ TEST_F(TfrmPrincipalTesourimReminders, SettlingInTheLedgerRefreshesTheTrayAndWit
     EXPECT_EQ(widget<QAction>(w, "ContasAVencer1")->text(), "Contas a vencer…");
 }
 
-// The notification's "Abrir" shows the main window on the month of its first bill with that bill
-// current; the list's "Quitar…" does the same for its bill, ready to settle it.
+// The notification's "Abrir" of one bill shows the main window on the month of that bill with it
+// current; of several bills, the list of them, whose "Quitar…" does the same for its bill, ready
+// to settle it.
 TEST_F(TfrmPrincipalTesourimReminders, OpenAndSettleGoToTheEntryInItsMonth)
 {
     start();
     core.ledger.selectMonth(SelectedMonth(1, 2025));
     ASSERT_TRUE(core.ledger.reload());
-    server().invoke(service.shownId(), QStringLiteral("abrir"));
+    emit service.openRequested(1, QDate(2026, 3, 14));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(core.ledger.month() == SelectedMonth(3, 2026));
     EXPECT_EQ(currentEntry(), 1);
     EXPECT_EQ(widget<PageControl>(w, "cxpagecontrol2")->currentWidget(),
               static_cast<QWidget*>(w.ledgerPage()));
+    EXPECT_FALSE(reminderList());
 
     core.ledger.stepMonth(-1);
     ASSERT_FALSE(core.ledger.month() == SelectedMonth(3, 2026));
-    widget<QAction>(w, "ContasAVencer1")->trigger();
+    server().invoke(service.shownId(), QStringLiteral("abrir"));
     ContasAVencer* l = list(2);
     ASSERT_TRUE(l);
     EXPECT_TRUE(l->isVisible());
+    EXPECT_FALSE(core.ledger.month() == SelectedMonth(3, 2026));
     DataGrid* grid = widget<DataGrid>(*l, "grid");
     grid->view()->setCurrentIndex(grid->indexOfSourceRow(1));
     widget<QPushButton>(*l, "btnQuitar")->click();
