@@ -5,7 +5,8 @@
 # OUT-FOLDER: the reminders' notification of the day (notification.png), the tray icon's menu
 # (tray-menu.png) and the list "Contas a vencer" (contas-a-vencer.png). For a look by hand: needs
 # the targets tesourim and gerar_dados built in BUILD-FOLDER (build/ when omitted), Xvfb,
-# dbus-daemon, openbox, trayer, dunst, xdotool and ImageMagick.
+# dbus-daemon, openbox, trayer, dunst, xdotool and ImageMagick. CAPTURE_SCREEN sets the display's
+# size (1366x768x24 by default); CAPTURE_WM=none leaves the window manager out.
 set -euo pipefail
 OUT=$(realpath -m "${1:?uso: reminders-screenshot.sh PASTA-DE-SAIDA [PASTA-DO-BUILD]}")
 BUILD=${2:-build}
@@ -35,7 +36,7 @@ cp "$BUILD/tesourim" "$WORK/prog/tesourim"
 printf '[logo]\nstatus=N\n[PRI]\nINICIA=S\n[lembretes]\nsilencio=N\n' >"$WORK/prog/tesourim.INI"
 
 exec 5>"$WORK/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 "${CAPTURE_SCREEN:-1366x768x24}" -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$WORK/display")" QT_QPA_PLATFORM=xcb
@@ -46,8 +47,10 @@ for _ in $(seq 1 100); do [ -s "$WORK/bus" ] && break; sleep 0.1; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus")
 export DBUS_SESSION_BUS_ADDRESS
 
-openbox >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
+if [ "${CAPTURE_WM:-openbox}" != none ]; then
+  openbox >"$WORK/openbox.log" 2>&1 &
+  PIDS+=($!)
+fi
 trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
   --SetPartialStrut true --tint 0x303030 --transparent true --alpha 0 >"$WORK/trayer.log" 2>&1 &
 PIDS+=($!)
