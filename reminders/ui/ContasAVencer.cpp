@@ -1,6 +1,7 @@
 #include "reminders/ui/ContasAVencer.h"
 
 #include "base/Prompter.h"
+#include "base/ui/DialogLayout.h"
 #include "grid/ui/DataGrid.h"
 #include "reminders/ReminderListModel.h"
 #include "reminders/ReminderService.h"
@@ -29,7 +30,10 @@ QDate askDate(QWidget* parent, const QDate& suggested)
     box.setWindowTitle(QStringLiteral("Adiar até"));
     auto* calendar = new QCalendarWidget(&box);
     calendar->setObjectName(QStringLiteral("calendario"));
+    // From the suggested day on (tomorrow): no earlier day to pick, no week numbers to read.
+    calendar->setMinimumDate(suggested);
     calendar->setSelectedDate(suggested);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     auto* buttons = new QDialogButtonBox(&box);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
@@ -128,6 +132,8 @@ ContasAVencer::ContasAVencer(ReminderService& service, QWidget* parent)
             refresh();
     });
     updateButtons();
+    // In the middle of the screen, not wherever the window manager (or none) puts a new window.
+    centerOnScreen(this);
 }
 
 ContasAVencer::~ContasAVencer()
