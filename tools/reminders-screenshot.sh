@@ -2,11 +2,11 @@
 # reminders-screenshot.sh OUT-FOLDER [BUILD-FOLDER]
 # Runs the built program on sample data under a private X display and session bus, with a window
 # manager (openbox), a tray (trayer) and a notification server (dunst), and saves three pictures in
-# OUT-FOLDER: the reminders' notification of the day (notification.png), the tray icon's menu
-# (tray-menu.png) and the list "Contas a vencer" (contas-a-vencer.png). For a look by hand: needs
-# the targets tesourim and gerar_dados built in BUILD-FOLDER (build/ when omitted), Xvfb,
-# dbus-daemon, openbox, trayer, dunst, xdotool and ImageMagick. CAPTURE_SCREEN sets the display's
-# size (1366x768x24 by default); CAPTURE_WM=none leaves the window manager out.
+# OUT-FOLDER: the reminders' notification of the day (notification.png), the tray icon's tooltip
+# (tray-tooltip.png) and menu (tray-menu.png) and the list "Contas a vencer" (contas-a-vencer.png).
+# For a look by hand: needs the targets tesourim and gerar_dados built in BUILD-FOLDER (build/ when
+# omitted), Xvfb, dbus-daemon, openbox, trayer, dunst, xdotool and ImageMagick. CAPTURE_SCREEN sets
+# the display's size (1366x768x24 by default); CAPTURE_WM=none leaves the window manager out.
 set -euo pipefail
 OUT=$(realpath -m "${1:?uso: reminders-screenshot.sh PASTA-DE-SAIDA [PASTA-DO-BUILD]}")
 BUILD=${2:-build}
@@ -74,8 +74,13 @@ import -window root "$OUT/notification.png"
 
 # The tray's menu: a right click on the icon, the last one at the right of the tray.
 tray=$(xdotool search --onlyvisible --class trayer 2>/dev/null | head -n1)
+# Without a window manager nothing keeps the tray above the maximised main window.
+xdotool windowraise "$tray"
 eval "$(xdotool getwindowgeometry --shell "$tray")"
-xdotool mousemove $((X + WIDTH - 12)) $((Y + HEIGHT / 2)) click 3
+xdotool mousemove $((X + WIDTH - 12)) $((Y + HEIGHT / 2))
+sleep 2
+import -window root "$OUT/tray-tooltip.png"
+xdotool click 3
 sleep 1
 import -window root "$OUT/tray-menu.png"
 
