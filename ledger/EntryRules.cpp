@@ -19,8 +19,9 @@ double amount(const QVariant& v)
 }
 }  // namespace
 
-EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged)
-    : dm_(dm), balanceChanged_(std::move(balanceChanged))
+EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged,
+                       std::function<QDate()> newEntryDate)
+    : newEntryDate_(std::move(newEntryDate)), dm_(dm), balanceChanged_(std::move(balanceChanged))
 {
     RecordSet& rs = dm_.IbLancamentos;
     rs.afterInsert = [this](RecordSet& r) { IbLancamentosAfterInsert(r); };
@@ -38,7 +39,7 @@ EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged)
 void EntryRules::IbLancamentosAfterInsert(RecordSet& rs)
 {
     rs[Titulos::EFETIVADO].setValue(QStringLiteral("N"));
-    rs[Titulos::DATA].setValue(QDate::currentDate());
+    rs[Titulos::DATA].setValue(newEntryDate_ ? newEntryDate_() : QDate::currentDate());
     rs[Titulos::TIPO].setValue(QStringLiteral("P"));
     rs[Titulos::BANCO].setValue(1);
 }

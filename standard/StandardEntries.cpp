@@ -6,8 +6,13 @@
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "ledger/ReplicationMark.h"
+#include "storage/UndoRecording.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <optional>
+#include <vector>
 
 using namespace TitulosFixos;
 
@@ -19,6 +24,13 @@ StandardEntries::StandardEntries(DataModule& dm, Ledger& ledger) : dm_(dm), ledg
     rs.afterPost = [this](RecordSet& r) { ibLancFixoAfterPost(r); };
     // The entry types share the commit after a post.
     dm_.ibTipos.afterPost = [this](RecordSet& r) { ibLancFixoAfterPost(r); };
+    // A standard entry deleted on its page can be taken back.
+    dm_.undoJournal.recordDeletes(rs, TABLE, CODIGO, [](const RecordSet& r) {
+        QString name = r[HISTORICO].asString().trimmed();
+        if (name.isEmpty())
+            name = r[LCK_FORNECEDOR].asString().trimmed();
+        return (QStringLiteral("Apagar lançamento padrão ") + name).trimmed();
+    });
 }
 
 void StandardEntries::ibLancFixoAfterInsert(RecordSet& rs)
@@ -49,6 +61,106 @@ QDate StandardEntries::dueDate(const QDate& standardDate, int month, int year)
     return SelectedMonth(month, year).dayOf(standardDate);
 }
 
+namespace {
+int monthKey(const SelectedMonth& m)
+{
+    return m.year() * 100 + m.month();
+}
+
+QString skippedText(int skipped, int total, const QString& month)
+{
+    if (skipped == total)
+        return total == 1 ? QStringLiteral(
+                                "O lançamento padrão já estava lançado em %1: nada foi "
+                                "lançado.")
+                                .arg(month)
+                          : QStringLiteral(
+                                "Todos os %1 lançamentos padrão já estavam lançados em %2: "
+                                "nada foi lançado.")
+                                .arg(total)
+                                .arg(month);
+    return skipped == 1 ? QStringLiteral(
+                              "1 dos %1 lançamentos padrão já estava lançado em %2 e "
+                              "não foi lançado de novo.")
+                              .arg(total)
+                              .arg(month)
+                        : QStringLiteral(
+                              "%1 dos %2 lançamentos padrão já estavam lançados em %3 "
+                              "e não foram lançados de novo.")
+                              .arg(skipped)
+                              .arg(total)
+                              .arg(month);
+}
+}  // namespace
+
+QSet<int> StandardEntries::alreadyIn(const SelectedMonth& month)
+{
+    Database& db = dm_.IBDatabase;
+    QSet<int> found;
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select ORIGEM_FIXO from TITULOS where ORIGEM_MES = ?"));
+    q.addBindValue(monthKey(month));
+    {
+        const auto call = db.call();
+        if (!q.exec())
+            throw db.error(q.lastError());
+    }
+    while (q.next())
+        found.insert(q.value(0).toInt());
+    q.finish();
+
+    // Entries produced before the link was kept: the month's entries with its mark.
+    struct Old {
+        int counterparty;
+        QString type;
+        QString history;
+        bool claimed = false;
+    };
+    std::vector<Old> old;
+    q.prepare(
+        QStringLiteral("select FORNECEDOR, TIPO, HISTORICO from TITULOS where ORIGEM_FIXO "
+                       "is null and DATA between ? and ? and HISTORICO containing ' Ref '"));
+    q.addBindValue(month.first());
+    q.addBindValue(month.last());
+    {
+        const auto call = db.call();
+        if (!q.exec())
+            throw db.error(q.lastError());
+    }
+    while (q.next()) {
+        const QString history = q.value(2).toString();
+        if (ReplicationMark::carries(history, month.month(), month.year()))
+            old.push_back({q.value(0).toInt(), q.value(1).toString().trimmed(), history});
+    }
+    q.finish();
+    if (old.empty())
+        return found;
+
+    RecordSet& fixo = dm_.ibLancFixo;
+    const Field& codigo = fixo[CODIGO];
+    const Field& fornecedor = fixo[FORNECEDOR];
+    const Field& tipo = fixo[TIPO];
+    const Field& historico = fixo[HISTORICO];
+    for (int row = 0; row < fixo.recordCount(); ++row) {
+        const int code = fixo.valueAt(row, codigo).toInt();
+        if (found.contains(code))
+            continue;
+        const QString own =
+            fixo.valueAt(row, historico).toString().left(ReplicationMark::kHistoryLength);
+        for (Old& o : old) {
+            if (!o.claimed && o.counterparty == fixo.valueAt(row, fornecedor).toInt() &&
+                o.type == fixo.valueAt(row, tipo).toString().trimmed() &&
+                o.history.startsWith(own)) {
+                o.claimed = true;
+                found.insert(code);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 int StandardEntries::replicateInto(const SelectedMonth& month)
 {
     const QString question =
@@ -59,10 +171,12 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
     RecordSet& fixo = dm_.ibLancFixo;
     RecordSet& lanc = dm_.IbLancamentos;
     int produced = 0;
+    int skipped = 0;
     // A standard entry still being typed that cannot be posted stops the run before it starts,
     // keeping what the user typed.
     std::optional<Prompter::Busy> busy;
-    if (Prompter::instance().message(question, 1) && fixo.first()) {
+    const bool confirmed = Prompter::instance().message(question, 1);
+    if (confirmed && fixo.first()) {
         busy.emplace();
         if (lanc.editing())
             lanc.cancel();
@@ -75,10 +189,18 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
         };
         try {
             tr.commitRetaining();
+            const QSet<int> already = alreadyIn(month);
+            UndoRecording journal(dm_.IBDatabase, QStringLiteral("Novo Mês ") + month.label(),
+                                  true);
             while (!fixo.eof()) {
+                if (already.contains(fixo[CODIGO].asInteger())) {
+                    ++skipped;
+                    fixo.next();
+                    continue;
+                }
                 // The entry and its counter step, committed as one.
                 hold(true);
-                replicate(fixo, month);
+                replicate(fixo, month, journal);
                 hold(false);
                 tr.commitRetaining();
                 ++produced;
@@ -101,14 +223,19 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
                 // The connection is gone: the error already on its way says so.
             }
             lanc.enableControls();
+            ledger_.recomputeBalance();
             throw;
         }
     }
     lanc.enableControls();
+    if (confirmed)
+        ledger_.recomputeBalance();
+    if (skipped > 0)
+        Prompter::instance().notice(skippedText(skipped, skipped + produced, month.label()));
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes)
+void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes, UndoRecording& journal)
 {
     EntryValues entry;
     entry.counterparty = fixo[FORNECEDOR].value();
@@ -126,14 +253,18 @@ void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes)
     QString parcela;
     Field& parcelas = fixo[PARCELAS];
     Field& atual = fixo[PARCELA_ATUAL];
+    const QVariant code = fixo[CODIGO].value();
     if (!parcelas.value().isNull() && atual.asInteger() < parcelas.asInteger()) {
         try {
+            journal.before(TABLE, CODIGO, code);
             if (fixo.edit()) {
                 atual.setValue(atual.asInteger() + 1);
-                if (fixo.post())
+                if (fixo.post()) {
+                    journal.after(TABLE, CODIGO, code);
                     parcela = QStringLiteral(" Parc.: %1 de %2")
                                   .arg(atual.asInteger())
                                   .arg(parcelas.asInteger());
+                }
             }
         } catch (const std::exception&) {
             // DatabaseError and Abort alike: the entry goes on without the instalment text.
@@ -147,6 +278,10 @@ void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes)
     entry.history = historico.left(ReplicationMark::kHistoryLength);
     entry.settled = QStringLiteral("N");
     entry.account = fixo[BANCO].value().isNull() ? QVariant(1) : fixo[BANCO].value();
-    if (!ledger_.book(entry))
+    entry.origin = code;
+    entry.originMonth = monthKey(mes);
+    QVariant produced;
+    if (!ledger_.book(entry, &produced))
         throw Abort();
+    journal.after(Titulos::TABLE, Titulos::CODIGO, produced);
 }

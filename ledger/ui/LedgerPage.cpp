@@ -99,6 +99,11 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     memSaldo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memSaldo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memSaldo->setMinimumHeight(60);
+    // The summary is the database's: it takes no typed text, and Tab passes it by (a click still
+    // selects text to copy).
+    memSaldo->setReadOnly(true);
+    memSaldo->setFocusPolicy(Qt::ClickFocus);
+    memSaldo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     splitter->addWidget(upper);
     splitter->addWidget(memSaldo);
     splitter->setStretchFactor(0, 1);

@@ -248,6 +248,25 @@ void TfrmPrincipalTesourim::connectPages()
 void TfrmPrincipalTesourim::buildMenus()
 {
     QMenu* arquivo = menuBar()->addMenu(QStringLiteral("Arquivo"));
+    arquivo->setObjectName(QStringLiteral("Arquivo1"));
+    Desfazer1 = arquivo->addAction(QStringLiteral("Desfazer"));
+    Desfazer1->setObjectName(QStringLiteral("Desfazer1"));
+    Desfazer1->setShortcut(QKeySequence::Undo);
+    connect(Desfazer1, &QAction::triggered, this, &TfrmPrincipalTesourim::Desfazer1Click);
+    // The item names what it would take back; while the menu is closed it stays on, so that
+    // Ctrl+Z always reaches it (and says so when there is nothing to take back).
+    connect(arquivo, &QMenu::aboutToShow, this, [this] {
+        guarded([this] {
+            Desfazer1->setText(undoCaption());
+            Desfazer1->setEnabled(core_.undo.available());
+        });
+    });
+    connect(arquivo, &QMenu::aboutToHide, this, [this] {
+        // A click on the item is delivered after the menu hides.
+        QMetaObject::invokeMethod(
+            this, [this] { Desfazer1->setEnabled(true); }, Qt::QueuedConnection);
+    });
+    arquivo->addSeparator();
     FazerBackup1 = arquivo->addAction(QStringLiteral("Fazer Backup"));
     arquivo->addSeparator();
     RestaurarBackup1 = arquivo->addAction(QStringLiteral("Restaurar Backup"));
@@ -347,6 +366,16 @@ void TfrmPrincipalTesourim::FazerBackup1Click()
                 FinalisarSistema1Click();
         },
         this);
+}
+
+QString TfrmPrincipalTesourim::undoCaption() const
+{
+    return core_.undo.caption();
+}
+
+void TfrmPrincipalTesourim::Desfazer1Click()
+{
+    guarded([this] { core_.undo.run(); });
 }
 
 void TfrmPrincipalTesourim::Dicas1Click()

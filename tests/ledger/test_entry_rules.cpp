@@ -37,13 +37,25 @@ TEST_F(EntryRulesTest, NewEntryDefaultsAndMonthYear)
     start();
     rs().append();
     EXPECT_EQ(f("EFETIVADO").asString(), "N");
-    EXPECT_EQ(f("DATA").asDate(), QDate::currentDate());
+    // The ledger shows 03/2009: today's day of that month.
+    EXPECT_EQ(f("DATA").asDate(), SelectedMonth(3, 2009).dayOf(QDate::currentDate()));
     EXPECT_EQ(f("TIPO").asString(), "P");
     EXPECT_EQ(f("BANCO").asInteger(), 1);
     EXPECT_GT(f("CODIGO").asInteger(), 0);
     f("DATA").setValue(QDate(2009, 3, 5));
     EXPECT_EQ(f("MES").asString(), "03");
     EXPECT_EQ(f("ANO").asString(), "2009");
+    rs().cancel();
+    // In the current month, today; in a month shorter than today's day, its last day.
+    const QDate today = QDate::currentDate();
+    ledger->selectMonth(SelectedMonth::current());
+    rs().append();
+    EXPECT_EQ(f("DATA").asDate(), today);
+    rs().cancel();
+    ledger->selectMonth(SelectedMonth(2, 2025));
+    rs().append();
+    EXPECT_EQ(f("DATA").asDate(), QDate(2025, 2, std::min(today.day(), 28)));
+    rs().cancel();
 }
 
 TEST_F(EntryRulesTest, SettledAmountAndFlagCompletedBeforePost)
