@@ -183,8 +183,8 @@ void BM_LedgerPrintPreview5000(benchmark::State& state)
     QElapsedTimer clock;
     // The preview is ready once it is shown with its pages; it is closed right away (the close
     // is timed with it).
-    QObject::connect(window.dxComponentPrinter2, &ComponentPrinter::previewOpened,
-                     [&](QPrintPreviewDialog* dialog) {
+    QObject::connect(window.findChild<ComponentPrinter*>(QStringLiteral("dxComponentPrinter2")),
+                     &ComponentPrinter::previewOpened, [&](QPrintPreviewDialog* dialog) {
                          if (auto* pv = dialog->findChild<QPrintPreviewWidget*>())
                              pages = pv->pageCount();
                          dialog->reject();

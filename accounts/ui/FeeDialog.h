@@ -22,6 +22,14 @@ public:
     // was written.
     static bool run(Accounts& accounts, QWidget* parent = nullptr);
 
+public slots:
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     RadioGroup* rgMovimento;  // 0 "-  Tarifas pagas ao Banco", 1 "+  Tarifas recebidas do banco"
     // The account the fee is booked on.
     QLabel* lblConta;
@@ -32,13 +40,5 @@ public:
     QPushButton* BitBtn1;  // "Ok"
     QPushButton* BitBtn2;  // "Cancelar"
 
-public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     Accounts& accounts_;
 };

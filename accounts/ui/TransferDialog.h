@@ -21,6 +21,14 @@ public:
     // Creates the dialog, shows it modally and answers whether a transfer was written.
     static bool run(DataModule& dm, Accounts& accounts, QWidget* parent = nullptr);
 
+public slots:
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     QLabel* Label1;
     LookupCombo* cxLookupComboBox1;  // origin, starts on code 0 (no account)
     QLabel* Label2;
@@ -32,13 +40,5 @@ public:
     QPushButton* BitBtn1;  // "Ok"
     QPushButton* BitBtn2;  // "Cancelar"
 
-public slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     Accounts& accounts_;
 };

@@ -4,7 +4,8 @@
 #include "base/IniFile.h"
 #include "shell/Autostart.h"
 #include "shell/UserProfile.h"
-#include "storage/RecordSet.h"
+#include "storage/Columns.h"
+#include "storage/RecordSetModel.h"
 #include "storage/ui/DataControls.h"
 #include "storage/ui/DbCheckBox.h"
 
@@ -26,7 +27,7 @@ const QString kNotaLogin = QStringLiteral("<- Usado no login");
 ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart, QWidget* parent)
     : QWidget(parent), profile_(profile), autostart_(autostart)
 {
-    setObjectName(QStringLiteral("ConfigurationPage"));
+    setObjectName(QStringLiteral("cxTabSheet7"));
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     buildPessoal();
@@ -61,13 +62,18 @@ void ConfigurationPage::buildPessoal()
 {
     tabPessoal = new QWidget;
     tabPessoal->setObjectName(QStringLiteral("cxTabSheet2"));
-    RecordSet& rs = profile_.ibconfig();
-    DBCheckBox1 = new DbCheckBox(rs, QStringLiteral("ATIVAR_CONTROLE_USUARIO"), 1, 0,
+    // The profile's boxes edit its one row through a model of the fields they show.
+    auto* model = new RecordSetModel(profile_.ibconfig(),
+                                     {Usuario::NOME, Usuario::TELEFONE, Usuario::EMAIL,
+                                      Usuario::SENHA, Usuario::ATIVAR_CONTROLE_USUARIO},
+                                     this);
+    auto* mapper = new CurrentRowMapper(*model, this);
+    DBCheckBox1 = new DbCheckBox(*mapper, QStringLiteral("ATIVAR_CONTROLE_USUARIO"), 1, 0,
                                  QStringLiteral("Ativar controle de Entrada no sistema com Senha"),
                                  tabPessoal);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
     auto bound = [&](const char* field, const char* name, int length) {
-        auto* e = new DbEdit(rs, QLatin1String(field), tabPessoal);
+        auto* e = new DbEdit(*mapper, QLatin1String(field), tabPessoal);
         e->setObjectName(QLatin1String(name));
         e->setMaxLength(length);
         return e;
@@ -180,6 +186,16 @@ void ConfigurationPage::Button1Click()
 void ConfigurationPage::Button2Click()
 {
     autostart_.removeEntry();
+}
+
+void ConfigurationPage::showServerName(const QString& server)
+{
+    edtServidor->setText(server);
+}
+
+QString ConfigurationPage::serverName() const
+{
+    return edtServidor->text();
 }
 
 void ConfigurationPage::showEvent(QShowEvent* e)

@@ -8,13 +8,12 @@
 #include "ledger/ui/LedgerPage.h"
 #include "reports/ExportarExcel.h"
 #include "reports/ui/ComponentPrinter.h"
-#include "reports/ui/GridReportLink.h"
+#include "reports/ui/PageReportLinks.h"
 #include "reports/ui/WorkbookSaveDialog.h"
 #include "shell/CloseRule.h"
 #include "base/DatabaseError.h"
 #include "base/Desktop.h"
 #include "base/Prompter.h"
-#include "base/ui/LinkLabel.h"
 #include "base/ui/PageControl.h"
 #include "maintenance/ui/OnlinePage.h"
 #include "maintenance/ui/TfrmDicas.h"
@@ -29,7 +28,6 @@
 #include "shell/SingleInstance.h"
 #include "standard/StandardEntries.h"
 #include "standard/ui/StandardPage.h"
-#include "storage/ui/RecordNavigator.h"
 #include "base/Guarded.h"
 
 #include <QApplication>
@@ -151,11 +149,8 @@ void TfrmPrincipalTesourim::buildPages()
     counterpartyPage_ = new CounterpartyPage(core_.data, cxpagecontrol2);
     standardPage_ = new StandardPage(core_.data, core_.ledger, core_.standard, cxpagecontrol2);
     chartsPage_ = new ChartsPage(core_.data, core_.ledger.month(), cxpagecontrol2);
-    chartsPage_->setObjectName(QStringLiteral("cxTabSheet4"));
     configurationPage_ = new ConfigurationPage(core_.profile, core_.autostart, cxpagecontrol2);
-    configurationPage_->setObjectName(QStringLiteral("cxTabSheet7"));
     onlinePage_ = new OnlinePage(openAddress, cxpagecontrol2);
-    onlinePage_->setObjectName(QStringLiteral("cxTabSheet711"));
 
     struct PageDef {
         QWidget* page;
@@ -227,7 +222,7 @@ void TfrmPrincipalTesourim::connectPages()
     connect(h, &HeaderPanel::backupRequested, this, &TfrmPrincipalTesourim::FazerBackup1Click);
     connect(h, &HeaderPanel::statusRequested, this, &TfrmPrincipalTesourim::cxLabel5Click);
     connect(&ledger, &Ledger::monthChanged, chartsPage_,
-            [this] { chartsPage_->lblMES2->setText(Panel4->lblMES->text()); });
+            [this, &ledger] { chartsPage_->showMonth(ledger.month()); });
     connect(cxpagecontrol2, &QTabWidget::currentChanged, this, [this](int i) {
         if (cxpagecontrol2->widget(i) == chartsPage_)
             guarded([this] { chartsPage_->cxTabSheet4Show(); });
@@ -239,8 +234,10 @@ void TfrmPrincipalTesourim::connectPages()
     connect(&startup, &StartupSequence::ledgerLoaded, this,
             [this] { cxpagecontrol2->setCurrentWidget(ledgerPage_); });
     connect(&startup, &StartupSequence::balanceComputed, this, [this] {
-        for (RecordNavigator* n : findChildren<RecordNavigator*>())
-            TraduzirNavegador(n);
+        ledgerPage_->translateNavigator();
+        counterpartyPage_->translateNavigator();
+        standardPage_->translateNavigator();
+        bankPage_->translateNavigator();
         standardPage_->fitColumns();
     });
 }
@@ -280,6 +277,7 @@ void TfrmPrincipalTesourim::buildMenus()
     // is offered here instead.
     FinalisarSeparador1 = arquivo->addSeparator();
     FinalisarMenu1 = arquivo->addAction(QStringLiteral("Finalisar Sistema Tesourim"));
+    FinalisarMenu1->setObjectName(QStringLiteral("FinalisarMenu1"));
     connect(FinalisarMenu1, &QAction::triggered, this,
             &TfrmPrincipalTesourim::FinalisarSistema1Click);
     connect(arquivo, &QMenu::aboutToShow, this, [this] {
@@ -306,6 +304,7 @@ void TfrmPrincipalTesourim::buildTray()
     TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), this);
     TrayIcon1->setToolTip(QStringLiteral("Tesourim"));
     PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     AbrirSistema1 = PopupMenu1->addAction(QStringLiteral("Abrir Sistema Tesourim"));
     FecharSistema1 = PopupMenu1->addAction(QStringLiteral("Minimizar Sistema Tesourim"));
     PopupMenu1->addSeparator();
@@ -343,10 +342,10 @@ bool TfrmPrincipalTesourim::initialise(const SelectedMonth& month)
 
     const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
     if (!server.trimmed().isEmpty())
-        configurationPage_->edtServidor->setText(server);
+        configurationPage_->showServerName(server);
 
     const StartupSequence::Outcome outcome =
-        core_.startup.run(configurationPage_->edtServidor->text(), month);
+        core_.startup.run(configurationPage_->serverName(), month);
     stopped_ = outcome == StartupSequence::Outcome::Stopped;
     return outcome != StartupSequence::Outcome::NoDatabase;
 }
@@ -510,29 +509,11 @@ void TfrmPrincipalTesourim::endProgram()
 void TfrmPrincipalTesourim::buildReportLinks()
 {
     dxComponentPrinter2 = new ComponentPrinter(this);
-    auto add = [this](const char* name, DataGrid* grid) {
-        return dxComponentPrinter2->addLink(new GridReportLink(QString::fromLatin1(name), grid));
-    };
-    // The ledger's link comes first: it is the current one until another page prints.
-    GridReportLink* ledger = add("prCxgrid", ledgerPage_->cxGrid);
-    ledger->setTitles(QStringLiteral("Tesourim"),
-                      QStringLiteral("[Machine Name][User Name][Time Printed][Date Printed]"));
-    ledger->style().whiteCells = true;
-    ledger->style().checks3d = true;
-    GridReportLink* statement = add("prcxgrid1", bankPage_->cxGrid1);
-    statement->setTitles(QString(), QStringLiteral("[User Name][Machine Name][Time Printed][Date "
-                                                   "Printed][Date & Time Printed]"));
-    statement->style().whiteCells = true;
-    GridReportLink* accounts = add("prcxgrid3", bankPage_->cxGrid3);
-    accounts->style().font = GridReportLink::fontOf(
-        QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), 8, QFont::SansSerif);
-    accounts->style().font.setBold(true);
-    accounts->style().pageColor = Qt::black;
-    accounts->style().tile =
-        QIcon(QStringLiteral(":/icons/fundo_contas.svg")).pixmap(64, 64).toImage();
-    accounts->style().footers = false;
-    add("prcxgrid2", counterpartyPage_->cxGrid2);
-    add("prcxgrid4", standardPage_->cxGrid4);
+    dxComponentPrinter2->setObjectName(QStringLiteral("dxComponentPrinter2"));
+    PageReportLinks::addTo(
+        *dxComponentPrinter2,
+        {ledgerPage_->grid(), bankPage_->statementGrid(), bankPage_->accountsGrid(),
+         counterpartyPage_->grid(), standardPage_->grid()});
 
     connect(ledgerPage_, &LedgerPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel3Click);
     connect(counterpartyPage_, &CounterpartyPage::printRequested, this,
@@ -554,29 +535,29 @@ void TfrmPrincipalTesourim::printLink(const char* name)
 
 void TfrmPrincipalTesourim::cxLabel3Click()
 {
-    printLink("prCxgrid");
+    printLink(PageReportLinks::Ledger);
 }
 
 void TfrmPrincipalTesourim::cxLabel7Click()
 {
-    printLink("prcxgrid2");
+    printLink(PageReportLinks::Counterparties);
 }
 
 void TfrmPrincipalTesourim::cxLabel8Click()
 {
-    printLink("prcxgrid4");
+    printLink(PageReportLinks::StandardEntries);
 }
 
 void TfrmPrincipalTesourim::cxLabel10Click()
 {
-    QMenu choice(this);
-    choice.setObjectName(QStringLiteral("bankReports"));
-    QAction* statement = choice.addAction(QStringLiteral("Extrato da conta selecionada"));
-    QAction* accounts = choice.addAction(QStringLiteral("Lista de contas"));
-    LinkLabel* link = bankPage_->cxLabel10;
-    QAction* chosen = choice.exec(link->mapToGlobal(QPoint(0, link->height())));
-    if (chosen == statement)
-        printLink("prcxgrid1");
-    else if (chosen == accounts)
-        printLink("prcxgrid3");
+    switch (bankPage_->chooseReport()) {
+        case BankPage::Report::Statement:
+            printLink(PageReportLinks::Statement);
+            return;
+        case BankPage::Report::Accounts:
+            printLink(PageReportLinks::Accounts);
+            return;
+        case BankPage::Report::None:
+            return;
+    }
 }

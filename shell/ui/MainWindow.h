@@ -80,16 +80,11 @@ public:
     void cxLabel7Click();
     void cxLabel8Click();
     void cxLabel10Click();
-    ComponentPrinter* dxComponentPrinter2 = nullptr;
     // The file the ledger's export writes to: the save dialog unless replaced; empty cancels.
     std::function<QString()> chooseExportFile;
     // Shows the login window instead of the main window when the password gate is on.
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
-
-    PageControl* cxpagecontrol2;
-    QMenu* PopupMenu1;
-    QAction* FinalisarMenu1;  // only on desktops without a notification area
 
 signals:
     // Emitted when the program is to end (after pending work is committed by the caller).
@@ -103,6 +98,11 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    PageControl* cxpagecontrol2;
+    ComponentPrinter* dxComponentPrinter2 = nullptr;
+    QMenu* PopupMenu1;
+    QAction* FinalisarMenu1;  // only on desktops without a notification area
+
     void buildPages();
     void buildMenus();
     void buildTray();

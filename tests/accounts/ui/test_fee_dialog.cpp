@@ -3,43 +3,45 @@
 TEST_F(DialogTest, FeeDialogControlsOrderAndFocus)
 {
     TfrmTarifa d(*accounts);
+    const FeeControls ui(d);
     showActive(d);
     EXPECT_EQ(d.objectName(), "frmTarifa");
     EXPECT_EQ(d.windowTitle(), "Tarifas ou Juros Recebidos");
     EXPECT_TRUE(d.isModal());
     expectCentred(&d);
-    EXPECT_EQ(QApplication::focusWidget(), d.BitBtn1);
+    EXPECT_EQ(QApplication::focusWidget(), ui.BitBtn1);
 
-    EXPECT_EQ(d.rgMovimento->title(), "Movimento");
-    ASSERT_EQ(d.rgMovimento->count(), 2);
-    EXPECT_EQ(d.rgMovimento->item(0)->text(), "-  Tarifas pagas ao Banco");
-    EXPECT_EQ(d.rgMovimento->item(1)->text(), "+  Tarifas recebidas do banco");
-    EXPECT_EQ(d.rgMovimento->itemIndex(), 0);
-    EXPECT_EQ(d.Label1->text(), "Data");
-    EXPECT_EQ(d.Label2->text(), "Valor");
-    EXPECT_EQ(d.BitBtn1->text(), "Ok");
-    EXPECT_EQ(d.BitBtn2->text(), "Cancelar");
+    EXPECT_EQ(ui.rgMovimento->title(), "Movimento");
+    ASSERT_EQ(ui.rgMovimento->count(), 2);
+    EXPECT_EQ(ui.rgMovimento->item(0)->text(), "-  Tarifas pagas ao Banco");
+    EXPECT_EQ(ui.rgMovimento->item(1)->text(), "+  Tarifas recebidas do banco");
+    EXPECT_EQ(ui.rgMovimento->itemIndex(), 0);
+    EXPECT_EQ(ui.Label1->text(), "Data");
+    EXPECT_EQ(ui.Label2->text(), "Valor");
+    EXPECT_EQ(ui.BitBtn1->text(), "Ok");
+    EXPECT_EQ(ui.BitBtn2->text(), "Cancelar");
     for (const char* name :
          {"rgMovimento", "cxDateNavigator1", "cxCurrencyEdit1", "BitBtn1", "BitBtn2"})
         EXPECT_TRUE(d.findChild<QWidget*>(QString::fromLatin1(name))) << name;
-    expectTopToBottom(&d, {d.rgMovimento, d.cxDateNavigator1, d.cxCurrencyEdit1, d.BitBtn1});
-    expectBeside(&d, d.Label1, d.cxDateNavigator1);
-    expectBeside(&d, d.Label2, d.cxCurrencyEdit1);
-    EXPECT_EQ(d.cxDateNavigator1->selectedDate(), QDate::currentDate());
-    EXPECT_EQ(d.cxCurrencyEdit1->text(), "");
-    EXPECT_TRUE(d.cxCurrencyEdit1->alignment() & Qt::AlignRight);
+    expectTopToBottom(&d, {ui.rgMovimento, ui.cxDateNavigator1, ui.cxCurrencyEdit1, ui.BitBtn1});
+    expectBeside(&d, ui.Label1, ui.cxDateNavigator1);
+    expectBeside(&d, ui.Label2, ui.cxCurrencyEdit1);
+    EXPECT_EQ(ui.cxDateNavigator1->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(ui.cxCurrencyEdit1->text(), "");
+    EXPECT_TRUE(ui.cxCurrencyEdit1->alignment() & Qt::AlignRight);
 
     // The radio group is one tab stop, entered on its chosen item.
-    const QList<QWidget*> controls{d.BitBtn1, d.BitBtn2, d.rgMovimento, d.cxDateNavigator1,
-                                   d.cxCurrencyEdit1};
-    EXPECT_EQ(tabWalk(controls, 5), (QList<QWidget*>{d.BitBtn2, d.rgMovimento, d.cxDateNavigator1,
-                                                     d.cxCurrencyEdit1, d.BitBtn1}));
-    d.rgMovimento->setItemIndex(1);
+    const QList<QWidget*> controls{ui.BitBtn1, ui.BitBtn2, ui.rgMovimento, ui.cxDateNavigator1,
+                                   ui.cxCurrencyEdit1};
+    EXPECT_EQ(tabWalk(controls, 5),
+              (QList<QWidget*>{ui.BitBtn2, ui.rgMovimento, ui.cxDateNavigator1, ui.cxCurrencyEdit1,
+                               ui.BitBtn1}));
+    ui.rgMovimento->setItemIndex(1);
     tabWalk(controls, 2);
-    EXPECT_EQ(QApplication::focusWidget(), d.rgMovimento->item(1));
+    EXPECT_EQ(QApplication::focusWidget(), ui.rgMovimento->item(1));
     // The arrow keys move the choice.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    EXPECT_EQ(d.rgMovimento->itemIndex(), 0);
+    EXPECT_EQ(ui.rgMovimento->itemIndex(), 0);
 }
 
 TEST_F(DialogTest, FeesWrittenThroughTheDialog)
@@ -69,21 +71,22 @@ TEST_F(DialogTest, FeesWrittenThroughTheDialog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TfrmTarifa d(*accounts);
+        const FeeControls ui(d);
         showActive(d);
         // The dialog says which account the fee goes to.
-        EXPECT_EQ(d.lblConta->text(), "Conta: BANCO - Coloque seu Banco Aqui");
-        EXPECT_TRUE(d.lblConta->isVisible());
+        EXPECT_EQ(ui.lblConta->text(), "Conta: BANCO - Coloque seu Banco Aqui");
+        EXPECT_TRUE(ui.lblConta->isVisible());
         if (c.movimento == 1)
-            QTest::mouseClick(d.rgMovimento->item(1), Qt::LeftButton);
+            QTest::mouseClick(ui.rgMovimento->item(1), Qt::LeftButton);
         if (c.date.isValid())
-            d.cxDateNavigator1->setSelectedDate(c.date);
+            ui.cxDateNavigator1->setSelectedDate(c.date);
         if (c.typed)
-            type(d.cxCurrencyEdit1, c.typed);
+            type(ui.cxCurrencyEdit1, c.typed);
         if (!c.typed && !c.date.isValid()) {
-            ASSERT_EQ(QApplication::focusWidget(), d.BitBtn1);
-            QTest::keyClick(d.BitBtn1, Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), ui.BitBtn1);
+            QTest::keyClick(ui.BitBtn1, Qt::Key_Return);
         } else {
-            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(ui.BitBtn1, Qt::LeftButton);
         }
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -111,9 +114,10 @@ TEST_F(DialogTest, FeesWrittenThroughTheDialog)
 TEST_F(DialogTest, FeeRefusalsKeepTheDialogOpen)
 {
     TfrmTarifa d(*accounts);
+    const FeeControls ui(d);
     showActive(d);
-    type(d.cxCurrencyEdit1, "-");
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    type(ui.cxCurrencyEdit1, "-");
+    QTest::mouseClick(ui.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(prompter.notices.last().startsWith("Valor inválido"));
 
@@ -122,12 +126,12 @@ TEST_F(DialogTest, FeeRefusalsKeepTheDialogOpen)
     db.exec({"delete from BANCO"});
     dm->ibBanco.reopen();
     ASSERT_TRUE(dm->ibBanco.isEmpty());
-    type(d.cxCurrencyEdit1, "5");
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    type(ui.cxCurrencyEdit1, "5");
+    QTest::mouseClick(ui.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(prompter.notices.size(), 2);
     EXPECT_EQ(entries(), 0);
-    EXPECT_DOUBLE_EQ(d.cxCurrencyEdit1->value(), -5);
+    EXPECT_DOUBLE_EQ(ui.cxCurrencyEdit1->value(), -5);
 }
 
 TEST_F(DialogTest, FeeDialogShownByThePageIsReleasedOnClose)
@@ -136,7 +140,7 @@ TEST_F(DialogTest, FeeDialogShownByThePageIsReleasedOnClose)
     QTimer::singleShot(0, [&shown] {
         shown = qobject_cast<TfrmTarifa*>(QApplication::activeModalWidget());
         if (shown)
-            QTest::mouseClick(shown->BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(widget<QPushButton>(*shown, "BitBtn2"), Qt::LeftButton);
     });
     EXPECT_FALSE(TfrmTarifa::run(*accounts));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,4 +1,5 @@
 #include "ScriptedPrompter.h"
+#include "WidgetByName.h"
 #include "TempDatabase.h"
 #include "TestDesktop.h"
 
@@ -37,14 +38,15 @@ TEST_F(MainWindowTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
     EXPECT_FALSE(w.initialisationStopped()) << prompter.errors.join("|").toStdString();
     EXPECT_EQ(w.objectName(), "frmPrincipalTesourim");
     EXPECT_EQ(w.windowTitle(), "Tesourim Premium 1.5");
-    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
+    const PageControl* pages = widget<PageControl>(w, "cxpagecontrol2");
+    EXPECT_EQ(pages->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
     QStringList tabs;
-    for (int i = 0; i < w.cxpagecontrol2->count(); ++i)
-        tabs << w.cxpagecontrol2->tabText(i);
+    for (int i = 0; i < pages->count(); ++i)
+        tabs << pages->tabText(i);
     EXPECT_EQ(tabs, QStringList({"Mensal", "Banco", "Fornecedor/Cliente", "Lançamento Padrão",
                                  "Gráficos", "Configuração", "On-line"}));
-    EXPECT_EQ(w.cxpagecontrol2->tabToolTip(0), "Gerênciamento de Contas por Mês");
-    EXPECT_EQ(w.cxpagecontrol2->tabPosition(), QTabWidget::West);
+    EXPECT_EQ(pages->tabToolTip(0), "Gerênciamento de Contas por Mês");
+    EXPECT_EQ(pages->tabPosition(), QTabWidget::West);
     for (RecordSet* rs :
          {&w.core().data.ibFornecedor, &w.core().data.ibLancFixo, &w.core().data.IbLancamentos,
           &w.core().data.ibconfig, &w.core().data.ibBanco, &w.core().data.ibBancoLCK,
@@ -61,20 +63,21 @@ TEST_F(MainWindowTest, InitialisationRunAgainReturnsToTheMonthPageAndTheCurrentM
     Core core;
     TfrmPrincipalTesourim w(core);
     ASSERT_TRUE(w.FormCreate());
-    w.cxpagecontrol2->setCurrentWidget(w.bankPage());
-    w.header()->cxButton1->click();
-    w.header()->cxButton1->click();
+    widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.bankPage());
+    widget<QToolButton>(*w.header(), "cxButton1")->click();
+    widget<QToolButton>(*w.header(), "cxButton1")->click();
     const SelectedMonth current = SelectedMonth::current();
-    ASSERT_NE(w.header()->lblMES->text(), current.label());
+    ASSERT_NE(widget<QLabel>(*w.header(), "lblMES")->text(), current.label());
     core.data.closeDatabase();
 
     ASSERT_TRUE(w.FormCreate());
     EXPECT_FALSE(w.initialisationStopped()) << prompter.errors.join("|").toStdString();
-    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
+    EXPECT_EQ(widget<PageControl>(w, "cxpagecontrol2")->currentWidget(),
+              static_cast<QWidget*>(w.ledgerPage()));
     EXPECT_EQ(core.ledger.month(), current);
-    EXPECT_EQ(w.header()->lblMES->text(), current.label());
-    EXPECT_EQ(w.ledgerPage()->dtINI->date(), current.first());
-    EXPECT_EQ(w.ledgerPage()->dtfim->date(), current.last());
+    EXPECT_EQ(widget<QLabel>(*w.header(), "lblMES")->text(), current.label());
+    EXPECT_EQ(widget<QDateEdit>(*w.ledgerPage(), "dtINI")->date(), current.first());
+    EXPECT_EQ(widget<QDateEdit>(*w.ledgerPage(), "dtfim")->date(), current.last());
     EXPECT_TRUE(core.data.ibBancoLancamento.active());
 }
 
@@ -87,13 +90,13 @@ TEST_F(MainWindowTest, MenusAndTrayItemsCarryTheirCaptions)
         menus << a->text();
     EXPECT_EQ(menus, QStringList({"Arquivo", "Thema", "Ajuda"}));
     QStringList tray;
-    for (QAction* a : w.PopupMenu1->actions())
+    for (QAction* a : widget<QMenu>(w, "PopupMenu1")->actions())
         tray << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(tray, QStringList({"Abrir Sistema Tesourim", "Minimizar Sistema Tesourim", "-",
                                  "Finalisar Sistema Tesourim"}));
-    EXPECT_EQ(w.header()->cbPendentes->toolTip(),
+    EXPECT_EQ(widget<QCheckBox>(*w.header(), "cbPendentes")->toolTip(),
               "Mostra todas as contas Atrasadas  em todos os meses");
-    EXPECT_TRUE(w.header()->rgpagar->isHidden());
+    EXPECT_TRUE(widget<QGroupBox>(*w.header(), "rgpagar")->isHidden());
 }
 
 TEST_F(MainWindowTest, FlagFollowsTheWindowsTransitions)
@@ -174,9 +177,9 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
         TestDesktop::installed().setNotificationArea(tray);
         QMenu* arquivo = w.menuBar()->actions().front()->menu();
         emit arquivo->aboutToShow();
-        EXPECT_EQ(w.FinalisarMenu1->isVisible(), !tray);
+        EXPECT_EQ(widget<QAction>(w, "FinalisarMenu1")->isVisible(), !tray);
         QSignalSpy ends(&w, &TfrmPrincipalTesourim::endRequested);
-        w.FinalisarMenu1->trigger();
+        widget<QAction>(w, "FinalisarMenu1")->trigger();
         EXPECT_EQ(ends.count(), 1);
     }
 }
@@ -209,17 +212,18 @@ TEST_F(MainWindowTest, PageListButtonOpensAnyPage)
     w.resize(1366, 740);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    auto* all = qobject_cast<QToolButton*>(w.cxpagecontrol2->cornerWidget(Qt::TopLeftCorner));
+    PageControl* pages = widget<PageControl>(w, "cxpagecontrol2");
+    auto* all = qobject_cast<QToolButton*>(pages->cornerWidget(Qt::TopLeftCorner));
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->isVisible());
     // It has room of its own above the tabs.
     QTRY_VERIFY(!all->geometry().isEmpty());
-    EXPECT_LE(all->geometry().bottom(), w.cxpagecontrol2->tabBar()->geometry().top());
+    EXPECT_LE(all->geometry().bottom(), pages->tabBar()->geometry().top());
     EXPECT_FALSE(all->icon().isNull());
     ASSERT_TRUE(all->menu());
-    ASSERT_EQ(all->menu()->actions().size(), w.cxpagecontrol2->count());
-    for (int i : {w.cxpagecontrol2->count() - 1, 1}) {
+    ASSERT_EQ(all->menu()->actions().size(), pages->count());
+    for (int i : {pages->count() - 1, 1}) {
         all->menu()->actions().at(i)->trigger();
-        EXPECT_EQ(w.cxpagecontrol2->currentIndex(), i);
+        EXPECT_EQ(pages->currentIndex(), i);
     }
 }

@@ -1,6 +1,7 @@
 // Editing through the pages as the user does it, with keys and clicks: what is typed lands in the
 // row and field it was typed into, "Cancelar" drops it, and the editor panel keeps step.
 #include "LedgerRowsFixture.h"
+#include "WidgetByName.h"
 
 #include "accounts/ui/CounterpartyPage.h"
 #include "grid/GroupingModel.h"
@@ -42,7 +43,7 @@ protected:
     }
     void showPage(QWidget* page)
     {
-        w->cxpagecontrol2->setCurrentWidget(page);
+        widget<PageControl>(*w, "cxpagecontrol2")->setCurrentWidget(page);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -56,8 +57,11 @@ protected:
         showPage(w->ledgerPage());
     }
     RecordSet& lanc() { return w->core().data.IbLancamentos; }
-    DataGrid* ledgerGrid() { return w->ledgerPage()->cxGrid; }
-    RecordNavigator* ledgerNavigator() { return w->ledgerPage()->DBNavigator1; }
+    DataGrid* ledgerGrid() { return widget<DataGrid>(*w->ledgerPage(), "cxGrid"); }
+    RecordNavigator* ledgerNavigator()
+    {
+        return widget<RecordNavigator>(*w->ledgerPage(), "DBNavigator1");
+    }
 
     // Clicks a cell of a grid: the first click picks the row, a second one on the same cell
     // opens its editor.
@@ -93,11 +97,11 @@ TEST_F(EditingTest, KeysTypedIntoAnEditableGridLandInTheCellTheyWereTypedIn)
            "insert into FORNECEDOR (CODIGO, NOME) values (2, 'Nadia Costa')",
            "set generator GEN_FORNECEDOR_ID to 2"});
     showPage(w->counterpartyPage());
-    DataGrid* grid = w->counterpartyPage()->cxGrid2;
+    DataGrid* grid = widget<DataGrid>(*w->counterpartyPage(), "cxGrid2");
     RecordSet& fornecedor = w->core().data.ibFornecedor;
     const int stored = db.scalar("select count(*) from FORNECEDOR").toInt();
 
-    click(w->counterpartyPage()->DBNavigator2, RecordNavigator::Insert);
+    click(widget<RecordNavigator>(*w->counterpartyPage(), "DBNavigator2"), RecordNavigator::Insert);
     ASSERT_EQ(fornecedor.state(), RecordSet::State::Insert);
     const int fresh = fornecedor.recNo();
     clickCell(grid, fresh, "NOME");
@@ -106,7 +110,7 @@ TEST_F(EditingTest, KeysTypedIntoAnEditableGridLandInTheCellTheyWereTypedIn)
     EXPECT_EQ(fornecedor.recNo(), fresh);
     EXPECT_EQ(fornecedor.state(), RecordSet::State::Insert);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    click(w->counterpartyPage()->DBNavigator2, RecordNavigator::Post);
+    click(widget<RecordNavigator>(*w->counterpartyPage(), "DBNavigator2"), RecordNavigator::Post);
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
     EXPECT_EQ(db.scalar("select count(*) from FORNECEDOR").toInt(), stored + 1);
     EXPECT_EQ(db.scalar("select count(*) from FORNECEDOR where NOME = 'Ana Teste'").toInt(), 1);
@@ -160,7 +164,7 @@ TEST_F(EditingTest, CancelarDropsAPendingRowOrCellEditWithoutPostingIt)
     click(nav, RecordNavigator::Cancel);
     EXPECT_EQ(lanc().state(), RecordSet::State::Browse);
     EXPECT_EQ(lanc()["HISTORICO"].asString(), "Conta de luz");
-    EXPECT_EQ(w->ledgerPage()->historicoEdit->toPlainText(), "Conta de luz");
+    EXPECT_EQ(widget<DbMemo>(*w->ledgerPage(), "HISTORICO")->toPlainText(), "Conta de luz");
     EXPECT_EQ(db.scalar("select HISTORICO from TITULOS where CODIGO = 3").toString(),
               "Conta de luz");
     // Leaving the row afterwards posts nothing either.
@@ -175,7 +179,7 @@ TEST_F(EditingTest, TypingIntoTheHistoryBoxBeginsTheEditAtTheFirstKey)
     startLedger();
     RecordNavigator* nav = ledgerNavigator();
     ASSERT_TRUE(lanc().locate("CODIGO", 3));
-    DbMemo* memo = w->ledgerPage()->historicoEdit;
+    DbMemo* memo = widget<DbMemo>(*w->ledgerPage(), "HISTORICO");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, " de marco");
@@ -205,11 +209,13 @@ TEST_F(EditingTest, ARefusedEntryIsToldOnceAndEveryRowStaysInTheGrid)
         const char* name;
         bool fresh;
         const char* where;  // the amount is typed into the panel or into the grid cell
+        bool leaving;       // posted by picking another row of the grid rather than "Gravar"
     };
     const Case cases[] = {
-        {"edited, panel", false, "panel"},
-        {"new, panel", true, "panel"},
-        {"new, grid", true, "grid"},
+        {"edited, panel", false, "panel", false},
+        {"new, panel", true, "panel", false},
+        {"new, grid", true, "grid", false},
+        {"edited, grid, another row picked", false, "grid", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,16 +228,23 @@ TEST_F(EditingTest, ARefusedEntryIsToldOnceAndEveryRowStaysInTheGrid)
             lanc()["FORNECEDOR"].setValue(1);
         }
         if (QString(c.where) == "panel") {
-            page->recebidoEdit->setFocus();
-            QTest::keyClicks(page->recebidoEdit, "10");
+            widget<DbEdit>(*page, "VALOR_RECEBIDO")->setFocus();
+            QTest::keyClicks(widget<DbEdit>(*page, "VALOR_RECEBIDO"), "10");
         } else {
             clickCell(grid, lanc().recNo(), "VALOR_RECEBIDO");
             type("10");
         }
-        click(ledgerNavigator(), RecordNavigator::Post);
+        const int row = lanc().recNo();
+        if (c.leaving)
+            clickCell(grid, row == 0 ? 1 : 0, "DATA");
+        else
+            click(ledgerNavigator(), RecordNavigator::Post);
         QCoreApplication::processEvents();
         EXPECT_EQ(prompter.errors.size() + prompter.messages.size() + prompter.notices.size(), 1)
             << (prompter.notices + prompter.errors + prompter.messages).join("|").toStdString();
+        // The ledger stays where it was, and so does the grid: a refused row is not left.
+        EXPECT_EQ(lanc().recNo(), row);
+        EXPECT_EQ(grid->currentSourceRow(), row);
         click(ledgerNavigator(), RecordNavigator::Cancel);
         EXPECT_EQ(lanc().state(), RecordSet::State::Browse);
         EXPECT_EQ(lanc().recordCount(), 6);
@@ -260,7 +273,7 @@ TEST_F(EditingTest, TextsStopAtTheFieldSizeAndUnstorableCharactersAreRefusedByNa
     EXPECT_EQ(cell->text().size(), 150);
     click(ledgerNavigator(), RecordNavigator::Cancel);
 
-    DbMemo* memo = page->historicoEdit;
+    DbMemo* memo = widget<DbMemo>(*page, "HISTORICO");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, QString(160, QLatin1Char('b')));
@@ -406,7 +419,7 @@ TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
         SCOPED_TRACE("Novo Mês");
         squeeze();
         prompter.answers = {true};
-        QTest::mouseClick(w->header()->cxLabel2, Qt::LeftButton);
+        QTest::mouseClick(widget<LinkLabel>(*w->header(), "cxLabel2"), Qt::LeftButton);
         ASSERT_EQ(lanc().recordCount(), 1);
         expectFitted();
     }
@@ -428,8 +441,8 @@ TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
         lanc()["FORNECEDOR"].setValue(1);
         lanc()["DATA"].setValue(QDate(2024, 6, 3));
         LedgerPage* page = w->ledgerPage();
-        page->pagoEdit->setFocus();
-        QTest::keyClicks(page->pagoEdit, "98765,43");
+        widget<DbEdit>(*page, "VALOR_PAGO")->setFocus();
+        QTest::keyClicks(widget<DbEdit>(*page, "VALOR_PAGO"), "98765,43");
         squeeze();
         click(ledgerNavigator(), RecordNavigator::Post);
         ASSERT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
@@ -443,9 +456,9 @@ TEST_F(EditingTest, AfterNovoTypingGoesToTheNewRowsFirstEditableCell)
     start({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Academia Bela Vista')",
            "set generator GEN_FORNECEDOR_ID to 1"});
     showPage(w->counterpartyPage());
-    DataGrid* grid = w->counterpartyPage()->cxGrid2;
+    DataGrid* grid = widget<DataGrid>(*w->counterpartyPage(), "cxGrid2");
     RecordSet& fornecedor = w->core().data.ibFornecedor;
-    click(w->counterpartyPage()->DBNavigator2, RecordNavigator::Insert);
+    click(widget<RecordNavigator>(*w->counterpartyPage(), "DBNavigator2"), RecordNavigator::Insert);
     ASSERT_EQ(fornecedor.state(), RecordSet::State::Insert);
     EXPECT_EQ(QApplication::focusWidget(), grid->view());
     const QModelIndex current = grid->view()->currentIndex();
@@ -471,7 +484,7 @@ TEST_F(EditingTest, ADateCellIsEditedWholeHoweverNarrowItsColumn)
            "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
            "EFETIVADO, BANCO) values (1, 1, 'P', '2024-01-10', 150, 'Aluguel', 'N', 1)"});
     showPage(w->standardPage());
-    DataGrid* grid = w->standardPage()->cxGrid4;
+    DataGrid* grid = widget<DataGrid>(*w->standardPage(), "cxGrid4");
     const int data = grid->column("DATA")->modelColumn();
     grid->header()->resizeSection(data, 30);
     clickCell(grid, 0, "DATA");

@@ -1,6 +1,9 @@
 // The main window's list pages together over a real database: every page's grid columns and
 // navigator, the window on a small screen, and the free width and one look of every page.
 #include "PagesFixture.h"
+#include "WidgetByName.h"
+
+#include "storage/ui/GridBinding.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
     };
     const Case cases[] = {
         {"ledger",
-         ledger->cxGrid,
+         widget<DataGrid>(*ledger, "cxGrid"),
          {"TIPO", "LCK_TIPO", "EFETIVADO", "LCK_FORNECEDOR", "DATA", "VALOR_PAGO", "VALOR_RECEBIDO",
           "VALOR_INTEGRALIZADO", "HISTORICO", "LCK_BANCO"},
          {"", "Tipo", "Efet", "Fornecedor/Cliente", "Data", "A Pagar", "A Receber", "Liquidado",
@@ -58,7 +61,7 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
          false,
          false},
         {"standard entries",
-         standard->cxGrid4,
+         widget<DataGrid>(*standard, "cxGrid4"),
          {"LCK_TIPO", "LCK_FORNECEDOR", "DATA", "VALOR_PAGO", "HISTORICO", "PARCELAS",
           "PARCELA_ATUAL", "calc_parcelatotal", "LCK_BANCO"},
          {"Descrição Tipo", "Nome Fornecedor", "Data", "Valor", "Histórico", "Parcelas",
@@ -66,21 +69,21 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
          false,
          true},
         {"accounts",
-         bank->cxGrid3,
+         widget<DataGrid>(*bank, "cxGrid3"),
          {"BANCO", "AGENCIA", "NUMEROCONTA", "LIMITE", "DATAABERTURA", "SALDOINICIAL", "CAIXA"},
          {"Banco", "Agência", "Numero da Conta", "Limite", "Data Abertura", "Saldo Inicial",
           "Caixa"},
          false,
          false},
         {"statement",
-         bank->cxGrid1,
+         widget<DataGrid>(*bank, "cxGrid1"),
          {"LCK_FORNECEDOR", "DATA", "VALOR_PAGO", "VALOR_RECEBIDO", "EFETIVADO",
           "VALOR_INTEGRALIZADO", "HISTORICO"},
          {"Fornecedor/Cliente", "Data", "Saida", "Entrada", "Efetivado", "Efetivado", "Histórico"},
          true,
          true},
         {"counterparties",
-         counterparty->cxGrid2,
+         widget<DataGrid>(*counterparty, "cxGrid2"),
          {"CODIGO", "NOME", "TELEFONE", "EMAIL", "CNPJ_CPF"},
          {"Código", "Nome", "Telefone", "e-mail", "CNPJ ou CPF ( Controle IR)"},
          false,
@@ -104,34 +107,49 @@ TEST_F(PagesTest, GridsShowTheirColumnsInOrderAndNavigatorsTheirFiveButtons)
         EXPECT_TRUE(c.grid->isRowIndicatorVisible());
     }
     // The footer of the standard entries closes the list without sums.
-    EXPECT_TRUE(standard->cxGrid4->summaries(DataGrid::Placement::Footer).isEmpty());
+    EXPECT_TRUE(
+        widget<DataGrid>(*standard, "cxGrid4")->summaries(DataGrid::Placement::Footer).isEmpty());
 
     const QStringList five{"Novo", "Apagar", "Alterar", "Gravar", "Cancelar"};
-    const std::pair<const RecordNavigator*, const RecordSet*> navigators[] = {
-        {ledger->DBNavigator1, &w->core().data.IbLancamentos},
-        {standard->DBNavigator3, &w->core().data.ibLancFixo},
-        {bank->DBNavigator4, &w->core().data.ibBanco},
-        {counterparty->DBNavigator2, &w->core().data.ibFornecedor},
+    // Each navigator works on the model its page's grid shows.
+    const struct {
+        const RecordNavigator* navigator;
+        const DataGrid* grid;
+        const RecordSet* recordSet;
+    } navigators[] = {
+        {widget<RecordNavigator>(*ledger, "DBNavigator1"), widget<DataGrid>(*ledger, "cxGrid"),
+         &w->core().data.IbLancamentos},
+        {widget<RecordNavigator>(*standard, "DBNavigator3"), widget<DataGrid>(*standard, "cxGrid4"),
+         &w->core().data.ibLancFixo},
+        {widget<RecordNavigator>(*bank, "DBNavigator4"), widget<DataGrid>(*bank, "cxGrid3"),
+         &w->core().data.ibBanco},
+        {widget<RecordNavigator>(*counterparty, "DBNavigator2"),
+         widget<DataGrid>(*counterparty, "cxGrid2"), &w->core().data.ibFornecedor},
     };
-    for (const auto& [navigator, recordSet] : navigators) {
-        SCOPED_TRACE(navigator->objectName().toStdString());
-        EXPECT_EQ(shownButtons(navigator), five);
-        EXPECT_EQ(navigator->recordSet(), recordSet);
+    for (const auto& n : navigators) {
+        SCOPED_TRACE(n.navigator->objectName().toStdString());
+        EXPECT_EQ(shownButtons(n.navigator), five);
+        ASSERT_NE(n.navigator->model(), nullptr);
+        EXPECT_EQ(n.navigator->model(), GridBinding::modelOf(*n.grid));
+        EXPECT_EQ(n.navigator->model()->recordSet(), n.recordSet);
     }
 
-    for (const LinkLabel* print : {standard->cxLabel8, bank->cxLabel10, counterparty->cxLabel7}) {
+    for (const LinkLabel* print :
+         {widget<LinkLabel>(*ledger, "cxLabel3"), widget<LinkLabel>(*standard, "cxLabel8"),
+          widget<LinkLabel>(*bank, "cxLabel10"), widget<LinkLabel>(*counterparty, "cxLabel7")}) {
         EXPECT_EQ(print->text(), "Imprimir");
         EXPECT_EQ(print->toolTip(), kPrintHint);
     }
-    EXPECT_EQ(bank->lblAviso->text(),
+    EXPECT_EQ(widget<QLabel>(*bank, "lblAviso")->text(),
               "Os lançamentos abaixo são apenas para conferencia com o Extrato bancário\n"
               "Para atualizar utilize a guia Mensal");
     // The replication's month boxes and button belong to the page but are never shown.
     for (const QWidget* hidden : std::initializer_list<const QWidget*>{
-             standard->edtMes, standard->etdAno, standard->BitBtn3, standard->lblMes,
-             standard->lblBarra})
+             widget<QLineEdit>(*standard, "edtMes"), widget<QLineEdit>(*standard, "etdAno"),
+             widget<QPushButton>(*standard, "BitBtn3"), widget<QLabel>(*standard, "lblMes"),
+             widget<QLabel>(*standard, "lblBarra")})
         EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
-    EXPECT_FALSE(standard->title->isHidden());
+    EXPECT_FALSE(widget<QLabel>(*standard, "title")->isHidden());
 }
 
 namespace {
@@ -160,7 +178,7 @@ TEST_F(PagesTest, MainWindowFitsASmallScreen)
     selectMonth(3, 2024);
     QTest::qWait(50);
 
-    auto* bar = qobject_cast<PageTabBar*>(w->cxpagecontrol2->tabBar());
+    auto* bar = qobject_cast<PageTabBar*>(widget<PageControl>(*w, "cxpagecontrol2")->tabBar());
     ASSERT_TRUE(bar);
     for (int i = 0; i < bar->count(); ++i) {
         SCOPED_TRACE(bar->tabText(i).toStdString());
@@ -171,7 +189,7 @@ TEST_F(PagesTest, MainWindowFitsASmallScreen)
     }
     EXPECT_LE(bar->mapTo(w.get(), bar->rect().bottomLeft()).y(), w->height());
 
-    DataGrid* grid = w->ledgerPage()->cxGrid;
+    DataGrid* grid = widget<DataGrid>(*w->ledgerPage(), "cxGrid");
     EXPECT_EQ(grid->view()->horizontalScrollBar()->maximum(), 0);
     const int banco = grid->column(QStringLiteral("LCK_BANCO"))->modelColumn();
     QHeaderView* h = grid->header();
@@ -179,9 +197,9 @@ TEST_F(PagesTest, MainWindowFitsASmallScreen)
               grid->view()->viewport()->width());
     EXPECT_GE(h->sectionSize(banco), grid->bestFitWidth(banco));
 
-    QPlainTextEdit* saldo = w->ledgerPage()->memSaldo;
+    QPlainTextEdit* saldo = widget<QPlainTextEdit>(*w->ledgerPage(), "memSaldo");
     EXPECT_EQ(saldo->verticalScrollBar()->maximum(), 0) << saldo->toPlainText().toStdString();
-    QLabel* mascot = w->header()->Image1;
+    QLabel* mascot = widget<QLabel>(*w->header(), "Image1");
     EXPECT_TRUE(w->header()->rect().contains(mascot->geometry()));
 }
 
@@ -192,10 +210,10 @@ TEST_F(PagesTest, GridsTakeTheFreeWidthAndNavigatorsShareOneLook)
     start(wideRows());
     w->resize(1920, 1000);
     const std::pair<QWidget*, DataGrid*> grids[] = {
-        {w->bankPage(), w->bankPage()->cxGrid3},
-        {w->bankPage(), w->bankPage()->cxGrid1},
-        {w->counterpartyPage(), w->counterpartyPage()->cxGrid2},
-        {w->standardPage(), w->standardPage()->cxGrid4},
+        {w->bankPage(), widget<DataGrid>(*w->bankPage(), "cxGrid3")},
+        {w->bankPage(), widget<DataGrid>(*w->bankPage(), "cxGrid1")},
+        {w->counterpartyPage(), widget<DataGrid>(*w->counterpartyPage(), "cxGrid2")},
+        {w->standardPage(), widget<DataGrid>(*w->standardPage(), "cxGrid4")},
     };
     for (const auto& [page, grid] : grids) {
         SCOPED_TRACE(grid->objectName().toStdString());

@@ -1,6 +1,7 @@
 // "Restaurar Backup" from the main window's menu: the data side closes and reopens on the
 // restored file.
 #include "BackupDialogFixture.h"
+#include "WidgetByName.h"
 
 #include "ledger/ui/LedgerPage.h"
 #include "maintenance/ui/TfrmZIP.h"
@@ -23,7 +24,7 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     Core core;
     TfrmPrincipalTesourim w(core);
     ASSERT_TRUE(w.FormCreate());
-    w.cxpagecontrol2->setCurrentWidget(w.chartsPage());
+    widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.chartsPage());
     ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1301));
 
     bool closedWhileOpen = false;
@@ -33,7 +34,7 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
         closedWhileOpen = !core.data.IBDatabase.isOpen();
         select(*dialog, archive);
         prompter.answers = {true};
-        dialog->Button2->click();
+        widget<QPushButton>(*dialog, "Button2")->click();
         if (dialog->isVisible())
             dialog->reject();
     });
@@ -47,5 +48,6 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     EXPECT_EQ(core.data.IBDatabase.databaseName(), db.path());
     EXPECT_TRUE(core.data.ibFornecedor.locate("CODIGO", 1301));
     EXPECT_TRUE(core.data.IbLancamentos.active());
-    EXPECT_EQ(w.cxpagecontrol2->currentWidget(), static_cast<QWidget*>(w.ledgerPage()));
+    EXPECT_EQ(widget<PageControl>(w, "cxpagecontrol2")->currentWidget(),
+              static_cast<QWidget*>(w.ledgerPage()));
 }

@@ -1,4 +1,5 @@
 #include "ScriptedPrompter.h"
+#include "WidgetByName.h"
 #include "TempDatabase.h"
 
 #include "TestDesktop.h"
@@ -69,7 +70,7 @@ protected:
                 return;
             const auto* main = qobject_cast<TfrmPrincipalTesourim*>(status->parentWidget());
             statusShown.append(main && main->isVisible() ? "after the main window" : "alone");
-            status->BtnSair->click();
+            widget<QPushButton>(*status, "BtnSair")->click();
         });
         statusWatch.start(20);
     }
@@ -379,7 +380,7 @@ TEST_F(StartupAutostart, WrittenAtTheFirstStartAndARemovalIsNotUndone)
         Core core;
         TfrmPrincipalTesourim w(core);
         ASSERT_TRUE(w.FormCreate());
-        w.configurationPage()->Button2->click();
+        widget<QPushButton>(*w.configurationPage(), "Button2")->click();
         EXPECT_EQ(prompter.notices, QStringList{"Registro foi apagado com sucesso!"});
         EXPECT_FALSE(QFile::exists(AutostartEntry::path()));
     }
