@@ -95,14 +95,17 @@ void EntryRules::IbLancamentosBeforePost(RecordSet& rs)
         Prompter::instance().notice(QStringLiteral(
             "Atenção contas do tipo Pagar, digite o valor na Coluna (  A Pagar ).\rOperação "
             "Cancelada!"));
-        rs.cancel();
+        // The post is cancelled, not the entry: what was typed stays to be mended.
+        if (refused)
+            refused(Titulos::VALOR_RECEBIDO);
         throw Abort();
     }
     if (tipo.asString() == QLatin1String("R") && !empty(pago.value())) {
         Prompter::instance().notice(QStringLiteral(
             "Atenção contas do tipo Receber, digite o valor na Coluna (  A Receber ).\rOperação "
             "Cancelada!"));
-        rs.cancel();
+        if (refused)
+            refused(Titulos::VALOR_PAGO);
         throw Abort();
     }
 

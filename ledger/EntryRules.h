@@ -36,6 +36,9 @@ public:
     // While held, posts are not committed: the caller commits or rolls back several entries
     // as one (a transfer is written whole or not at all).
     void holdCommits(bool held) { commitsHeld_ = held; }
+    // Told, after the message, when a post is refused because the amount stands in the column
+    // the type does not take: the field to mend. The entry stays as typed, in insert or edit.
+    std::function<void(const QString& field)> refused;
     bool commitsHeld() const { return commitsHeld_; }
 
 private:

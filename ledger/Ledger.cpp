@@ -19,6 +19,7 @@ Ledger::Ledger(DataModule& dm, QObject* parent)
       rules_(
           dm, [this] { recomputeBalance(); }, [this] { return newEntryDate(); })
 {
+    rules_.refused = [this](const QString& field) { emit postRefused(field); };
     // An entry deleted on the ledger page can be taken back.
     dm_.undoJournal.recordDeletes(
         dm_.IbLancamentos, Titulos::TABLE, Titulos::CODIGO, [](const RecordSet& r) {
@@ -56,8 +57,7 @@ bool Ledger::postPending()
     RecordSet& rs = dm_.IbLancamentos;
     if (!rs.editing())
         return true;
-    // A refusal by the entry rules discards the change; any other refusal (a required field)
-    // keeps the row in edit so the user can finish it.
+    // A refused post keeps the row in edit so the user can finish it.
     return rs.post() || !rs.editing();
 }
 
@@ -187,10 +187,13 @@ void Ledger::settleAll()
                     if (!rs.edit())
                         break;
                     efetivado.setValue(QStringLiteral("S"));
-                    // A refusal by the rules discards this row's change and ends the run;
-                    // the rows before it stay settled and committed.
-                    if (!rs.post())
+                    // A refusal by the rules ends the run, this row's change given up; the rows
+                    // before it stay settled and committed.
+                    if (!rs.post()) {
+                        if (rs.editing())
+                            rs.cancel();
                         break;
+                    }
                     journal.after(Titulos::TABLE, Titulos::CODIGO, codigo.value());
                     tr.commitRetaining();
                 }
@@ -276,8 +279,7 @@ bool Ledger::book(const EntryValues& values, QVariant* code)
         }
         throw;
     }
-    // A refusal by the entry rules has already discarded the entry; any other refusal (a
-    // required column left empty) would leave it pending.
+    // A refused entry of the program's own is not left pending.
     if (rs.editing())
         rs.cancel();
     return false;

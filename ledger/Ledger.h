@@ -29,7 +29,7 @@ public:
 
     // Rebuilds the ledger statement from the month and the filters and reopens the ledger.
     // A pending change is posted first; answers false, reloading nothing, when the post was
-    // refused and the user stays on the row to correct it.
+    // refused and the user stays on the row to correct it (or "Cancelar" it).
     bool reload();
     // Months back (negative) or forward, then reload and recompute the balance.
     void stepMonth(int months);
@@ -70,6 +70,9 @@ signals:
     void balanceChanged();
     // An entry was booked for the user (a replication, a transfer, a fee).
     void booked();
+    // A post was refused by the entry rules for an amount in the wrong column: the entry stays
+    // as typed, and `field` is the one to mend.
+    void postRefused(const QString& field);
 
 private:
     bool postPending();

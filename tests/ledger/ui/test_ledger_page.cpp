@@ -163,3 +163,45 @@ TEST_F(PagesTest, ANewEntryLandsInTheMonthShown)
     EXPECT_EQ(lanc.recordCount(), 1);
     EXPECT_EQ(db.scalar("select DATA from TITULOS where VALOR_PAGO = 321").toDate(), expected);
 }
+
+// An income typed on a bill (the type left on "Pagar") is refused at "Gravar": the message, then
+// the row stays as typed with the focus on the amount to move; "Cancelar" drops it.
+TEST_F(PagesTest, ARefusedEntryKeepsWhatWasTypedUntilCancelled)
+{
+    start(ledgerRows());
+    showPage(w->ledgerPage());
+    selectMonth(3, 2024);
+    LedgerPage* page = w->ledgerPage();
+    DataGrid* grid = widget<DataGrid>(*page, "cxGrid");
+    auto* navigator = widget<RecordNavigator>(*page, "DBNavigator1");
+    RecordSet& lanc = w->core().data.IbLancamentos;
+    const int rows = lanc.recordCount();
+
+    QTest::mouseClick(navigator->button(RecordNavigator::Insert), Qt::LeftButton);
+    ASSERT_EQ(lanc.state(), RecordSet::State::Insert);
+    QAbstractItemModel* model = grid->view()->model();
+    const int row = lanc.recNo();
+    ASSERT_TRUE(model->setData(grid->indexOfSourceRow(row, modelColumn(grid, "LCK_FORNECEDOR")),
+                               "Ana Souza"));
+    ASSERT_TRUE(model->setData(grid->indexOfSourceRow(row, modelColumn(grid, "HISTORICO")),
+                               "Venda do sofá"));
+    ASSERT_TRUE(
+        model->setData(grid->indexOfSourceRow(row, modelColumn(grid, "VALOR_RECEBIDO")), 50.0));
+    QTest::mouseClick(navigator->button(RecordNavigator::Post), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prompter.notices,
+              QStringList{"Atenção contas do tipo Pagar, digite o valor na Coluna (  A Pagar )."
+                          "\rOperação Cancelada!"});
+    ASSERT_EQ(lanc.state(), RecordSet::State::Insert);
+    EXPECT_EQ(cellText(grid, lanc.recNo(), "HISTORICO"), "Venda do sofá");
+    EXPECT_EQ(cellText(grid, lanc.recNo(), "VALOR_RECEBIDO"), "R$ 50,00");
+    EXPECT_EQ(QApplication::focusWidget(), grid->view());
+    EXPECT_EQ(grid->view()->currentIndex().column(),
+              grid->indexOfSourceRow(lanc.recNo(), modelColumn(grid, "VALOR_RECEBIDO")).column());
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), rows);
+
+    QTest::mouseClick(navigator->button(RecordNavigator::Cancel), Qt::LeftButton);
+    EXPECT_EQ(lanc.state(), RecordSet::State::Browse);
+    EXPECT_EQ(lanc.recordCount(), rows);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), rows);
+}
