@@ -6,6 +6,8 @@
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 
+#include <QLocale>
+
 Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
 {
     dm_.ibBanco.afterScroll = [this](RecordSet& r) { ibBancoAfterScroll(r); };
@@ -13,6 +15,20 @@ Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
     // A deleted account leaves the lists the dialogs and lookups choose from.
     dm_.ibBanco.afterDelete = [this](RecordSet&) { reopenAccountList(); };
     dm_.ibFornecedor.afterPost = [this](RecordSet& r) { ibFornecedorAfterPost(r); };
+    dm_.ibFornecedor.beforeDelete = [this](RecordSet& r) { ibFornecedorBeforeDelete(r); };
+    dm_.ibBanco.beforeDelete = [this](RecordSet& r) { ibBancoBeforeDelete(r); };
+    dm_.ibTipos.beforeDelete = [this](RecordSet& r) { ibTiposBeforeDelete(r); };
+    // The month's balance counts only entries whose counterparty exists.
+    dm_.ibFornecedor.afterDelete = [this](RecordSet&) { ledger_.recomputeBalance(); };
+    UndoJournal& journal = dm_.undoJournal;
+    journal.recordDeletes(dm_.ibFornecedor, Fornecedor::TABLE, Fornecedor::CODIGO,
+                          [](const RecordSet& r) {
+                              return QStringLiteral("Apagar fornecedor/cliente ") +
+                                     r[Fornecedor::NOME].asString().trimmed();
+                          });
+    journal.recordDeletes(dm_.ibBanco, Banco::TABLE, Banco::CD_BANCO, [](const RecordSet& r) {
+        return QStringLiteral("Apagar conta ") + r[Banco::BANCO].asString().trimmed();
+    });
     // The statement's pay amount carries the ledger's handlers.
     EntryRules& rules = ledger_.rules();
     Field& payAmount = dm_.ibBancoLancamento[Titulos::VALOR_PAGO];
@@ -48,6 +64,87 @@ void Accounts::ibBancoAfterPost(RecordSet&)
 void Accounts::ibFornecedorAfterPost(RecordSet&)
 {
     dm_.IBTransaction1.commitRetaining();
+}
+
+namespace {
+QString counted(int n, const QString& one, const QString& many)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n) + QLatin1Char(' ') +
+           (n == 1 ? one : many);
+}
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("\"") + name.trimmed() + QStringLiteral("\"");
+}
+}  // namespace
+
+void Accounts::refuseWhileReferenced(const QString& column, const QVariant& code,
+                                     const QString& what, const QString& pronoun)
+{
+    Database& db = dm_.IBDatabase;
+    const int entries =
+        db.selectValue(QStringLiteral("select count(*) from TITULOS where %1 = ?").arg(column),
+                       {code})
+            .toInt();
+    const int standard =
+        db.selectValue(
+              QStringLiteral("select count(*) from TITULOS_FIXOS where %1 = ?").arg(column), {code})
+            .toInt();
+    if (entries == 0 && standard == 0)
+        return;
+    QStringList counts;
+    if (entries > 0)
+        counts << counted(entries, QStringLiteral("lançamento"), QStringLiteral("lançamentos"));
+    if (standard > 0)
+        counts << counted(standard, QStringLiteral("lançamento padrão"),
+                          QStringLiteral("lançamentos padrão"));
+    Prompter::instance().notice(
+        QStringLiteral("Não é possível apagar %1: %2 ainda %3 %4.\r"
+                       "Nada foi apagado.")
+            .arg(what, counts.join(QStringLiteral(" e ")), pronoun,
+                 entries + standard == 1 ? QStringLiteral("usa") : QStringLiteral("usam")));
+    throw Abort();
+}
+
+void Accounts::ibFornecedorBeforeDelete(RecordSet& rs)
+{
+    const QVariant code = rs[Fornecedor::CODIGO].value();
+    const QString name = rs[Fornecedor::NOME].asString();
+    if (code.toInt() == kMovBancos) {
+        Prompter::instance().notice(
+            QStringLiteral("O fornecedor/cliente %1 %2 não pode ser apagado: as transferências "
+                           "e as tarifas bancárias são lançadas nele.")
+                .arg(kMovBancos)
+                .arg(quoted(name)));
+        throw Abort();
+    }
+    refuseWhileReferenced(Titulos::FORNECEDOR, code,
+                          QStringLiteral("o fornecedor/cliente ") + quoted(name),
+                          QStringLiteral("o"));
+}
+
+void Accounts::ibBancoBeforeDelete(RecordSet& rs)
+{
+    const QVariant code = rs[Banco::CD_BANCO].value();
+    const QString name = rs[Banco::BANCO].asString();
+    if (code.toInt() == kCaixa) {
+        Prompter::instance().notice(
+            QStringLiteral("A conta %1 %2 não pode ser apagada: todo lançamento novo começa "
+                           "nela.")
+                .arg(kCaixa)
+                .arg(quoted(name)));
+        throw Abort();
+    }
+    refuseWhileReferenced(Titulos::BANCO, code, QStringLiteral("a conta ") + quoted(name),
+                          QStringLiteral("a"));
+}
+
+void Accounts::ibTiposBeforeDelete(RecordSet& rs)
+{
+    refuseWhileReferenced(Titulos::TIPO, rs[Tipo::CODIGO].value(),
+                          QStringLiteral("o tipo ") + quoted(rs[Tipo::DESCRICAO].asString()),
+                          QStringLiteral("o"));
 }
 
 QVariant Accounts::storedAccountName(const QVariant& code) const

@@ -35,8 +35,21 @@ public:
     QString feeAccountName() const;
 
     static const int kMovBancos = 9999;
+    static const int kCaixa = 1;
+
+    // Refusals of deletes that would leave entries or standard entries naming what no longer
+    // exists (and of the counterparty and the account the program itself books on): each tells
+    // the user why, with the counts, and stops the delete. Deletes that go through are recorded
+    // for "Desfazer".
+    void ibFornecedorBeforeDelete(RecordSet& rs);
+    void ibBancoBeforeDelete(RecordSet& rs);
+    void ibTiposBeforeDelete(RecordSet& rs);
 
 private:
+    // Stops the delete with a message when entries or standard entries still name `code` in
+    // `column`; `what` names the row ("o fornecedor/cliente \"Loja\""), `pronoun` stands for it.
+    void refuseWhileReferenced(const QString& column, const QVariant& code, const QString& what,
+                               const QString& pronoun);
     // The name of an account as the database holds it now; null when there is no such account.
     QVariant storedAccountName(const QVariant& code) const;
     void reopenAccountList();

@@ -34,7 +34,7 @@ public:
 
     // Rebuilds the ledger statement from the month and the filters and reopens the ledger.
     // A pending change is posted first; answers false, reloading nothing, when the post was
-    // refused and the user stays on the row to correct it.
+    // refused and the user stays on the row to correct it (or "Cancelar" it).
     bool reload();
     // Months back (negative) or forward, then reload and recompute the balance.
     void stepMonth(int months);
@@ -43,16 +43,27 @@ public:
     // switched off).
     void recomputeBalance();
 
-    // Settles every loaded entry after the user confirms.
+    // Settles every loaded open entry after the user confirms. The question names the months
+    // those entries fall in and their number; the run goes into the undo journal, each settled
+    // entry committed with its journal line. The balance summary follows.
     void settleAll();
+    // What the bulk settlement would change now: the open entries loaded, and the months they
+    // fall in as the question names them ("05/2027 e meses anteriores").
+    int openLoaded() const;
+    QString settleScope() const;
 
     EntryRules& rules() { return rules_; }
 
     // Writes one entry through the ledger record set, the one write path for entries: begins a
     // new entry (its defaults first), sets the given columns and posts it under the entry rules.
     // Answers false when the post was refused, its message already shown; a refused or failed
-    // entry is never left pending. A database error is passed on.
-    bool book(const EntryValues& values);
+    // entry is never left pending. A database error is passed on. `code` gets the new entry's
+    // key. An entry with an origin gets it in the same commit.
+    bool book(const EntryValues& values, QVariant* code = nullptr);
+
+    // The date a new entry starts with: today in the current month; in another month shown,
+    // today's day of that month (its last day when it is shorter).
+    QDate newEntryDate() const;
 
 signals:
     // The month changed; its displays follow before the ledger reloads.
@@ -64,6 +75,9 @@ signals:
     void balanceChanged();
     // An entry was booked for the user (a replication, a transfer, a fee).
     void booked();
+    // A post was refused by the entry rules for an amount in the wrong column: the entry stays
+    // as typed, and `field` is the one to mend.
+    void postRefused(const QString& field);
 
 private:
     bool postPending();

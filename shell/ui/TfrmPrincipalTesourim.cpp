@@ -259,6 +259,25 @@ void TfrmPrincipalTesourim::connectPages()
 void TfrmPrincipalTesourim::buildMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Arquivo"));
+    fileMenu->setObjectName(QStringLiteral("Arquivo1"));
+    Desfazer1 = fileMenu->addAction(QStringLiteral("Desfazer"));
+    Desfazer1->setObjectName(QStringLiteral("Desfazer1"));
+    Desfazer1->setShortcut(QKeySequence::Undo);
+    connect(Desfazer1, &QAction::triggered, this, &TfrmPrincipalTesourim::Desfazer1Click);
+    // The item names what it would take back; while the menu is closed it stays on, so that
+    // Ctrl+Z always reaches it (and says so when there is nothing to take back).
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] {
+        guarded([this] {
+            Desfazer1->setText(undoCaption());
+            Desfazer1->setEnabled(core_.undo.available());
+        });
+    });
+    connect(fileMenu, &QMenu::aboutToHide, this, [this] {
+        // A click on the item is delivered after the menu hides.
+        QMetaObject::invokeMethod(
+            this, [this] { Desfazer1->setEnabled(true); }, Qt::QueuedConnection);
+    });
+    fileMenu->addSeparator();
     FazerBackup1 = fileMenu->addAction(QStringLiteral("Fazer Backup"));
     fileMenu->addSeparator();
     RestaurarBackup1 = fileMenu->addAction(QStringLiteral("Restaurar Backup"));
@@ -371,6 +390,16 @@ void TfrmPrincipalTesourim::FazerBackup1Click()
                 startReminders();
         },
         this);
+}
+
+QString TfrmPrincipalTesourim::undoCaption() const
+{
+    return core_.undo.caption();
+}
+
+void TfrmPrincipalTesourim::Desfazer1Click()
+{
+    guarded([this] { core_.undo.run(); });
 }
 
 void TfrmPrincipalTesourim::Dicas1Click()

@@ -70,6 +70,11 @@ public:
     void AbrirSistema1Click() { TrayIcon1Click(); }
     void FecharSistema1Click();
     void FinalisarSistema1Click();
+    // "Desfazer …" (Ctrl+Z where no editor takes it): takes back the newest mass change or
+    // delete.
+    void Desfazer1Click();
+    // The caption "Desfazer …" names the action it would take back now.
+    QString undoCaption() const;
     void FazerBackup1Click();
     void RestaurarBackup1Click() { FazerBackup1Click(); }
     void Dicas1Click();
@@ -141,6 +146,7 @@ private:
     ConfigurationPage* configurationPage_;
     OnlinePage* onlinePage_;
 
+    QAction* Desfazer1;
     QAction* FazerBackup1;
     QAction* RestaurarBackup1;
     QAction* Sair1;
