@@ -1,3 +1,4 @@
+#include "base/InterfaceLanguage.h"
 #include "base/linux/LinuxDesktop.h"
 #include "shell/ui/DialogPrompter.h"
 #include "shell/ui/Startup.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     Desktop::install(&desktop);
     Database::prepareEngineEnvironment();
     QApplication app(argc, argv);
+    InterfaceLanguage::install();
     DialogPrompter prompter;
     Prompter::install(&prompter);
     return runTesourim();

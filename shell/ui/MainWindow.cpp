@@ -7,6 +7,7 @@
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
 #include "reports/ExportarExcel.h"
+#include "reports/ReportTitle.h"
 #include "reports/ui/ComponentPrinter.h"
 #include "reports/ui/PageReportLinks.h"
 #include "reports/ui/WorkbookSaveDialog.h"
@@ -481,10 +482,19 @@ void TfrmPrincipalTesourim::buildReportLinks()
 {
     dxComponentPrinter2 = new ComponentPrinter(this);
     dxComponentPrinter2->setObjectName(QStringLiteral("dxComponentPrinter2"));
+    Ledger& ledger = core_.ledger;
+    auto ledgerSubject = [&ledger] {
+        return ReportTitle::ledgerSubject(ledger.month(), ledger.filter());
+    };
     PageReportLinks::addTo(
         *dxComponentPrinter2,
         {ledgerPage_->grid(), bankPage_->statementGrid(), bankPage_->accountsGrid(),
-         counterpartyPage_->grid(), standardPage_->grid()});
+         counterpartyPage_->grid(), standardPage_->grid()},
+        {ledgerSubject, [this, ledgerSubject] {
+             const QString account = core_.accounts.feeAccountName();
+             return account.isEmpty() ? ledgerSubject()
+                                      : account + QStringLiteral(" · ") + ledgerSubject();
+         }});
 
     connect(ledgerPage_, &LedgerPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel3Click);
     connect(counterpartyPage_, &CounterpartyPage::printRequested, this,
@@ -493,7 +503,9 @@ void TfrmPrincipalTesourim::buildReportLinks()
             &TfrmPrincipalTesourim::cxLabel8Click);
     connect(bankPage_, &BankPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel10Click);
 
-    chooseExportFile = [this] { return WorkbookSaveDialog::ask(this); };
+    chooseExportFile = [this] {
+        return WorkbookSaveDialog::ask(this, proposedWorkbookPath(core_.ledger.month()));
+    };
     connect(Panel4, &HeaderPanel::exportRequested, this,
             [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
 }
