@@ -4,6 +4,7 @@
 class Autostart;
 class DbCheckBox;
 class DbEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -54,10 +55,12 @@ private:
 
     QPushButton* Button1;
     QPushButton* Button2;
+    QLabel* lblAutostart;  // whether the program starts with the session now
 
     void buildPessoal();
     void buildRede();
     void buildAvisos();
+    void showAutostart();
 
     UserProfile& profile_;
     Autostart& autostart_;

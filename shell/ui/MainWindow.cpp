@@ -16,6 +16,7 @@
 #include "base/Desktop.h"
 #include "base/Prompter.h"
 #include "base/ui/PageControl.h"
+#include "maintenance/HelpPages.h"
 #include "maintenance/ui/OnlinePage.h"
 #include "maintenance/ui/TfrmDicas.h"
 #include "maintenance/ui/TfrmSobre.h"
@@ -274,6 +275,10 @@ void TfrmPrincipalTesourim::buildMenus()
     Tecnologico1 = thema->addAction(QStringLiteral("Tecnologico"));
 
     QMenu* ajuda = menuBar()->addMenu(QStringLiteral("Ajuda"));
+    GuiaTesourim1 = ajuda->addAction(QStringLiteral("Guia do Tesourim"));
+    GuiaTesourim1->setObjectName(QStringLiteral("GuiaTesourim1"));
+    connect(GuiaTesourim1, &QAction::triggered, this,
+            [this] { showAddress(HelpPages::homePage()); });
     Dicas1 = ajuda->addAction(QStringLiteral("Dicas"));
     ajuda->addSeparator();
     SobreTesourim1 = ajuda->addAction(QStringLiteral("Sobre Tesourim"));
@@ -356,8 +361,18 @@ void TfrmPrincipalTesourim::Dicas1Click()
 
 void TfrmPrincipalTesourim::SobreTesourim1Click()
 {
-    TfrmSobre box(openAddress, this);
+    TfrmSobre box([this](const QUrl& address) { showAddress(address); }, this);
     box.exec();
+}
+
+void TfrmPrincipalTesourim::showAddress(const QUrl& address)
+{
+    if (!HelpPages::isShipped(address)) {
+        openAddress(address);
+        return;
+    }
+    cxpagecontrol2->setCurrentWidget(onlinePage_);
+    onlinePage_->showPage(address);
 }
 
 void TfrmPrincipalTesourim::cxLabel5Click()
