@@ -1,5 +1,6 @@
 #include "base/InterfaceLanguage.h"
 #include "base/linux/LinuxDesktop.h"
+#include "base/ui/FileDialogLanguage.h"
 #include "shell/ui/DialogPrompter.h"
 #include "shell/ui/Startup.h"
 #include "storage/Database.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     Database::prepareEngineEnvironment();
     QApplication app(argc, argv);
     InterfaceLanguage::install();
+    FileDialogLanguage::install();
     DialogPrompter prompter;
     Prompter::install(&prompter);
     return runTesourim();

@@ -1,6 +1,6 @@
 #include "maintenance/ui/BackupFileModel.h"
 
-#include <QLocale>
+#include "base/ui/FileListColumns.h"
 
 BackupFileModel::BackupFileModel(QObject* parent) : QFileSystemModel(parent)
 {
@@ -33,8 +33,7 @@ QVariant BackupFileModel::data(const QModelIndex& index, int role) const
         case 1:
             if (isDir(index))
                 return QString();
-            return QLocale(QLocale::Portuguese, QLocale::Brazil)
-                .formattedDataSize(size(index), 1, QLocale::DataSizeTraditionalFormat);
+            return FileListColumns::sizeText(size(index));
         case 2: {
             if (isDir(index))
                 return QStringLiteral("Pasta");
@@ -42,6 +41,8 @@ QVariant BackupFileModel::data(const QModelIndex& index, int role) const
             return suffix.isEmpty() ? QStringLiteral("Arquivo")
                                     : QStringLiteral("Arquivo %1").arg(suffix);
         }
+        case 3:
+            return FileListColumns::dateText(lastModified(index));
         default:
             return QFileSystemModel::data(index, role);
     }

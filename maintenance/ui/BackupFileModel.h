@@ -2,8 +2,8 @@
 #include <QFileSystemModel>
 
 // The files and folders of one folder as the backup dialog lists them: name, size, type and
-// date, with the column titles, the sizes ("12,1 kB") and the types ("Pasta", "Arquivo ZIP") in
-// Portuguese.
+// date, with the column titles, the sizes ("12,1 kB"), the types ("Pasta", "Arquivo ZIP") and the
+// dates ("13/12/2026 12:26") in Portuguese.
 class BackupFileModel : public QFileSystemModel {
     Q_OBJECT
 public:

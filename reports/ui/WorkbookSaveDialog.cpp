@@ -1,5 +1,7 @@
 #include "reports/ui/WorkbookSaveDialog.h"
 
+#include "base/ui/FileListColumns.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -9,6 +11,7 @@ QString WorkbookSaveDialog::ask(QWidget* parent, const QString& proposed)
     dialog.setObjectName(QStringLiteral("workbookSaveDialog"));
     // Qt's own dialog, in the program's language.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileListColumns(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("Documento do Excel (*.xlsx)"));

@@ -152,8 +152,11 @@ void ConfigurationPage::buildAvisos()
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Não iniciar com a sessão"), tabAvisos);
     Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton* b : {Button1, Button2})
+    // One of the two stays pressed: a click presses it at once and lets the other go.
+    for (QPushButton* b : {Button1, Button2}) {
         b->setCheckable(true);
+        b->setAutoExclusive(true);
+    }
     lblAutostart = new QLabel(tabAvisos);
     lblAutostart->setObjectName(QStringLiteral("lblAutostart"));
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
