@@ -11,6 +11,7 @@
 #include "base/ui/LinkLabel.h"
 #include "shell/Core.h"
 #include "shell/ui/DialogPrompter.h"
+#include "shell/ui/TfrmLogin.h"
 #include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QAbstractButton>
@@ -372,12 +373,15 @@ TEST_F(LanguageTest, EveryWindowAndDialogSpeaksPortuguese)
     }
     QTest::qWait(100);
     watch.sweep();
+    // The login window, which only the password gate shows.
+    TfrmLogin login([this]() -> Database& { return core->data.IBDatabase; });
+    watch.check(&login, QStringLiteral("TfrmLogin"));
 
     // The windows the walk met: the ones the program has, Qt's own among them.
     const QString met = watch.seenWindows.join('\n');
-    for (const char* kind :
-         {"TfrmZIP", "TfrmDicas", "TfrmSobre", "TFrmStatusCpr", "QPrintPreviewDialog",
-          "QPrintDialog", "QPageSetupDialog", "QFileDialog", "TfrmMensagem"})
+    for (const char* kind : {"TfrmZIP", "TfrmDicas", "TfrmSobre", "TFrmStatusCpr",
+                             "Tfrmtransferenci", "TfrmTarifa", "TfrmLogin", "QPrintPreviewDialog",
+                             "QPrintDialog", "QPageSetupDialog", "QFileDialog", "TfrmMensagem"})
         EXPECT_TRUE(met.contains(QString::fromLatin1(kind))) << kind << "\n" << met.toStdString();
     EXPECT_TRUE(watch.findings.isEmpty()) << watch.findings.join('\n').toStdString();
 }
