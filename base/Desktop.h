@@ -56,10 +56,15 @@ public:
     virtual void watchTermination(std::function<void()> handler) = 0;
 
     // Starts a program that outlives this one, with the signal mask a fresh program expects.
-    // Answers false when it could not be started.
-    virtual bool launch(const QString& program, const QStringList& arguments) = 0;
+    // Answers false when it could not be started. Its end is waited for on a thread of its own;
+    // `finished`, when given, then runs on the user-interface thread with the program's exit
+    // status (-1 when a signal ended it), unless this program has ended first.
+    virtual bool launch(const QString& program, const QStringList& arguments,
+                        std::function<void(int exitStatus)> finished = {}) = 0;
     // Opens a file or an address ("mailto:", "https:") with the desktop's program for it.
-    virtual bool openUrl(const QUrl& url) = 0;
+    // Answers false when the opener could not be started. `outcome`, when given, is told whether
+    // the opener succeeded: at once when it could not start, otherwise when it has ended.
+    virtual bool openUrl(const QUrl& url, std::function<void(bool opened)> outcome = {}) = 0;
 
     // Whether the desktop shows icons in a notification area, so that a window hidden there can
     // be reached again.

@@ -42,9 +42,13 @@ bool WorkbookWriter::open()
         fail(QStringLiteral("Não foi possível criar a planilha."));
         return false;
     }
-    sheet_ = workbook_add_worksheet(book_, nullptr);
+    // The name a new sheet has in a Portuguese spreadsheet.
+    sheet_ = workbook_add_worksheet(book_, "Planilha1");
     dateFormat_ = workbook_add_format(book_);
     format_set_num_format(dateFormat_, "dd/mm/yyyy");
+    // Written with the file format's separators; shown with the reader's, "R$ 1.234,50" here.
+    amountFormat_ = workbook_add_format(book_);
+    format_set_num_format(amountFormat_, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00");
     return sheet_ != nullptr;
 }
 
@@ -60,6 +64,12 @@ void WorkbookWriter::writeNumber(int row, int column, double value)
 {
     if (sheet_)
         worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, nullptr);
+}
+
+void WorkbookWriter::writeAmount(int row, int column, double value)
+{
+    if (sheet_)
+        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, amountFormat_);
 }
 
 void WorkbookWriter::writeDate(int row, int column, const QDate& date)

@@ -1,6 +1,7 @@
 #include "base/linux/LinuxDesktop.h"
 
 #include "base/linux/AutostartEntry.h"
+#include "base/linux/ChildWatch.h"
 #include "base/linux/DbusNotifications.h"
 #include "base/linux/PrivateFolder.h"
 #include "base/linux/TerminationWatch.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -186,28 +186,25 @@ void LinuxDesktop::watchTermination(std::function<void()> handler)
     }
 }
 
-bool LinuxDesktop::launch(const QString& program, const QStringList& arguments)
+bool LinuxDesktop::launch(const QString& program, const QStringList& arguments,
+                          std::function<void(int exitStatus)> finished)
 {
-    // The shell puts the program in the background and ends at once, so the program is not a
-    // child this process would take down with it.
-    auto* p = new QProcess;
-    p->setProgram(QStringLiteral("/bin/sh"));
-    p->setArguments(QStringList{QStringLiteral("-c"),
-                                QStringLiteral("\"$0\" \"$@\" >/dev/null 2>&1 &"), program} +
-                    arguments);
-    p->setChildProcessModifier([] { TerminationWatch::unblockInThisThread(); });
-    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    QObject::connect(p, &QProcess::errorOccurred, p, &QObject::deleteLater);
-    p->start();
-    return p->waitForStarted(3000);
+    if (!children_)
+        children_ = std::make_unique<ChildWatch>();
+    return children_->start(program, arguments, std::move(finished));
 }
 
-bool LinuxDesktop::openUrl(const QUrl& url)
+bool LinuxDesktop::openUrl(const QUrl& url, std::function<void(bool opened)> outcome)
 {
-    if (!url.isValid())
-        return false;
-    return launch(QStringLiteral("xdg-open"),
-                  {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    const bool started =
+        url.isValid() &&
+        launch(QStringLiteral("xdg-open"),
+               {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)},
+               outcome ? std::function<void(int)>([outcome](int status) { outcome(status == 0); })
+                       : std::function<void(int)>());
+    if (!started && outcome)
+        outcome(false);
+    return started;
 }
 
 bool LinuxDesktop::hasNotificationArea() const

@@ -148,15 +148,25 @@ void ConfigurationPage::buildAvisos()
 {
     tabAvisos = new QWidget;
     tabAvisos->setObjectName(QStringLiteral("cxTabSheet5"));
-    Button1 = new QPushButton(QStringLiteral("iniciar Sistema com windows"), tabAvisos);
+    // The program starts with the user's desktop session: the buttons say so, and the one in
+    // force stays pressed, with a line telling the state in words.
+    Button1 = new QPushButton(QStringLiteral("Iniciar o Tesourim com a sessão"), tabAvisos);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Não iniciar com Windows"), tabAvisos);
+    Button2 = new QPushButton(QStringLiteral("Não iniciar com a sessão"), tabAvisos);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // One of the two stays pressed: a click presses it at once and lets the other go.
+    for (QPushButton* b : {Button1, Button2}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+    }
+    lblAutostart = new QLabel(tabAvisos);
+    lblAutostart->setObjectName(QStringLiteral("lblAutostart"));
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
     auto* layout = new QVBoxLayout(tabAvisos);
     layout->addWidget(Button1);
     layout->addWidget(Button2);
+    layout->addWidget(lblAutostart);
     layout->addStretch();
     cxPageControl1->addTab(tabAvisos, QStringLiteral("Avisos"));
 }
@@ -170,6 +180,7 @@ void ConfigurationPage::buildLembretes()
 
 void ConfigurationPage::cxTabSheet7Show()
 {
+    showAutostart();
     const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
     if (!server.trimmed().isEmpty())
         edtServidor->setText(server);
@@ -197,11 +208,22 @@ void ConfigurationPage::BitBtn1Click()
 void ConfigurationPage::Button1Click()
 {
     autostart_.registerEntry();
+    showAutostart();
 }
 
 void ConfigurationPage::Button2Click()
 {
     autostart_.removeEntry();
+    showAutostart();
+}
+
+void ConfigurationPage::showAutostart()
+{
+    const bool active = autostart_.active();
+    Button1->setChecked(active);
+    Button2->setChecked(!active);
+    lblAutostart->setText(active ? QStringLiteral("Agora: o Tesourim inicia junto com a sessão.")
+                                 : QStringLiteral("Agora: o Tesourim não inicia com a sessão."));
 }
 
 void ConfigurationPage::showServerName(const QString& server)

@@ -4,6 +4,7 @@
 class Autostart;
 class DbCheckBox;
 class DbEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -59,6 +60,7 @@ private:
 
     QPushButton* Button1;
     QPushButton* Button2;
+    QLabel* lblAutostart;  // whether the program starts with the session now
 
     ReminderSettingsPanel* pnlLembretes;
 
@@ -66,6 +68,7 @@ private:
     void buildRede();
     void buildAvisos();
     void buildLembretes();
+    void showAutostart();
 
     UserProfile& profile_;
     Autostart& autostart_;

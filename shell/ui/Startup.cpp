@@ -49,6 +49,19 @@ void reportTakenOver(const std::function<QString(QString*)>& resolve)
             .arg(from, path));
 }
 
+// The second start's message on a desktop that shows no icons beside the clock.
+QString alreadyOpenWithoutNotificationArea(bool broughtForward)
+{
+    return (broughtForward
+                ? QStringLiteral("O Sistema Tesourim ja esta aberto e a janela dele foi trazida "
+                                 "para a frente.")
+                : QStringLiteral("O Sistema Tesourim ja esta aberto.")) +
+           QStringLiteral(
+               "\rNesta área de trabalho não há ícones ao lado do relógio: quando a "
+               "janela está minimizada, ela volta pela lista de janelas abertas ou "
+               "abrindo o Tesourim de novo.");
+}
+
 // Watches for the end of the desktop session or a kill from outside for the whole run, from the
 // first message on: the program ends in order, committing, whatever window is open.
 class TerminationDuringRun {
@@ -73,10 +86,15 @@ int runTesourim(bool runEventLoop)
     TerminationDuringRun termination;
 
     if (SistemaAberto(QStringLiteral("frmPrincipalTesourim"))) {
-        Prompter::instance().notice(QStringLiteral(
-            "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio"));
-        // Where there is no icon to click, the running copy's window must still be reachable.
-        bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim"));
+        if (Desktop::instance().hasNotificationArea()) {
+            Prompter::instance().notice(QStringLiteral(
+                "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio"));
+            bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim"));
+            return 0;
+        }
+        // Where there is no icon to click, the running copy's window comes forward by itself.
+        const bool forward = bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim"));
+        Prompter::instance().notice(alreadyOpenWithoutNotificationArea(forward));
         return 0;
     }
 

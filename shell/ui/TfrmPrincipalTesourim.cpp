@@ -7,6 +7,7 @@
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
 #include "reports/ExportarExcel.h"
+#include "reports/ReportTitle.h"
 #include "reports/ui/ComponentPrinter.h"
 #include "reports/ui/PageReportLinks.h"
 #include "reports/ui/WorkbookSaveDialog.h"
@@ -15,6 +16,7 @@
 #include "base/Desktop.h"
 #include "base/Prompter.h"
 #include "base/ui/PageControl.h"
+#include "maintenance/HelpPages.h"
 #include "maintenance/ui/OnlinePage.h"
 #include "maintenance/ui/TfrmDicas.h"
 #include "maintenance/ui/TfrmSobre.h"
@@ -306,6 +308,10 @@ void TfrmPrincipalTesourim::buildMenus()
     Tecnologico1 = thema->addAction(QStringLiteral("Tecnologico"));
 
     QMenu* ajuda = menuBar()->addMenu(QStringLiteral("Ajuda"));
+    GuiaTesourim1 = ajuda->addAction(QStringLiteral("Guia do Tesourim"));
+    GuiaTesourim1->setObjectName(QStringLiteral("GuiaTesourim1"));
+    connect(GuiaTesourim1, &QAction::triggered, this,
+            [this] { showAddress(HelpPages::homePage()); });
     Dicas1 = ajuda->addAction(QStringLiteral("Dicas"));
     ajuda->addSeparator();
     SobreTesourim1 = ajuda->addAction(QStringLiteral("Sobre Tesourim"));
@@ -409,8 +415,18 @@ void TfrmPrincipalTesourim::Dicas1Click()
 
 void TfrmPrincipalTesourim::SobreTesourim1Click()
 {
-    TfrmSobre box(openAddress, this);
+    TfrmSobre box([this](const QUrl& address) { showAddress(address); }, this);
     box.exec();
+}
+
+void TfrmPrincipalTesourim::showAddress(const QUrl& address)
+{
+    if (!HelpPages::isShipped(address)) {
+        openAddress(address);
+        return;
+    }
+    cxpagecontrol2->setCurrentWidget(onlinePage_);
+    onlinePage_->showPage(address);
 }
 
 void TfrmPrincipalTesourim::cxLabel5Click()
@@ -662,10 +678,19 @@ void TfrmPrincipalTesourim::buildReportLinks()
 {
     dxComponentPrinter2 = new ComponentPrinter(this);
     dxComponentPrinter2->setObjectName(QStringLiteral("dxComponentPrinter2"));
+    Ledger& ledger = core_.ledger;
+    auto ledgerSubject = [&ledger] {
+        return ReportTitle::ledgerSubject(ledger.month(), ledger.filter());
+    };
     PageReportLinks::addTo(
         *dxComponentPrinter2,
         {ledgerPage_->grid(), bankPage_->statementGrid(), bankPage_->accountsGrid(),
-         counterpartyPage_->grid(), standardPage_->grid()});
+         counterpartyPage_->grid(), standardPage_->grid()},
+        {ledgerSubject, [this, ledgerSubject] {
+             const QString account = core_.accounts.feeAccountName();
+             return account.isEmpty() ? ledgerSubject()
+                                      : account + QStringLiteral(" · ") + ledgerSubject();
+         }});
 
     connect(ledgerPage_, &LedgerPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel3Click);
     connect(counterpartyPage_, &CounterpartyPage::printRequested, this,
@@ -678,7 +703,9 @@ void TfrmPrincipalTesourim::buildReportLinks()
     connect(forecastPage_, &ForecastPage::printRequested, this,
             [this] { printLink(PageReportLinks::Forecast); });
 
-    chooseExportFile = [this] { return WorkbookSaveDialog::ask(this); };
+    chooseExportFile = [this] {
+        return WorkbookSaveDialog::ask(this, proposedWorkbookPath(core_.ledger.month()));
+    };
     connect(Panel4, &HeaderPanel::exportRequested, this,
             [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
     connect(forecastPage_, &ForecastPage::exportRequested, this,

@@ -79,6 +79,9 @@ public:
     void RestaurarBackup1Click() { FazerBackup1Click(); }
     void Dicas1Click();
     void SobreTesourim1Click();
+    // Shows an address: a page shipped with the program on the "On-line" page, any other in the
+    // system's web browser.
+    void showAddress(const QUrl& address);
     void cxLabel5Click();
     // "Imprimir" of each page: the page's report link becomes the current one, then its preview
     // opens. The bank page's link offers its two reports: the statement of the selected account
@@ -154,6 +157,7 @@ private:
     QAction* Gelo1;
     QAction* Fogo1;
     QAction* Tecnologico1;
+    QAction* GuiaTesourim1;
     QAction* Dicas1;
     QAction* SobreTesourim1;
 

@@ -217,8 +217,8 @@ TEST_F(SaveTest, PageShowsItsTabsControlsAndTheServer)
     EXPECT_EQ(widget<QPushButton>(*page, "BitBtn1")->text(), "Cancelar");
     EXPECT_EQ(widget<DbCheckBox>(*page, "DBCheckBox1")->text(),
               "Ativar controle de Entrada no sistema com Senha");
-    EXPECT_EQ(widget<QPushButton>(*page, "Button1")->text(), "iniciar Sistema com windows");
-    EXPECT_EQ(widget<QPushButton>(*page, "Button2")->text(), "Não iniciar com Windows");
+    EXPECT_EQ(widget<QPushButton>(*page, "Button1")->text(), "Iniciar o Tesourim com a sessão");
+    EXPECT_EQ(widget<QPushButton>(*page, "Button2")->text(), "Não iniciar com a sessão");
     EXPECT_EQ(widget<DbEdit>(*page, "dbSenha")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(widget<QLineEdit>(*page, "edtPassoword")->echoMode(), QLineEdit::Password);
     QStringList captions;

@@ -156,24 +156,30 @@ TEST_F(Startup, AHugeSettingsFileIsReportedAndIgnored)
 
 TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 {
-    // The running copy is called to the front once, after the second copy's message; merely
-    // asking whether it runs does not call it.
-    int calls = 0;
-    qsizetype noticesAtCall = -1;
-    const auto runningCopy =
-        Desktop::instance().holdMarker(QStringLiteral("TfrmPrincipalTesourim"), [&] {
-            ++calls;
-            noticesAtCall = prompter.notices.size();
-        });
-    ASSERT_TRUE(runningCopy);
-    EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
-    EXPECT_EQ(runTesourim(false), 0);
-    EXPECT_EQ(prompter.notices, QStringList{kAlreadyOpen});
-    EXPECT_FALSE(QFile::exists(db()));
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 3000);
-    EXPECT_EQ(noticesAtCall, 1);
-    QTest::qWait(100);
-    EXPECT_EQ(calls, 1);
+    // The running copy is called to the front once; merely asking whether it runs does not call
+    // it. The message says how the window comes back on this desktop: through the icon beside
+    // the clock, or, without one, that it was brought forward and where a minimised one is.
+    const QString withoutIcon = QString::fromUtf8(
+        "O Sistema Tesourim ja esta aberto e a janela dele foi trazida para a frente.\rNesta área "
+        "de trabalho não há ícones ao lado do relógio: quando a janela está minimizada, ela "
+        "volta pela lista de janelas abertas ou abrindo o Tesourim de novo.");
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "notification area" : "no notification area");
+        TestDesktop::installed().setNotificationArea(tray);
+        prompter.notices.clear();
+        int calls = 0;
+        const auto runningCopy = Desktop::instance().holdMarker(
+            QStringLiteral("TfrmPrincipalTesourim"), [&] { ++calls; });
+        ASSERT_TRUE(runningCopy);
+        EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
+        EXPECT_EQ(runTesourim(false), 0);
+        EXPECT_EQ(prompter.notices, QStringList{tray ? kAlreadyOpen : withoutIcon});
+        EXPECT_FALSE(QFile::exists(db()));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 3000);
+        QTest::qWait(100);
+        EXPECT_EQ(calls, 1);
+    }
+    TestDesktop::installed().setNotificationArea(false);
 }
 
 TEST_F(Startup, ASecondStartBringsTheRunningWindowBack)
