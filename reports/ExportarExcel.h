@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class RecordSet;
 class WorkbookWriter;
@@ -10,11 +11,15 @@ class WorkbookWriter;
 // row n + 1 record n. Each cell holds the field's value as the record set gives it for editing,
 // typed as a spreadsheet types what is keyed into it: numbers as numbers, dates as dates, the
 // rest as text; an empty value leaves its cell empty. The record set's current row stays.
-void writeRecordSet(const RecordSet& set, WorkbookWriter& book);
+// Records come in `order` (record numbers, as a grid shows them) when it is given.
+using RowOrder = std::vector<int>;
+void writeRecordSet(const RecordSet& set, WorkbookWriter& book, const RowOrder& order = {});
 
 // The spreadsheet export of a record set: asks for the file through `chooseFile` (an empty
 // answer is a cancel, which writes nothing), writes the workbook and opens it with the desktop's
 // application for spreadsheets; when none opens it, a notice says where it was saved. A failure
 // is told in a notice and leaves no file. A row being edited is posted first; when the rules
-// refuse it, nothing is written.
-void ExportarExcel(RecordSet& set, const std::function<QString()>& chooseFile);
+// refuse it, nothing is written. The rows follow `order` (asked after that post) when given:
+// the order of the grid that shows them.
+void ExportarExcel(RecordSet& set, const std::function<QString()>& chooseFile,
+                   const std::function<RowOrder()>& order = {});

@@ -6,6 +6,7 @@
 #include "base/ui/HintStyle.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "grid/ui/DataGrid.h"
 #include "reports/ExportarExcel.h"
 #include "reports/ui/ComponentPrinter.h"
 #include "reports/ui/PageReportLinks.h"
@@ -494,8 +495,11 @@ void TfrmPrincipalTesourim::buildReportLinks()
     connect(bankPage_, &BankPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel10Click);
 
     chooseExportFile = [this] { return WorkbookSaveDialog::ask(this); };
-    connect(Panel4, &HeaderPanel::exportRequested, this,
-            [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
+    // The workbook lists the entries in the order the ledger grid shows them.
+    connect(Panel4, &HeaderPanel::exportRequested, this, [this] {
+        ExportarExcel(core_.data.IbLancamentos, chooseExportFile,
+                      [this] { return ledgerPage_->grid()->sourceRowsInOrder(); });
+    });
 }
 
 void TfrmPrincipalTesourim::printLink(const char* name)

@@ -3,6 +3,7 @@
 #include "base/Guarded.h"
 #include "base/Prompter.h"
 #include "grid/ItemRoles.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/RecordSetModel.h"
 
 #include <QHBoxLayout>
@@ -240,6 +241,30 @@ bool RecordNavigator::press(Button which)
     updateButtons();
     emit buttonPressed(which);
     return done;
+}
+
+void RecordNavigator::attachGrid(DataGrid* grid)
+{
+    QPointer<RecordNavigator> self(this);
+    grid->setRowVerbs([self](DataGrid::RowVerb verb) {
+        if (!self)
+            return false;
+        switch (verb) {
+            case DataGrid::RowVerb::New:
+                return self->press(Insert);
+            case DataGrid::RowVerb::Delete:
+                return self->press(Delete);
+            case DataGrid::RowVerb::Post:
+                return self->press(Post);
+            case DataGrid::RowVerb::Cancel:
+                return self->press(Cancel);
+        }
+        return false;
+    });
+    connect(this, &RecordNavigator::buttonPressed, grid, [grid](Button b) {
+        if (b == Insert)
+            grid->focusEntryCell();
+    });
 }
 
 void TraduzirNavegador(RecordNavigator* navigator)

@@ -26,9 +26,21 @@ public:
         return a;
     }
     void error(const QString& text) override { errors << text; }
+    // Questions answered "Sim" or "Não" from the same script as the messages.
+    bool ask(const QString& text) override
+    {
+        questions << text;
+        if (whileAsking)
+            whileAsking();
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
     void busy(bool on) override { busyDepth += on ? 1 : -1; }
 
-    QStringList notices, messages, errors;
+    QStringList notices, messages, errors, questions;
     std::vector<int> kinds;
     std::deque<bool> answers;
     // Runs while a question is open, before it is answered (the world changes meanwhile).
