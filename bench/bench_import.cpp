@@ -41,7 +41,7 @@ struct ImportSession {
 ImportSession::ImportSession()
 {
     const QString path = BenchDatabase::scratchCopy(dir.path());
-    GeradorDados::prepararBanco(path);  // the program's start brings the schema up to date
+    DataGenerator::prepareDatabase(path);  // the program's start brings the schema up to date
     db.open(path);
     QSqlQuery q(db.connection());
     q.exec(QStringLiteral("update TITULOS set EFETIVADO = 'N', VALOR_INTEGRALIZADO = null"));

@@ -19,25 +19,25 @@ bool Bootstrap::exists(const QString& query)
     return exec_.recordCount() > 0;
 }
 
-bool Bootstrap::CriarTabela(const QString& tabela, const QString& comando)
+bool Bootstrap::CriarTabela(const QString& table, const QString& statement)
 {
     if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
                               " where RDB$RELATION_NAME='") +
-               tabela + QStringLiteral("' ")))
+               table + QStringLiteral("' ")))
         return false;
-    execute(comando);
+    execute(statement);
     return true;
 }
 
-bool Bootstrap::CriarCampo(const QString& tabela, const QString& campo, const QString& tipo)
+bool Bootstrap::CriarCampo(const QString& table, const QString& column, const QString& type)
 {
     if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
                               "where  RDB$FIELD_NAME ='") +
-               campo + QStringLiteral("' and ") + QStringLiteral("RDB$RELATION_NAME='") + tabela +
+               column + QStringLiteral("' and ") + QStringLiteral("RDB$RELATION_NAME='") + table +
                QStringLiteral("' ")))
         return false;
-    execute(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD ") + campo +
-            QStringLiteral(" ") + tipo);
+    execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column +
+            QStringLiteral(" ") + type);
     return true;
 }
 

@@ -16,9 +16,9 @@ public:
     void run();
 
     // Creates the table with the statement unless it exists; true when it created it.
-    bool CriarTabela(const QString& tabela, const QString& comando);
+    bool CriarTabela(const QString& table, const QString& statement);
     // Adds the column unless the table has it; true when it added it.
-    bool CriarCampo(const QString& tabela, const QString& campo, const QString& tipo);
+    bool CriarCampo(const QString& table, const QString& column, const QString& type);
 
 private:
     void execute(const QString& statement);

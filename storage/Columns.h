@@ -195,3 +195,17 @@ inline const QString CONTA = QStringLiteral("CONTA");
 inline const QString NOME = QStringLiteral("NOME");
 inline const QString SOMA = QStringLiteral("SOMA");
 }  // namespace Compara
+
+// The columns of the chart totals per counterparty (`IBpgarGrafico`), named by the statement
+// built for each chart.
+namespace PgarGrafico {
+inline const QString NOME = QStringLiteral("NOME");
+inline const QString VALOR = QStringLiteral("VALOR");
+}  // namespace PgarGrafico
+
+// The columns of the status summary (`IbExecuta_sql`): its statement gives them no names, so they
+// are read by position under these.
+namespace ExecutaSql {
+inline const QString F_1 = QStringLiteral("F_1");
+inline const QString SUM = QStringLiteral("SUM");
+}  // namespace ExecutaSql

@@ -6,6 +6,7 @@
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "storage/DirectSelect.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Refusal.h"
 

@@ -108,7 +108,7 @@ void LedgerPage::buildGrid()
     // The grid's keys are the navigator's buttons; after "Novo" the typing goes to the new
     // entry's counterparty.
     DBNavigator1->attachGrid(cxGrid);
-    const QList<DataGrid::ImageItem> tipos = {
+    const QList<DataGrid::ImageItem> typeImages = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
         {QStringLiteral("Pagar"), QStringLiteral("P"),
@@ -116,7 +116,7 @@ void LedgerPage::buildGrid()
         {QStringLiteral("Emprestimo"), QStringLiteral("E"),
          QIcon(QStringLiteral(":/icons/tipo_emprestimo.svg"))},
     };
-    g.addColumn(Titulos::TIPO, QString()).setImageCombo(tipos, false);
+    g.addColumn(Titulos::TIPO, QString()).setImageCombo(typeImages, false);
     g.addColumn(Titulos::LCK_TIPO, QStringLiteral("Tipo"));
     g.addColumn(Titulos::EFETIVADO, QStringLiteral("Efet"))
         .setCheckBox(QStringLiteral("S"), QStringLiteral("N"))

@@ -1,4 +1,4 @@
-#include "shell/ui/Mensagem.h"
+#include "shell/ui/TfrmMensagem.h"
 
 #include "base/Desktop.h"
 #include "base/Format.h"
@@ -22,25 +22,25 @@ int Confirmado = 0;
 
 namespace {
 
-const QString kHintEnviaErro = QStringLiteral(
+const QString kSendErrorHint = QStringLiteral(
     "Envia e-mail para a Brivante visando solucionar o Problema. Exige conexão com e-mail, e "
     "software Outlook ou compativel instalado!");
 
 // The narrowest window, so that a short notice still reads as a window of its own.
 constexpr int kMinimumWidth = 300;
-constexpr int kIcone = 24;
+constexpr int kIconSize = 24;
 
-QPixmap telaLimpa(int lado)
+QPixmap blankPixmap(int side)
 {
-    QPixmap pix(lado, lado);
+    QPixmap pix(side, side);
     pix.fill(Qt::transparent);
     return pix;
 }
 
 // Button pictures, drawn as simple strokes.
-QIcon iconeConfirma()
+QIcon confirmIcon()
 {
-    QPixmap pix = telaLimpa(kIcone);
+    QPixmap pix = blankPixmap(kIconSize);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0, 140, 0), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -48,9 +48,9 @@ QIcon iconeConfirma()
     return QIcon(pix);
 }
 
-QIcon iconeCancela()
+QIcon cancelIcon()
 {
-    QPixmap pix = telaLimpa(kIcone);
+    QPixmap pix = blankPixmap(kIconSize);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(200, 0, 0), 3.5, Qt::SolidLine, Qt::RoundCap));
@@ -59,9 +59,9 @@ QIcon iconeCancela()
     return QIcon(pix);
 }
 
-QIcon iconeEmail()
+QIcon mailIcon()
 {
-    QPixmap pix = telaLimpa(kIcone);
+    QPixmap pix = blankPixmap(kIconSize);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(40, 60, 120), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -72,36 +72,36 @@ QIcon iconeEmail()
 }
 
 // The picture on the left: a disc with "i", "?" or "!".
-QPixmap figura(int tipo)
+QPixmap picture(int kind)
 {
-    constexpr int lado = 56;
-    QColor cor(30, 90, 190);
-    QString sinal = QStringLiteral("i");
-    if (tipo == 1) {
-        sinal = QStringLiteral("?");
-    } else if (tipo == 2 || tipo == 3) {
-        cor = QColor(200, 20, 20);
-        sinal = QStringLiteral("!");
+    constexpr int side = 56;
+    QColor color(30, 90, 190);
+    QString sign = QStringLiteral("i");
+    if (kind == 1) {
+        sign = QStringLiteral("?");
+    } else if (kind == 2 || kind == 3) {
+        color = QColor(200, 20, 20);
+        sign = QStringLiteral("!");
     }
-    QPixmap pix = telaLimpa(lado);
+    QPixmap pix = blankPixmap(side);
     QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(cor.darker(130), 2));
-    p.setBrush(cor);
-    p.drawEllipse(QRectF(2, 2, lado - 4, lado - 4));
-    QFont fonte(QStringLiteral("Tahoma"));
-    fonte.setBold(true);
-    fonte.setPixelSize(34);
-    p.setFont(fonte);
+    p.setPen(QPen(color.darker(130), 2));
+    p.setBrush(color);
+    p.drawEllipse(QRectF(2, 2, side - 4, side - 4));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setBold(true);
+    font.setPixelSize(34);
+    p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, lado, lado), Qt::AlignCenter, sinal);
+    p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, sign);
     return pix;
 }
 
-QFrame* painel(QWidget* pai, const QString& nome)
+QFrame* panel(QWidget* parent, const QString& name)
 {
-    auto* f = new QFrame(pai);
-    f->setObjectName(nome);
+    auto* f = new QFrame(parent);
+    f->setObjectName(name);
     f->setAutoFillBackground(true);
     QPalette pal = f->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
@@ -109,13 +109,13 @@ QFrame* painel(QWidget* pai, const QString& nome)
     return f;
 }
 
-QToolButton* botao(QWidget* pai, const QString& nome, const QString& legenda, const QIcon& icone)
+QToolButton* button(QWidget* parent, const QString& name, const QString& caption, const QIcon& icon)
 {
-    auto* b = new QToolButton(pai);
-    b->setObjectName(nome);
-    b->setText(legenda);
-    b->setIcon(icone);
-    b->setIconSize(QSize(kIcone, kIcone));
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setIcon(icon);
+    b->setIconSize(QSize(kIconSize, kIconSize));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFocusPolicy(Qt::StrongFocus);
     b->setMinimumWidth(84);
@@ -133,30 +133,30 @@ TfrmMensagem::TfrmMensagem(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setSizeGripEnabled(false);
     // The application workspace colour behind the panels.
-    QPalette fundo = palette();
-    fundo.setColor(QPalette::Window, fundo.color(QPalette::Dark));
-    setPalette(fundo);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Dark));
+    setPalette(background);
     setAutoFillBackground(true);
 
-    auto* coluna = new QVBoxLayout(this);
-    coluna->setContentsMargins(0, 0, 0, 0);
-    coluna->setSpacing(0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
-    pnlStatus = painel(this, QStringLiteral("pnlStatus"));
+    pnlStatus = panel(this, QStringLiteral("pnlStatus"));
     pnlStatus->setFixedHeight(14);
-    coluna->addWidget(pnlStatus);
+    column->addWidget(pnlStatus);
 
-    auto* meio = new QHBoxLayout;
-    meio->setContentsMargins(0, 0, 0, 0);
-    meio->setSpacing(0);
-    Panel2 = painel(this, QStringLiteral("Panel2"));
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    Panel2 = panel(this, QStringLiteral("Panel2"));
     Panel2->setFixedWidth(82);
-    auto* figuraLayout = new QVBoxLayout(Panel2);
+    auto* pictureLayout = new QVBoxLayout(Panel2);
     Image1 = new QLabel(Panel2);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    figuraLayout->addWidget(Image1);
-    meio->addWidget(Panel2);
+    pictureLayout->addWidget(Image1);
+    middle->addWidget(Panel2);
 
     edtMensagem = new QPlainTextEdit(this);
     edtMensagem->setObjectName(QStringLiteral("edtMensagem"));
@@ -166,53 +166,53 @@ TfrmMensagem::TfrmMensagem(QWidget* parent)
     // screen.
     edtMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edtMensagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QFont fonte(QStringLiteral("Tahoma"));
-    fonte.setBold(true);
-    fonte.setPixelSize(16);
-    edtMensagem->setFont(fonte);
-    QPalette texto = edtMensagem->palette();
-    texto.setColor(QPalette::Base, texto.color(QPalette::Button));
-    texto.setColor(QPalette::Text, Qt::black);
-    edtMensagem->setPalette(texto);
-    QTextOption opcao = edtMensagem->document()->defaultTextOption();
-    opcao.setAlignment(Qt::AlignHCenter);
-    edtMensagem->document()->setDefaultTextOption(opcao);
-    meio->addWidget(edtMensagem);
-    coluna->addLayout(meio, 1);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setBold(true);
+    font.setPixelSize(16);
+    edtMensagem->setFont(font);
+    QPalette text = edtMensagem->palette();
+    text.setColor(QPalette::Base, text.color(QPalette::Button));
+    text.setColor(QPalette::Text, Qt::black);
+    edtMensagem->setPalette(text);
+    QTextOption option = edtMensagem->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    edtMensagem->document()->setDefaultTextOption(option);
+    middle->addWidget(edtMensagem);
+    column->addLayout(middle, 1);
 
-    Panel1 = painel(this, QStringLiteral("Panel1"));
+    Panel1 = panel(this, QStringLiteral("Panel1"));
     Panel1->setFixedHeight(50);
-    auto* barra = new QHBoxLayout(Panel1);
-    barra->setContentsMargins(3, 3, 3, 3);
-    barra->setSpacing(4);
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(3, 3, 3, 3);
+    bar->setSpacing(4);
 
-    btnEnviaErro = botao(Panel1, QStringLiteral("btnEnviaErro"),
-                         QStringLiteral("Enviar por e-mail"), iconeEmail());
-    btnEnviaErro->setToolTip(kHintEnviaErro);
+    btnEnviaErro = button(Panel1, QStringLiteral("btnEnviaErro"),
+                          QStringLiteral("Enviar por e-mail"), mailIcon());
+    btnEnviaErro->setToolTip(kSendErrorHint);
     btnEnviaErro->setVisible(false);
-    barra->addWidget(btnEnviaErro);
-    barra->addStretch(1);
+    bar->addWidget(btnEnviaErro);
+    bar->addStretch(1);
 
-    pnlOK = painel(Panel1, QStringLiteral("pnlOK"));
+    pnlOK = panel(Panel1, QStringLiteral("pnlOK"));
     auto* okLayout = new QHBoxLayout(pnlOK);
     okLayout->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = botao(pnlOK, QStringLiteral("BitBtn1"), QStringLiteral("OK"), iconeConfirma());
+    BitBtn1 = button(pnlOK, QStringLiteral("BitBtn1"), QStringLiteral("OK"), confirmIcon());
     okLayout->addWidget(BitBtn1);
-    barra->addWidget(pnlOK);
+    bar->addWidget(pnlOK);
 
-    PnlConfirmaCancela = painel(Panel1, QStringLiteral("PnlConfirmaCancela"));
+    PnlConfirmaCancela = panel(Panel1, QStringLiteral("PnlConfirmaCancela"));
     auto* ccLayout = new QHBoxLayout(PnlConfirmaCancela);
     ccLayout->setContentsMargins(0, 0, 0, 0);
     ccLayout->setSpacing(4);
-    btnConfirma = botao(PnlConfirmaCancela, QStringLiteral("btnConfirma"),
-                        QStringLiteral("Confirma"), iconeConfirma());
-    btnCancela = botao(PnlConfirmaCancela, QStringLiteral("btnCancela"), QStringLiteral("Cancela"),
-                       iconeCancela());
+    btnConfirma = button(PnlConfirmaCancela, QStringLiteral("btnConfirma"),
+                         QStringLiteral("Confirma"), confirmIcon());
+    btnCancela = button(PnlConfirmaCancela, QStringLiteral("btnCancela"), QStringLiteral("Cancela"),
+                        cancelIcon());
     ccLayout->addWidget(btnConfirma);
     ccLayout->addWidget(btnCancela);
     PnlConfirmaCancela->setVisible(false);
-    barra->addWidget(PnlConfirmaCancela);
-    coluna->addWidget(Panel1);
+    bar->addWidget(PnlConfirmaCancela);
+    column->addWidget(Panel1);
 
     setTabOrder(btnConfirma, btnCancela);
     setTabOrder(btnCancela, BitBtn1);
@@ -226,11 +226,11 @@ TfrmMensagem::TfrmMensagem(QWidget* parent)
 
     // Keyboard preview: the window sees every key before the control that has the focus.
     installEventFilter(this);
-    const auto filhos = findChildren<QWidget*>();
-    for (QWidget* filho : filhos)
-        filho->installEventFilter(this);
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* child : children)
+        child->installEventFilter(this);
 
-    mostrarFigura(0);
+    showPicture(0);
     FormCreate();
 }
 
@@ -239,16 +239,16 @@ void TfrmMensagem::FormCreate()
     Confirmado = 0;
 }
 
-void TfrmMensagem::pintarStatus(bool erro)
+void TfrmMensagem::paintStatus(bool error)
 {
     QPalette pal = pnlStatus->palette();
-    pal.setColor(QPalette::Window, erro ? QColor(Qt::red) : palette().color(QPalette::Button));
+    pal.setColor(QPalette::Window, error ? QColor(Qt::red) : palette().color(QPalette::Button));
     pnlStatus->setPalette(pal);
 }
 
-void TfrmMensagem::mostrarFigura(int tipo)
+void TfrmMensagem::showPicture(int kind)
 {
-    Image1->setPixmap(figura(tipo));
+    Image1->setPixmap(picture(kind));
 }
 
 void TfrmMensagem::fitToText(const QRect& area)
@@ -287,25 +287,25 @@ void TfrmMensagem::BitBtn1Click()
 
 void TfrmMensagem::btnEnviaErroClick()
 {
-    const QUrl endereco = mailtoErro(edtMensagem->toPlainText());
+    const QUrl address = errorMailto(edtMensagem->toPlainText());
     // Whether a mail program took the address or not, the window stays as it is.
-    Desktop::instance().openUrl(endereco);
+    Desktop::instance().openUrl(address);
 }
 
 namespace {
-enum class Atalho { nenhum, confirma, cancela };
+enum class Shortcut { none, confirm, cancel };
 
 // Ctrl+Enter (either Enter key) and Ctrl+O, with no other modifier, confirm; Esc cancels.
-Atalho atalho(const QKeyEvent* tecla)
+Shortcut shortcutOf(const QKeyEvent* keyEvent)
 {
-    const Qt::KeyboardModifiers modificadores = tecla->modifiers() & ~Qt::KeypadModifier;
-    const int key = tecla->key();
-    if (modificadores == Qt::ControlModifier &&
+    const Qt::KeyboardModifiers modifiers = keyEvent->modifiers() & ~Qt::KeypadModifier;
+    const int key = keyEvent->key();
+    if (modifiers == Qt::ControlModifier &&
         (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_O))
-        return Atalho::confirma;
+        return Shortcut::confirm;
     if (key == Qt::Key_Escape)
-        return Atalho::cancela;
-    return Atalho::nenhum;
+        return Shortcut::cancel;
+    return Shortcut::none;
 }
 }  // namespace
 
@@ -313,7 +313,7 @@ bool TfrmMensagem::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         // The window's own keys are not shortcuts of any other window.
-        if (atalho(static_cast<QKeyEvent*>(event)) != Atalho::nenhum)
+        if (shortcutOf(static_cast<QKeyEvent*>(event)) != Shortcut::none)
             event->accept();
     } else if (event->type() == QEvent::KeyPress) {
         if (FormKeyDown(watched, static_cast<QKeyEvent*>(event)))
@@ -324,22 +324,22 @@ bool TfrmMensagem::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmMensagem::FormKeyDown(QObject* watched, QKeyEvent* event)
 {
-    switch (atalho(event)) {
-        case Atalho::confirma:
+    switch (shortcutOf(event)) {
+        case Shortcut::confirm:
             btnConfirmaClick();
             return true;
-        case Atalho::cancela:
+        case Shortcut::cancel:
             btnCancelaClick();
             return true;
-        case Atalho::nenhum:
+        case Shortcut::none:
             break;
     }
     // Enter alone presses the button that has the focus.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        auto* alvo = qobject_cast<QToolButton*>(watched);
-        if (alvo && alvo->window() == this && alvo->hasFocus()) {
-            alvo->click();
+        auto* target = qobject_cast<QToolButton*>(watched);
+        if (target && target->window() == this && target->hasFocus()) {
+            target->click();
             return true;
         }
     }
@@ -358,44 +358,49 @@ void TfrmMensagem::showEvent(QShowEvent* event)
     }
 }
 
-bool Mensagem(const QString& texto, int tipo)
+void TfrmMensagem::showText(const QString& text, int kind)
 {
-    if (tipo < 0 || tipo > 3)
-        tipo = 0;
-
-    auto* frm = new TfrmMensagem;
-    frm->pintarStatus(false);
-    frm->edtMensagem->clear();
-    frm->edtMensagem->setPlainText(Format::lineBreaks(texto));
-    frm->mostrarFigura(tipo);
-    switch (tipo) {
+    paintStatus(false);
+    edtMensagem->clear();
+    edtMensagem->setPlainText(Format::lineBreaks(text));
+    showPicture(kind);
+    switch (kind) {
         case 1:
-            frm->pnlOK->setVisible(false);
-            frm->PnlConfirmaCancela->setVisible(true);
+            pnlOK->setVisible(false);
+            PnlConfirmaCancela->setVisible(true);
             break;
         case 2:
         case 3:
-            frm->pintarStatus(true);
-            frm->pnlOK->setVisible(true);
-            frm->PnlConfirmaCancela->setVisible(false);
-            frm->btnEnviaErro->setVisible(tipo == 3);
+            paintStatus(true);
+            pnlOK->setVisible(true);
+            PnlConfirmaCancela->setVisible(false);
+            btnEnviaErro->setVisible(kind == 3);
             break;
         default:
-            frm->pnlOK->setVisible(true);
-            frm->PnlConfirmaCancela->setVisible(false);
+            pnlOK->setVisible(true);
+            PnlConfirmaCancela->setVisible(false);
             break;
     }
+}
+
+bool Mensagem(const QString& text, int kind)
+{
+    if (kind < 0 || kind > 3)
+        kind = 0;
+
+    auto* frm = new TfrmMensagem;
+    frm->showText(text, kind);
 
     // Centred on the screen the user is working on.
-    QScreen* tela = nullptr;
-    if (QWidget* ativa = QApplication::activeWindow())
-        tela = ativa->screen();
-    if (!tela)
-        tela = QGuiApplication::primaryScreen();
-    frm->fitToText(tela ? tela->availableGeometry() : QRect(0, 0, 1024, 768));
-    if (tela) {
+    QScreen* screen = nullptr;
+    if (QWidget* active = QApplication::activeWindow())
+        screen = active->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    frm->fitToText(screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    if (screen) {
         QRect area = QRect(QPoint(0, 0), frm->size());
-        area.moveCenter(tela->availableGeometry().center());
+        area.moveCenter(screen->availableGeometry().center());
         frm->move(area.topLeft());
     }
 

@@ -1,4 +1,4 @@
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include "accounts/ui/BankPage.h"
 #include "accounts/ui/CounterpartyPage.h"
@@ -245,24 +245,24 @@ void TfrmPrincipalTesourim::connectPages()
 
 void TfrmPrincipalTesourim::buildMenus()
 {
-    QMenu* arquivo = menuBar()->addMenu(QStringLiteral("Arquivo"));
-    FazerBackup1 = arquivo->addAction(QStringLiteral("Fazer Backup"));
-    arquivo->addSeparator();
-    RestaurarBackup1 = arquivo->addAction(QStringLiteral("Restaurar Backup"));
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Arquivo"));
+    FazerBackup1 = fileMenu->addAction(QStringLiteral("Fazer Backup"));
+    fileMenu->addSeparator();
+    RestaurarBackup1 = fileMenu->addAction(QStringLiteral("Restaurar Backup"));
     connect(FazerBackup1, &QAction::triggered, this, &TfrmPrincipalTesourim::FazerBackup1Click);
     connect(RestaurarBackup1, &QAction::triggered, this,
             &TfrmPrincipalTesourim::RestaurarBackup1Click);
-    arquivo->addSeparator();
-    Sair1 = arquivo->addAction(QStringLiteral("Sair"));
+    fileMenu->addSeparator();
+    Sair1 = fileMenu->addAction(QStringLiteral("Sair"));
     connect(Sair1, &QAction::triggered, this, &TfrmPrincipalTesourim::Sair1Click);
     // Without a notification area the tray menu cannot be reached: its way out of the program
     // is offered here instead.
-    FinalisarSeparador1 = arquivo->addSeparator();
-    FinalisarMenu1 = arquivo->addAction(QStringLiteral("Finalisar Sistema Tesourim"));
+    FinalisarSeparador1 = fileMenu->addSeparator();
+    FinalisarMenu1 = fileMenu->addAction(QStringLiteral("Finalisar Sistema Tesourim"));
     FinalisarMenu1->setObjectName(QStringLiteral("FinalisarMenu1"));
     connect(FinalisarMenu1, &QAction::triggered, this,
             &TfrmPrincipalTesourim::FinalisarSistema1Click);
-    connect(arquivo, &QMenu::aboutToShow, this, [this] {
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] {
         const bool withoutTray = !hasNotificationArea();
         FinalisarSeparador1->setVisible(withoutTray);
         FinalisarMenu1->setVisible(withoutTray);

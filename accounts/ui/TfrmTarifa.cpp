@@ -1,4 +1,4 @@
-#include "accounts/ui/FeeDialog.h"
+#include "accounts/ui/TfrmTarifa.h"
 
 #include "accounts/Accounts.h"
 #include "base/ui/CurrencyEdit.h"
@@ -27,9 +27,9 @@ TfrmTarifa::TfrmTarifa(Accounts& accounts, QWidget* parent) : QDialog(parent), a
                                  this);
     rgMovimento->setObjectName(QStringLiteral("rgMovimento"));
 
-    const QString conta = accounts_.feeAccountName();
-    lblConta = new QLabel(conta.isEmpty() ? QStringLiteral("Nenhuma conta escolhida")
-                                          : QStringLiteral("Conta: ") + conta,
+    const QString accountName = accounts_.feeAccountName();
+    lblConta = new QLabel(accountName.isEmpty() ? QStringLiteral("Nenhuma conta escolhida")
+                                                : QStringLiteral("Conta: ") + accountName,
                           this);
     lblConta->setObjectName(QStringLiteral("lblConta"));
     QFont bold = lblConta->font();
@@ -95,8 +95,9 @@ void TfrmTarifa::showEvent(QShowEvent* event)
 
 void TfrmTarifa::BitBtn1Click()
 {
-    confirmAmount(this, cxCurrencyEdit1, [this](double valor) {
-        return accounts_.bookFee(rgMovimento->itemIndex(), cxDateNavigator1->selectedDate(), valor);
+    confirmAmount(this, cxCurrencyEdit1, [this](double amount) {
+        return accounts_.bookFee(rgMovimento->itemIndex(), cxDateNavigator1->selectedDate(),
+                                 amount);
     });
 }
 

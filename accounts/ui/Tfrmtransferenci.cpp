@@ -1,4 +1,4 @@
-#include "accounts/ui/TransferDialog.h"
+#include "accounts/ui/Tfrmtransferenci.h"
 
 #include "storage/Columns.h"
 #include "accounts/Accounts.h"
@@ -106,9 +106,9 @@ void Tfrmtransferenci::showEvent(QShowEvent* event)
 
 void Tfrmtransferenci::BitBtn1Click()
 {
-    confirmAmount(this, cxCurrencyEdit1, [this](double valor) {
+    confirmAmount(this, cxCurrencyEdit1, [this](double amount) {
         return accounts_.transfer(cxLookupComboBox1->value(), cxLookupComboBox2->value(),
-                                  cxDateNavigator1->selectedDate(), valor);
+                                  cxDateNavigator1->selectedDate(), amount);
     });
 }
 

@@ -7,7 +7,7 @@
 #include "maintenance/ui/TfrmZIP.h"
 #include "reports/ui/ChartsPage.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "base/IniFile.h"
 #include "TestDesktop.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
 #include "storage/DeliveredDatabase.h"

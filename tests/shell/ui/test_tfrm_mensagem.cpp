@@ -1,7 +1,7 @@
 #include "TestDesktop.h"
 
 #include "shell/MailTo.h"
-#include "shell/ui/Mensagem.h"
+#include "shell/ui/TfrmMensagem.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -273,6 +273,6 @@ TEST_F(MensagemTest, EnviarPorEmailHandsTheAddressOverAndKeepsTheWindow)
         });
         EXPECT_FALSE(resposta);
         ASSERT_EQ(desktop.opened.size(), 1) << abriu;
-        EXPECT_EQ(desktop.opened.front(), mailtoErro(texto)) << abriu;
+        EXPECT_EQ(desktop.opened.front(), errorMailto(texto)) << abriu;
     }
 }

@@ -7,7 +7,7 @@
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -24,13 +24,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-class MainWindowTest : public ::testing::Test {
+class TfrmPrincipalTesourimTest : public ::testing::Test {
 protected:
     TempDatabase db;
     ScriptedPrompter prompter;
 };
 
-TEST_F(MainWindowTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
+TEST_F(TfrmPrincipalTesourimTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
 {
     Core core;
     TfrmPrincipalTesourim w(core);
@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, InitialisationOpensTheDatabaseAndSelectsTheMonthPage)
 // A backup or a restore closes the data side and runs the initialisation again: whatever was
 // shown before, the month page is selected and the header, the ledger and the period pickers
 // are back on the current month.
-TEST_F(MainWindowTest, InitialisationRunAgainReturnsToTheMonthPageAndTheCurrentMonth)
+TEST_F(TfrmPrincipalTesourimTest, InitialisationRunAgainReturnsToTheMonthPageAndTheCurrentMonth)
 {
     Core core;
     TfrmPrincipalTesourim w(core);
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, InitialisationRunAgainReturnsToTheMonthPageAndTheCurrentM
     EXPECT_TRUE(core.data.ibBancoLancamento.active());
 }
 
-TEST_F(MainWindowTest, MenusAndTrayItemsCarryTheirCaptions)
+TEST_F(TfrmPrincipalTesourimTest, MenusAndTrayItemsCarryTheirCaptions)
 {
     Core core;
     TfrmPrincipalTesourim w(core);
@@ -99,7 +99,7 @@ TEST_F(MainWindowTest, MenusAndTrayItemsCarryTheirCaptions)
     EXPECT_TRUE(widget<QGroupBox>(*w.header(), "rgpagar")->isHidden());
 }
 
-TEST_F(MainWindowTest, FlagFollowsTheWindowsTransitions)
+TEST_F(TfrmPrincipalTesourimTest, FlagFollowsTheWindowsTransitions)
 {
     Core core;
     TfrmPrincipalTesourim w(core);
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, FlagFollowsTheWindowsTransitions)
     EXPECT_EQ(FecharPermitido, 1);
 }
 
-TEST_F(MainWindowTest, CloseRequestsHideMinimiseOrEndTheProgram)
+TEST_F(TfrmPrincipalTesourimTest, CloseRequestsHideMinimiseOrEndTheProgram)
 {
     for (bool tray : {true, false}) {
         Core core;
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, CloseRequestsHideMinimiseOrEndTheProgram)
     }
 }
 
-TEST_F(MainWindowTest, FinalisarEndsTheProgramVisibleOrHidden)
+TEST_F(TfrmPrincipalTesourimTest, FinalisarEndsTheProgramVisibleOrHidden)
 {
     for (bool visible : {true, false}) {
         Core core;
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, FinalisarEndsTheProgramVisibleOrHidden)
     }
 }
 
-TEST_F(MainWindowTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
+TEST_F(TfrmPrincipalTesourimTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
 {
     for (bool tray : {true, false}) {
         Core core;
@@ -184,7 +184,7 @@ TEST_F(MainWindowTest, WithoutNotificationAreaTheFileMenuOffersTheWayOut)
     }
 }
 
-TEST_F(MainWindowTest, TrayClickShowsTheLoginWhileTheGateIsOn)
+TEST_F(TfrmPrincipalTesourimTest, TrayClickShowsTheLoginWhileTheGateIsOn)
 {
     Core core;
     TfrmPrincipalTesourim w(core);
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, TrayClickShowsTheLoginWhileTheGateIsOn)
 
 // The page-list button beside the tabs shows its arrow and lists every page; choosing one opens
 // it.
-TEST_F(MainWindowTest, PageListButtonOpensAnyPage)
+TEST_F(TfrmPrincipalTesourimTest, PageListButtonOpensAnyPage)
 {
     Core core;
     TfrmPrincipalTesourim w(core);

@@ -12,7 +12,7 @@
 #include "ledger/ui/LedgerPage.h"
 #include "standard/ui/StandardPage.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "storage/DataModule.h"
 #include "storage/ui/DataControls.h"
 #include "storage/ui/RecordNavigator.h"

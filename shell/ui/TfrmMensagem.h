@@ -15,7 +15,7 @@ extern int Confirmado;
 // ("OK"), 1 question ("Confirma"/"Cancela"), 2 error ("OK", red strip), 3 error the user may
 // mail to support; any other value is taken as 0. Lines of the text are separated by "\r".
 // Answers true only when the user pressed "Confirma" or its keys (Ctrl+Enter, Ctrl+O).
-bool Mensagem(const QString& texto, int tipo);
+bool Mensagem(const QString& text, int kind);
 
 // The modal message window. It sees every key before its controls do, and deletes itself when
 // closed.
@@ -24,22 +24,13 @@ class TfrmMensagem : public QDialog {
 public:
     explicit TfrmMensagem(QWidget* parent = nullptr);
 
-    QFrame* pnlStatus;
-    QFrame* Panel2;
-    QLabel* Image1;
-    QPlainTextEdit* edtMensagem;
-    QFrame* Panel1;
-    QFrame* PnlConfirmaCancela;
-    QToolButton* btnConfirma;
-    QToolButton* btnCancela;
-    QFrame* pnlOK;
-    QToolButton* BitBtn1;
-    QToolButton* btnEnviaErro;
-
+    // Shows `text` (lines separated by "\r") with the picture, strip colour and buttons of the
+    // kind (0 to 3, as `Mensagem` takes them).
+    void showText(const QString& text, int kind);
     // Paints the status strip red (errors) or in the button face colour.
-    void pintarStatus(bool erro);
+    void paintStatus(bool error);
     // The picture on the left: information, question or error after the kind.
-    void mostrarFigura(int tipo);
+    void showPicture(int kind);
     // Sizes the window to its text and buttons, within most of `area`; a longer text scrolls.
     void fitToText(const QRect& area);
 
@@ -56,4 +47,16 @@ protected:
 private:
     void FormCreate();
     bool FormKeyDown(QObject* watched, QKeyEvent* event);
+
+    QFrame* pnlStatus;
+    QFrame* Panel2;
+    QLabel* Image1;
+    QPlainTextEdit* edtMensagem;
+    QFrame* Panel1;
+    QFrame* PnlConfirmaCancela;
+    QToolButton* btnConfirma;
+    QToolButton* btnCancela;
+    QFrame* pnlOK;
+    QToolButton* BitBtn1;
+    QToolButton* btnEnviaErro;
 };
