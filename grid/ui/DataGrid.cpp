@@ -628,7 +628,8 @@ int DataGrid::neighbourRow(int sourceRow, bool after) const
 {
     const int step = after ? 1 : -1;
     if (!grouping_->grouped()) {
-        const QModelIndex idx = sourceRow >= 0 ? indexOfSourceRow(sourceRow) : view_->currentIndex();
+        const QModelIndex idx =
+            sourceRow >= 0 ? indexOfSourceRow(sourceRow) : view_->currentIndex();
         const int p = idx.isValid() ? idx.row() + step : (after ? 0 : -1);
         return p >= 0 && p < grouping_->rowCount() ? grouping_->sourceRow(grouping_->index(p, 0))
                                                    : -1;
@@ -815,13 +816,6 @@ void DataGrid::setGroupColumn(const QString& field)
     emit groupingChanged(field);
 }
 
-void DataGrid::setSortColumn(const QString& field, Qt::SortOrder order)
-{
-    settings_.sortField = field;
-    settings_.sortOrder = order;
-    applySort();
-}
-
 // The order chosen by field is found again in the model's columns (which may come and go with
 // the statement) and shown by the header's arrow.
 void DataGrid::applySort()
@@ -832,11 +826,6 @@ void DataGrid::applySort()
     header_->setSortIndicator(m, settings_.sortOrder);
     sorting_ = false;
     grouping_->sort(m, settings_.sortOrder);
-}
-
-std::vector<int> DataGrid::sourceRowsInOrder() const
-{
-    return grouping_->sourceRowsInOrder();
 }
 
 int DataGrid::groupColumn() const
@@ -957,14 +946,19 @@ void DataGrid::showRowAfterReset()
 {
     if (!editable_ || !currentRow_ || !source_ || source_->rowCount() == 0)
         return;
+    if (!emptyBeforeReset_) {
+        // The rows shown again in place (the display switched on, a new grouping): the source's
+        // row stands.
+        showCurrentComfortably();
+        return;
+    }
     int row = rememberedKey_.isValid() ? editable_->rowOfKey(rememberedKey_) : -1;
     const bool found = row >= 0;
     if (!found) {
         // The first row shown.
-        const std::vector<int> order = grouping_->grouped()
-                                           ? std::vector<int>{grouping_->sourceRowInGroup(0, 0)}
-                                           : std::vector<int>{grouping_->sourceRow(
-                                                 grouping_->index(0, 0))};
+        const std::vector<int> order =
+            grouping_->grouped() ? std::vector<int>{grouping_->sourceRowInGroup(0, 0)}
+                                 : std::vector<int>{grouping_->sourceRow(grouping_->index(0, 0))};
         row = order.front();
     }
     if (row < 0)
@@ -1272,8 +1266,7 @@ void DataGrid::noteChangedRows(const QModelIndex& topLeft, const QModelIndex& bo
 
 int DataGrid::cellPadding() const
 {
-    return 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) +
-           6;
+    return 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 6;
 }
 
 int DataGrid::summedWidth(int m) const

@@ -192,8 +192,6 @@ public:
     // that holds nothing yet (the first one Tab stops at when all hold something), so that
     // typing goes there after a new row is begun.
     void focusEntryCell();
-    // The model columns Tab stops at in a source row, in screen order.
-    QList<int> tabStops(int sourceRow) const;
 
     // The verbs of a row the keys ask for.
     enum class RowVerb { New, Delete, Post, Cancel };
@@ -201,22 +199,12 @@ public:
     // asked before a delete). Answers whether the verb was carried out.
     using RowVerbs = std::function<bool(RowVerb)>;
     void setRowVerbs(RowVerbs verbs) { rowVerbs_ = std::move(verbs); }
-    bool runRowVerb(RowVerb verb);
-
-    // --- sorting ----------------------------------------------------------------------------
-    // Sorts the rows by a field inside their groups ("" for the model's own order), as clicks
-    // on its header do.
-    void setSortColumn(const QString& field, Qt::SortOrder order = Qt::AscendingOrder);
-    QString sortField() const { return settings_.sortField; }
-    Qt::SortOrder sortOrder() const { return settings_.sortOrder; }
 
     // --- what printing and export read --------------------------------------------------------
     // The caption shown over a model column (the declared caption or the model's).
     QString captionOf(int modelColumn) const override;
     // The visible model columns in the order they stand on the screen.
     QList<int> visibleColumns() const;
-    // The source rows in the order the grid shows them (every group, open or closed).
-    std::vector<int> sourceRowsInOrder() const;
 
     // --- parts, for pages and tests ---------------------------------------------------------
     QTreeView* view() const override;
@@ -283,7 +271,10 @@ private:
     bool insertRow();
     bool deleteRow();
     void showHeaderMenu(const QPoint& pos);
+    bool runRowVerb(RowVerb verb);
     bool defaultRowVerb(RowVerb verb);
+    // The model columns Tab stops at in a source row, in screen order.
+    QList<int> tabStops(int sourceRow) const;
     // Tab from the current cell, forwards or backwards (see the class comment).
     void moveByTab(bool forward);
     // Makes a cell current and gives the view the focus.

@@ -61,6 +61,9 @@ void LookupCombo::listChanged()
     // A value that names no row shows no name, also in a box typed into.
     if (isEditable() && at < 0)
         setEditText(QString());
+    // A long name is shown from its start while nobody types into it.
+    if (isEditable() && !hasFocus())
+        lineEdit()->setCursorPosition(0);
     loading_ = false;
 }
 
@@ -139,8 +142,8 @@ QString LookupCombo::typedName() const
 
 bool LookupCombo::nameTyped() const
 {
-    return isEditable() && typedName() != (currentIndex() >= 0 ? itemText(currentIndex()).trimmed()
-                                                               : QString());
+    return isEditable() &&
+           typedName() != (currentIndex() >= 0 ? itemText(currentIndex()).trimmed() : QString());
 }
 
 int LookupCombo::rowOfName(const QString& name) const

@@ -6,6 +6,7 @@
 #include "base/ui/HintStyle.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "grid/GroupingModel.h"
 #include "grid/ui/DataGrid.h"
 #include "reports/ExportarExcel.h"
 #include "reports/ui/ComponentPrinter.h"
@@ -498,7 +499,7 @@ void TfrmPrincipalTesourim::buildReportLinks()
     // The workbook lists the entries in the order the ledger grid shows them.
     connect(Panel4, &HeaderPanel::exportRequested, this, [this] {
         ExportarExcel(core_.data.IbLancamentos, chooseExportFile,
-                      [this] { return ledgerPage_->grid()->sourceRowsInOrder(); });
+                      [this] { return ledgerPage_->grid()->groupingModel()->sourceRowsInOrder(); });
     });
 }
 

@@ -50,7 +50,9 @@ public:
 
     // Joins the page's grid over the same model: the grid's keys for a new row, a delete, a
     // post and a cancel press these buttons (the same question, the same rules), and after
-    // "Novo" the typing goes to the first cell of the new row the user fills.
+    // "Novo" the typing goes to the first cell of the new row the user fills. Ctrl+N is "Novo"
+    // anywhere on the page, and the grid takes the focus when the page is shown with the focus
+    // elsewhere.
     void attachGrid(DataGrid* grid);
 
 signals:
