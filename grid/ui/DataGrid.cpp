@@ -619,8 +619,9 @@ void DataGrid::goToCell(const QModelIndex& idx)
         view_->expand(idx.parent());
     view_->selectionModel()->setCurrentIndex(
         idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Away from the view's bottom edge, where a new row or the next one would land.
     if (view_->currentIndex() == idx)
-        view_->scrollTo(idx);
+        showCurrentComfortably();
     view_->setFocus(Qt::TabFocusReason);
 }
 
@@ -995,8 +996,8 @@ void DataGrid::showCurrentComfortably()
     const int height = view_->viewport()->height();
     // Fully inside, with a row to spare below (and above, unless it is the first row).
     const bool comfortable = r.isValid() && r.top() >= 0 && r.bottom() + h <= height;
-    if (!comfortable)
-        view_->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    view_->scrollTo(current, comfortable ? QAbstractItemView::EnsureVisible
+                                         : QAbstractItemView::PositionAtCenter);
 }
 
 // --- look --------------------------------------------------------------------------------------

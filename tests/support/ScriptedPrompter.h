@@ -17,26 +17,14 @@ public:
     {
         messages << text;
         kinds.push_back(kind);
-        if (whileAsking)
-            whileAsking();
-        if (answers.empty())
-            return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
+        return nextAnswer();
     }
     void error(const QString& text) override { errors << text; }
     // Questions answered "Sim" or "Não" from the same script as the messages.
     bool ask(const QString& text) override
     {
         questions << text;
-        if (whileAsking)
-            whileAsking();
-        if (answers.empty())
-            return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
+        return nextAnswer();
     }
     void busy(bool on) override { busyDepth += on ? 1 : -1; }
 
@@ -46,4 +34,17 @@ public:
     // Runs while a question is open, before it is answered (the world changes meanwhile).
     std::function<void()> whileAsking;
     int busyDepth = 0;
+
+private:
+    // The next answer of the script ("no" once it has run out), given while the question is open.
+    bool nextAnswer()
+    {
+        if (whileAsking)
+            whileAsking();
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
 };

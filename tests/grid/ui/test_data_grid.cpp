@@ -996,6 +996,10 @@ TEST_F(KeyboardGridTest, AfterAReloadTheRowTheUserWasOnIsInViewOrTheFirstRowsAre
     key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(rs().state(), RecordSet::State::Browse);
     EXPECT_TRUE(comfortablyInView(grid.currentSourceRow()));
+    // So does a new row begun there.
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(rs().state(), RecordSet::State::Insert);
+    EXPECT_TRUE(comfortablyInView(grid.currentSourceRow()));
 }
 
 TEST_F(KeyboardGridTest, AmountColumnsShowTheirWidestValueAfterAnEdit)
