@@ -25,16 +25,18 @@ qlonglong wholeNumber(const QString& text, bool* ok)
 }
 }  // namespace
 
-void writeRecordSet(const RecordSet& set, WorkbookWriter& book)
+void writeRecordSet(const RecordSet& set, WorkbookWriter& book, const RowOrder& order)
 {
     const auto& fields = set.fields();
     for (size_t i = 0; i < fields.size(); ++i)
         book.writeText(0, int(i), fields[i]->displayLabel());
+    const bool ordered = int(order.size()) == set.recordCount();
     const int rows = set.recordCount();
     for (int r = 0; r < rows; ++r) {
+        const int record = ordered ? order[size_t(r)] : r;
         for (size_t i = 0; i < fields.size(); ++i) {
             const Field& f = *fields[i];
-            const QVariant v = set.valueAt(r, f);
+            const QVariant v = set.valueAt(record, f);
             if (v.isNull() || !v.isValid())
                 continue;
             switch (f.type()) {
@@ -73,11 +75,16 @@ void writeRecordSet(const RecordSet& set, WorkbookWriter& book)
     }
 }
 
-void ExportarExcel(RecordSet& set, const std::function<QString()>& chooseFile)
+void ExportarExcel(RecordSet& set, const std::function<QString()>& chooseFile,
+                   const std::function<RowOrder()>& order)
 {
     if (set.editing() && !set.post())
         return;
-    exportWorkbook([&set](WorkbookWriter& book) { writeRecordSet(set, book); }, chooseFile);
+    exportWorkbook(
+        [&set, &order](WorkbookWriter& book) {
+            writeRecordSet(set, book, order ? order() : RowOrder());
+        },
+        chooseFile);
 }
 
 void exportWorkbook(const std::function<void(WorkbookWriter&)>& write,

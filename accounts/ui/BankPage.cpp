@@ -119,12 +119,9 @@ void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
     DBNavigator4->setModel(GridBinding::bind(g, &dm_.ibBanco));
-    // After "Novo" typing goes to the new row's first editable cell.
-    connect(DBNavigator4, &RecordNavigator::buttonPressed, cxGrid3,
-            [this](RecordNavigator::Button b) {
-                if (b == RecordNavigator::Insert)
-                    cxGrid3->focusFirstEditableCell();
-            });
+    // The grid's keys are the navigator's buttons; after "Novo" the typing goes to the new
+    // row's first cell the user fills.
+    DBNavigator4->attachGrid(cxGrid3);
     // Captioned by the fields' own labels.
     for (const QString& field : {Banco::BANCO, Banco::AGENCIA, Banco::NUMEROCONTA, Banco::LIMITE,
                                  Banco::DATAABERTURA, Banco::SALDOINICIAL, Banco::CAIXA})

@@ -6,6 +6,8 @@
 #include "base/ui/HintStyle.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "grid/GroupingModel.h"
+#include "grid/ui/DataGrid.h"
 #include "reports/ExportarExcel.h"
 #include "reports/ReportTitle.h"
 #include "reports/ui/ComponentPrinter.h"
@@ -706,8 +708,11 @@ void TfrmPrincipalTesourim::buildReportLinks()
     chooseExportFile = [this] {
         return WorkbookSaveDialog::ask(this, proposedWorkbookPath(core_.ledger.month()));
     };
-    connect(Panel4, &HeaderPanel::exportRequested, this,
-            [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
+    // The workbook lists the entries in the order the ledger grid shows them.
+    connect(Panel4, &HeaderPanel::exportRequested, this, [this] {
+        ExportarExcel(core_.data.IbLancamentos, chooseExportFile,
+                      [this] { return ledgerPage_->grid()->groupingModel()->sourceRowsInOrder(); });
+    });
     connect(forecastPage_, &ForecastPage::exportRequested, this,
             [this] { forecastPage_->exportTo(chooseExportFile); });
 }
