@@ -213,6 +213,9 @@ struct LedgerSession {
     LedgerSession()
     {
         dm.openDatabase(QString());
+        // A database made before the schema's last change (the undo journal) is brought up to
+        // date, as the program's start would.
+        dm.runBootstrap();
         dm.ibFornecedor.open();
         dm.ibLancFixo.open();
         const QDate month = today().addMonths(-1);

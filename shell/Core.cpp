@@ -7,6 +7,7 @@ Core::Core()
       standard(data, ledger),
       accounts(data, ledger),
       startup(data, ledger),
+      undo(data, ledger),
       profile(data.ibconfig),
       autostart([] { return Desktop::instance().writeAutostart(); },
                 [] { return Desktop::instance().removeAutostart(); })

@@ -3,6 +3,7 @@
 #include "ledger/Ledger.h"
 #include "shell/Autostart.h"
 #include "shell/StartupSequence.h"
+#include "shell/UndoCommand.h"
 #include "shell/UserProfile.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
@@ -21,6 +22,8 @@ public:
     StandardEntries standard;
     Accounts accounts;
     StartupSequence startup;
+    // "Desfazer": the newest action of the undo journal taken back.
+    UndoCommand undo;
     UserProfile profile;
     // Start with the user's session, through the desktop's autostart entry.
     Autostart autostart;

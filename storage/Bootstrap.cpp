@@ -181,6 +181,24 @@ void Bootstrap::ensureOpenTotals()
         tr.commitRetaining();
 }
 
+void Bootstrap::ensureUndoJournal()
+{
+    // Kept in the database, so that an undo outlives a restart and travels with a backup.
+    CriarTabela(Desfazer::TABLE,
+                QStringLiteral("CREATE TABLE DESFAZER (CODIGO INTEGER NOT NULL PRIMARY KEY, "
+                               "DESCRICAO VARCHAR(200) CHARACTER SET UTF8 NOT NULL, "
+                               "CONTA_LANCAMENTOS CHAR(1), FEITO_EM TIMESTAMP NOT NULL)"));
+    CriarTabela(DesfazerLinha::TABLE,
+                QStringLiteral("CREATE TABLE DESFAZER_LINHA (ACAO INTEGER NOT NULL, ORDEM "
+                               "INTEGER NOT NULL, TABELA VARCHAR(31) NOT NULL, CAMPO_CHAVE "
+                               "VARCHAR(31) NOT NULL, CHAVE VARCHAR(100) CHARACTER SET UTF8 NOT "
+                               "NULL, ANTES BLOB SUB_TYPE TEXT CHARACTER SET UTF8, DEPOIS BLOB "
+                               "SUB_TYPE TEXT CHARACTER SET UTF8, PRIMARY KEY (ACAO, ORDEM))"));
+    if (!exists(QStringLiteral("select RDB$GENERATOR_NAME from RDB$GENERATORS where "
+                               "RDB$GENERATOR_NAME='GEN_DESFAZER_ID'")))
+        execute(QStringLiteral("CREATE GENERATOR GEN_DESFAZER_ID"));
+}
+
 void Bootstrap::run()
 {
     Transaction& tr = db_.transaction();
@@ -238,6 +256,16 @@ void Bootstrap::run()
                                "VALOR_VISTO DOUBLE PRECISION, ALTERADO_EM TIMESTAMP)"));
     ensureOpenTotals();
     statementImportTables();
+    // Which standard entry produced an entry, for which month: "Novo Mês" produces a standard
+    // entry once into a month. Two plain columns, so that the pair can be held unique; the index
+    // finds a month's entries.
+    const bool fixo = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_FIXO, QStringLiteral("INTEGER"));
+    const bool mes = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_MES, QStringLiteral("INTEGER"));
+    if ((fixo || mes) && tr.inTransaction())
+        tr.commitRetaining();  // the index is made over committed columns
+    ensureIndex(QStringLiteral("IX_TITULOS_ORIGEM"), Titulos::TABLE,
+                QStringLiteral("ORIGEM_MES, ORIGEM_FIXO"));
+    ensureUndoJournal();
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

@@ -94,7 +94,8 @@ DataModule::DataModule()
       IBpgarGrafico(IBDatabase, QStringLiteral("IBpgarGrafico")),
       ibcompara(IBDatabase, QStringLiteral("ibcompara")),
       ibSQLExec(IBDatabase, QStringLiteral("ibSQLExec")),
-      statusConnection(QStringLiteral("IBStatusConnection"))
+      statusConnection(QStringLiteral("IBStatusConnection")),
+      undoJournal(IBDatabase)
 {
     defineTipos();
     defineFornecedor();

@@ -1,6 +1,7 @@
 #pragma once
 #include "storage/Database.h"
 #include "storage/RecordSet.h"
+#include "storage/UndoJournal.h"
 
 #include <QString>
 
@@ -57,6 +58,9 @@ public:
     RecordSet ibSQLExec;
 
     Database statusConnection;
+
+    // The last mass changes and deletes, for "Desfazer".
+    UndoJournal undoJournal;
 
 private:
     void closeRecordSetsOverALostConnection();

@@ -525,6 +525,20 @@ void DataGrid::focusFirstEditableCell()
     view_->setFocus(Qt::OtherFocusReason);
 }
 
+void DataGrid::focusField(const QString& field)
+{
+    const int row = sourceCurrentRow();
+    const GridColumn* col = column(field);
+    if (row < 0 || !col)
+        return;
+    const QModelIndex at = indexOfSourceRow(row, col->modelColumn());
+    if (at.isValid()) {
+        view_->setCurrentIndex(at);
+        view_->scrollTo(at);
+    }
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
 // --- grouping and sums -------------------------------------------------------------------------
 
 void DataGrid::setGroupColumn(const QString& field)

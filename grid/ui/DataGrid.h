@@ -164,6 +164,8 @@ public:
     // Puts the focus on the first editable cell, in screen order, of the current row, so that
     // typing goes there (after a new row is begun).
     void focusFirstEditableCell();
+    // Puts the focus on the current row's cell of `field` (a value to mend there).
+    void focusField(const QString& field);
 
     // --- what printing and export read --------------------------------------------------------
     // The caption shown over a model column (the declared caption or the model's).

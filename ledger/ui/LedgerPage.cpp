@@ -79,6 +79,11 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     memSaldo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memSaldo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memSaldo->setMinimumHeight(60);
+    // The summary is the database's: it takes no typed text, and Tab passes it by (a click still
+    // selects text to copy).
+    memSaldo->setReadOnly(true);
+    memSaldo->setFocusPolicy(Qt::ClickFocus);
+    memSaldo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     splitter->addWidget(upper);
     splitter->addWidget(memSaldo);
     splitter->setStretchFactor(0, 1);
@@ -95,6 +100,17 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     connect(&ledger_, &Ledger::monthChanged, this, &LedgerPage::showMonth);
     // Entries booked by a replication or a dialog bring their own widths.
     connect(&ledger_, &Ledger::booked, cxGrid, &DataGrid::fitSoon);
+    // A refused entry stays as typed, with the focus on what is to be mended (once the post that
+    // was refused has ended).
+    connect(&ledger_, &Ledger::postRefused, this, [this](const QString& field) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, field] {
+                if (dm_.IbLancamentos.editing())
+                    cxGrid->focusField(field);
+            },
+            Qt::QueuedConnection);
+    });
     showMonth();
 }
 

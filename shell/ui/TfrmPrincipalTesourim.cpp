@@ -2,6 +2,7 @@
 
 #include "accounts/ui/BankPage.h"
 #include "accounts/ui/CounterpartyPage.h"
+#include "accounts/ui/ImportDialog.h"
 #include "base/IniFile.h"
 #include "base/ui/HintStyle.h"
 #include "ledger/ui/HeaderPanel.h"
@@ -32,6 +33,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -114,6 +119,8 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     outer->addLayout(body, 1);
     setCentralWidget(central);
     buildMenus();
+    // A bank file dropped on the window is imported.
+    setAcceptDrops(true);
     buildTray();
     connectPages();
     buildReportLinks();
@@ -242,9 +249,64 @@ void TfrmPrincipalTesourim::connectPages()
     });
 }
 
+void TfrmPrincipalTesourim::importStatement(const QString& path)
+{
+    if (!core_.data.IBDatabase.isOpen())
+        return;
+    if (path.isEmpty())
+        ImportDialog::chooseAndRun(core_.data, core_.accounts, this);
+    else
+        ImportDialog::run(core_.data, core_.accounts, path, this);
+}
+
+void TfrmPrincipalTesourim::dragEnterEvent(QDragEnterEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() &&
+        ImportDialog::importable(urls.front().toLocalFile()))
+        e->acceptProposedAction();
+}
+
+void TfrmPrincipalTesourim::dropEvent(QDropEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    e->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    // The dialog opens once the drop has ended, so that the source of the drag is not held.
+    QMetaObject::invokeMethod(
+        this, [this, path] { guarded([this, path] { importStatement(path); }); },
+        Qt::QueuedConnection);
+}
+
 void TfrmPrincipalTesourim::buildMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Arquivo"));
+    fileMenu->setObjectName(QStringLiteral("Arquivo1"));
+    Desfazer1 = fileMenu->addAction(QStringLiteral("Desfazer"));
+    Desfazer1->setObjectName(QStringLiteral("Desfazer1"));
+    Desfazer1->setShortcut(QKeySequence::Undo);
+    connect(Desfazer1, &QAction::triggered, this, &TfrmPrincipalTesourim::Desfazer1Click);
+    // The item names what it would take back; while the menu is closed it stays on, so that
+    // Ctrl+Z always reaches it (and says so when there is nothing to take back).
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] {
+        guarded([this] {
+            Desfazer1->setText(undoCaption());
+            Desfazer1->setEnabled(core_.undo.available());
+        });
+    });
+    connect(fileMenu, &QMenu::aboutToHide, this, [this] {
+        // A click on the item is delivered after the menu hides.
+        QMetaObject::invokeMethod(
+            this, [this] { Desfazer1->setEnabled(true); }, Qt::QueuedConnection);
+    });
+    ImportarExtrato1 = fileMenu->addAction(QStringLiteral("Importar extrato…"));
+    ImportarExtrato1->setObjectName(QStringLiteral("ImportarExtrato1"));
+    ImportarExtrato1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(ImportarExtrato1, &QAction::triggered, this,
+            [this] { guarded([this] { importStatement(QString()); }); });
+    fileMenu->addSeparator();
     FazerBackup1 = fileMenu->addAction(QStringLiteral("Fazer Backup"));
     fileMenu->addSeparator();
     RestaurarBackup1 = fileMenu->addAction(QStringLiteral("Restaurar Backup"));
@@ -346,6 +408,16 @@ void TfrmPrincipalTesourim::FazerBackup1Click()
                 FinalisarSistema1Click();
         },
         this);
+}
+
+QString TfrmPrincipalTesourim::undoCaption() const
+{
+    return core_.undo.caption();
+}
+
+void TfrmPrincipalTesourim::Desfazer1Click()
+{
+    guarded([this] { core_.undo.run(); });
 }
 
 void TfrmPrincipalTesourim::Dicas1Click()

@@ -63,6 +63,14 @@ public:
     void AbrirSistema1Click() { TrayIcon1Click(); }
     void FecharSistema1Click();
     void FinalisarSistema1Click();
+    // "Desfazer …" (Ctrl+Z where no editor takes it): takes back the newest mass change or
+    // delete.
+    void Desfazer1Click();
+    // The caption "Desfazer …" names the action it would take back now.
+    QString undoCaption() const;
+    // "Importar extrato…" (Ctrl+I) and a bank file dropped on the window: the import's dialog on
+    // the file (asked for when `path` is empty).
+    void importStatement(const QString& path);
     void FazerBackup1Click();
     void RestaurarBackup1Click() { FazerBackup1Click(); }
     void Dicas1Click();
@@ -90,6 +98,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
@@ -116,6 +126,8 @@ private:
     ConfigurationPage* configurationPage_;
     OnlinePage* onlinePage_;
 
+    QAction* Desfazer1;
+    QAction* ImportarExtrato1;  // "Importar extrato…"
     QAction* FazerBackup1;
     QAction* RestaurarBackup1;
     QAction* Sair1;

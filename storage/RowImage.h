@@ -1,0 +1,22 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+class QSqlRecord;
+
+// A row of a table as one text: every column of "select *", in order, with its name and its
+// value exactly as stored (amounts to the last bit, dates, texts with their blanks). Two images of
+// one row are equal exactly when no column differs, and an image gives back the values to write
+// the row again. An empty (null) text stands for no row.
+class RowImage {
+public:
+    using Columns = QList<QPair<QString, QVariant>>;
+
+    static QString of(const QSqlRecord& record);
+    // The columns of an image, with values to bind when writing the row again.
+    static Columns columns(const QString& image);
+    // The value of one column of an image; null when the image has no such column.
+    static QVariant value(const QString& image, const QString& column);
+};
