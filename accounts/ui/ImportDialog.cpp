@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -225,15 +227,33 @@ void ImportDialog::buildReviewPage()
     cbFornecedor->setObjectName(QStringLiteral("cbFornecedor"));
     cbFornecedor->setFocusPolicy(Qt::ClickFocus);
     cbFornecedor->setMinimumContentsLength(30);
+    // A name typed picks the counterparty, Enter confirms it.
+    cbFornecedor->setEditable(true);
+    cbFornecedor->setInsertPolicy(QComboBox::NoInsert);
+    cbFornecedor->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    cbFornecedor->completer()->setFilterMode(Qt::MatchContains);
+    cbFornecedor->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     who->addWidget(cbFornecedor);
     who->addStretch(1);
     rv->addLayout(who);
-    connect(cbFornecedor, qOverload<int>(&QComboBox::activated), this, [this] {
+    const auto choose = [this](int item) {
         const int row = currentRow();
-        const int code = cbFornecedor->currentData().toInt();
+        const int code = cbFornecedor->itemData(item).toInt();
         if (row >= 0 && code > 0 && session_.review()->setCounterparty(row, code)) {
             refresh();
             grdLinhas->setFocus();
+        }
+    };
+    connect(cbFornecedor, qOverload<int>(&QComboBox::activated), this, choose);
+    // Enter on a part of a name takes the first counterparty whose name holds it.
+    connect(cbFornecedor->lineEdit(), &QLineEdit::returnPressed, this, [this, choose] {
+        const QString typed = cbFornecedor->lineEdit()->text().trimmed();
+        if (typed.isEmpty())
+            return;
+        const int item = cbFornecedor->findText(typed, Qt::MatchContains);
+        if (item > 0) {
+            cbFornecedor->setCurrentIndex(item);
+            choose(item);
         }
     });
     v->addWidget(rowPanel);
@@ -585,8 +605,11 @@ void ImportDialog::newEntry()
     const int row = currentRow();
     if (row >= 0 && session_.review()->makeNew(row)) {
         selectRow(row);
-        if (session_.review()->row(row).current.counterparty == 0)
+        if (session_.review()->row(row).current.counterparty == 0) {
+            // What is typed replaces "— escolher —".
             cbFornecedor->setFocus();
+            cbFornecedor->lineEdit()->selectAll();
+        }
     }
 }
 
