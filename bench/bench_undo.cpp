@@ -25,30 +25,18 @@ void exec(DataModule& dm, const QString& sql)
         std::fprintf(stderr, "%s\n", qPrintable(sql));
 }
 
-// The ledger over a scratch copy brought up to date, with 1,000 standard entries, a third of
-// them with an instalment plan.
+// The ledger with 1,000 standard entries, a third of them with an instalment plan.
 struct Session {
     Session()
     {
         DataModule& dm = base.dm;
-        exec(dm, QStringLiteral("delete from TITULOS_FIXOS"));
-        for (int i = 1; i <= kStandard; ++i)
-            exec(dm, QStringLiteral("insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, "
-                                    "VALOR_PAGO, HISTORICO, PARCELAS, PARCELA_ATUAL, BANCO) values "
-                                    "(%1, 9999, '%2', '2024-01-%3', %4, 'Conta padrão %1', %5, 0, "
-                                    "%6)")
-                         .arg(i)
-                         .arg(i % 4 == 0 ? QStringLiteral("R") : QStringLiteral("P"))
-                         .arg(1 + i % 28)
-                         .arg(10 + i % 500)
-                         .arg(i % 3 == 0 ? QStringLiteral("100000") : QStringLiteral("null"))
-                         .arg(1 + i % 5));
-        dm.IBTransaction1.ensureStarted();
-        dm.IBTransaction1.commitRetaining();
+        BenchDatabase::fillStandardEntries(dm, kStandard);
         dm.ibLancFixo.close();
         dm.ibLancFixo.open();
     }
-    BenchDatabase::LedgerSession& base = BenchSession::get<BenchDatabase::LedgerSession>();
+    // A scratch copy of the generated database of 100,000 entries (h100k.gdb of the folder named
+    // by TESOURIM_BENCH_DATA, or made by the generator).
+    BenchDatabase::LedgerSession base{BenchDatabase::generated(100000)};
     StandardEntries standard{base.dm, base.ledger};
     BenchDatabase::AlwaysYes yes;
     int monthsAhead = 0;
@@ -184,7 +172,7 @@ void BM_SettleAll10000_Program(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSettled);
 }
-BENCHMARK(BM_SettleAll10000_Program)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SettleAll10000_Program)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same settlement as bare statements: each entry updated and committed on its own.
 void BM_SettleAll10000_Bare(benchmark::State& state)
@@ -206,7 +194,7 @@ void BM_SettleAll10000_Bare(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSettled);
 }
-BENCHMARK(BM_SettleAll10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SettleAll10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The journal's statements for that settlement: the rows read before at once, each read after
 // and its line written; one commit.
@@ -238,7 +226,7 @@ void BM_UndoSettleAll10000_Program(benchmark::State& state)
             state.SkipWithError("not undone");
     }
 }
-BENCHMARK(BM_UndoSettleAll10000_Program)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UndoSettleAll10000_Program)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same undo as bare statements: the flag and the settled amount of each entry set back from
 // values read beforehand, one commit.
@@ -263,6 +251,6 @@ void BM_UndoSettleAll10000_Bare(benchmark::State& state)
         dm.IBTransaction1.commitRetaining();
     }
 }
-BENCHMARK(BM_UndoSettleAll10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_UndoSettleAll10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "storage/RowImage.h"
 
+#include "base/DatabaseError.h"
+#include "storage/Database.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTime>
 
@@ -114,4 +119,33 @@ QVariant RowImage::value(const QString& image, const QString& column)
         if (name.compare(column, Qt::CaseInsensitive) == 0)
             return v;
     return QVariant();
+}
+
+QHash<QString, QString> RowImage::read(Database& db, const QString& table, const QString& keyColumn,
+                                       const QVariantList& keys)
+{
+    // Few enough for one statement's list of values.
+    constexpr int kKeysPerRead = 500;
+    QHash<QString, QString> images;
+    for (int at = 0; at < keys.size(); at += kKeysPerRead) {
+        const QVariantList part = keys.mid(at, kKeysPerRead);
+        QStringList marks;
+        for (int i = 0; i < part.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("select * from %1 where %2 in (%3)")
+                           .arg(table.toUpper(), keyColumn, marks.join(QLatin1Char(',')))))
+            throw db.error(q.lastError());
+        for (const QVariant& k : part)
+            q.addBindValue(k);
+        const auto call = db.call();
+        if (!q.exec())
+            throw db.error(q.lastError());
+        while (q.next())
+            images.insert(q.value(keyColumn).toString(), of(q.record()));
+        if (q.lastError().isValid())
+            throw db.error(q.lastError());
+    }
+    return images;
 }

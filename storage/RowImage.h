@@ -1,9 +1,12 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
+class Database;
 class QSqlRecord;
 
 // A row of a table as one text: every column of "select *", in order, with its name and its
@@ -19,4 +22,9 @@ public:
     static Columns columns(const QString& image);
     // The value of one column of an image; null when the image has no such column.
     static QVariant value(const QString& image, const QString& column);
+    // The images of the rows of `table` whose `keyColumn` is one of `keys`, by the key's text
+    // (keys without a row are left out), read a few hundred at a time in the running transaction.
+    // Throws DatabaseError when the database refuses.
+    static QHash<QString, QString> read(Database& db, const QString& table,
+                                        const QString& keyColumn, const QVariantList& keys);
 };

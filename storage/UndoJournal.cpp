@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-constexpr int kKeysPerRead = 500;
-
 struct Line {
     QString table;
     QString keyColumn;
@@ -158,25 +156,9 @@ UndoJournal::Outcome UndoJournal::undoNewest(int* changedRows)
             const QString& table = it.key();
             const QString& keyColumn = it.value().first;
             const QVariantList& keys = it.value().second;
-            for (int at = 0; at < keys.size(); at += kKeysPerRead) {
-                const QVariantList part = keys.mid(at, kKeysPerRead);
-                QStringList marks;
-                for (int i = 0; i < part.size(); ++i)
-                    marks << QStringLiteral("?");
-                QSqlQuery q(db_.connection());
-                q.setForwardOnly(true);
-                if (!q.prepare(QStringLiteral("select * from %1 where %2 in (%3)")
-                                   .arg(table, keyColumn, marks.join(QLatin1Char(',')))))
-                    throw db_.error(q.lastError());
-                for (const QVariant& k : part)
-                    q.addBindValue(k);
-                run(db_, q);
-                while (q.next())
-                    now.insert(table + QLatin1Char('\n') + q.value(keyColumn).toString(),
-                               RowImage::of(q.record()));
-                if (q.lastError().isValid())
-                    throw db_.error(q.lastError());
-            }
+            const QHash<QString, QString> images = RowImage::read(db_, table, keyColumn, keys);
+            for (auto image = images.cbegin(); image != images.cend(); ++image)
+                now.insert(table + QLatin1Char('\n') + image.key(), image.value());
         }
     }
 

@@ -14,9 +14,6 @@ QString slot(const QString& table, const QVariant& key)
 {
     return table.toUpper() + QLatin1Char('\n') + key.toString();
 }
-
-// Rows read at once by `before` for many keys.
-constexpr int kKeysPerRead = 500;
 }  // namespace
 
 UndoRecording::UndoRecording(Database& db, const QString& description, bool countsEntries)
@@ -67,28 +64,10 @@ void UndoRecording::before(const QString& table, const QString& keyColumn, const
 void UndoRecording::before(const QString& table, const QString& keyColumn, const QVariantList& keys)
 {
     db_.transaction().ensureStarted();
-    for (int at = 0; at < keys.size(); at += kKeysPerRead) {
-        const QVariantList part = keys.mid(at, kKeysPerRead);
-        QStringList marks;
-        for (int i = 0; i < part.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q(db_.connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("select * from %1 where %2 in (%3)")
-                           .arg(table.toUpper(), keyColumn, marks.join(QLatin1Char(',')))))
-            throw db_.error(q.lastError());
-        for (const QVariant& k : part) {
-            q.addBindValue(k);
-            before_.insert(slot(table, k), QString());  // rows not found are made by the action
-        }
-        const auto call = db_.call();
-        if (!q.exec())
-            throw db_.error(q.lastError());
-        while (q.next())
-            before_.insert(slot(table, q.value(keyColumn)), RowImage::of(q.record()));
-        if (q.lastError().isValid())
-            throw db_.error(q.lastError());
-    }
+    const QHash<QString, QString> images = RowImage::read(db_, table, keyColumn, keys);
+    // Rows not found are made by the action.
+    for (const QVariant& k : keys)
+        before_.insert(slot(table, k), images.value(k.toString()));
 }
 
 void UndoRecording::begin()

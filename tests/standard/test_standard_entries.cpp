@@ -312,3 +312,19 @@ TEST(ReplicationKill, AKilledRunNeverLeavesACounterAdvancedWithoutItsEntry)
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
     EXPECT_EQ(db.scalar("select sum(PARCELA_ATUAL) from TITULOS_FIXOS").toInt(), 20);
 }
+
+TEST_F(Replication, ADeletedStandardEntryComesBackWithItsPlan)
+{
+    fixed(1, "P", "2009-01-05", "150", "Geladeira", "10", "2", "3");
+    start(3, 2009);
+    standard = std::make_unique<StandardEntries>(*dm, *ledger);
+    const QString row =
+        "select CODIGO || FORNECEDOR || TIPO || DATA || VALOR_PAGO || HISTORICO "
+        "|| PARCELAS || PARCELA_ATUAL || BANCO from TITULOS_FIXOS";
+    const QString before = db.scalar(row).toString();
+    ASSERT_TRUE(dm->ibLancFixo.remove());
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS_FIXOS").toInt(), 0);
+    EXPECT_EQ(dm->undoJournal.newest()->caption(), "Apagar lançamento padrão Geladeira");
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(db.scalar(row).toString(), before);
+}
