@@ -53,6 +53,10 @@ struct Session {
                        .arg(bills[i].code));
         }
         dm.IBTransaction1.commitRetaining();
+        counterparty = dm.IBDatabase
+                           .selectValue(QStringLiteral(
+                               "select min(CODIGO) from FORNECEDOR where CODIGO <> 9999"))
+                           .toInt();
         QString body;
         int fitid = 0;
         for (const Bill& b : bills)
@@ -89,7 +93,7 @@ struct Session {
         ReviewModel& r = *s->review();
         for (int i = 0; i < r.rowCount(); ++i) {
             if (r.row(i).current.kind == Matcher::Kind::New)
-                r.setCounterparty(i, 2);
+                r.setCounterparty(i, counterparty);
             if (!r.row(i).ticked)
                 r.acceptAndNext(i);
         }
@@ -100,6 +104,7 @@ struct Session {
     Accounts accounts{base.dm, base.ledger};
     std::vector<Bill> bills;
     QByteArray ofx;
+    int counterparty = 0;  // of the new entries
 };
 
 Session& session()
@@ -107,10 +112,12 @@ Session& session()
     return BenchSession::get<Session>();
 }
 
-void undo(benchmark::State& state)
+bool undo(benchmark::State& state)
 {
-    if (session().base.dm.undoJournal.undoNewest() != UndoJournal::Outcome::Undone)
-        state.SkipWithError("not undone");
+    if (session().base.dm.undoJournal.undoNewest() == UndoJournal::Outcome::Undone)
+        return true;
+    state.SkipWithError("not undone");
+    return false;
 }
 
 void BM_ApplyStatement1000_Program(benchmark::State& state)
@@ -125,11 +132,15 @@ void BM_ApplyStatement1000_Program(benchmark::State& state)
         const ImportApply::Result r =
             apply.apply(*review->review(), review->source(), review->input());
         state.PauseTiming();
-        if (!r.applied)
-            state.SkipWithError(qPrintable(r.message));
+        if (!r.applied) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.message));
+            state.SkipWithError("not applied");
+            break;
+        }
         lines = r.lines;
         settled = r.settled;
-        undo(state);
+        if (!undo(state))
+            break;
         state.ResumeTiming();
     }
     state.counters["lines"] = lines;
@@ -146,7 +157,8 @@ void BM_UndoStatement1000_Program(benchmark::State& state)
         ImportApply apply(s.base.dm, s.base.ledger, s.accounts);
         apply.apply(*review->review(), review->source(), review->input());
         state.ResumeTiming();
-        undo(state);
+        if (!undo(state))
+            break;
     }
 }
 BENCHMARK(BM_UndoStatement1000_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -167,7 +179,7 @@ void BM_ApplyStatement1000_Bare(benchmark::State& state)
         fresh.prepare(QStringLiteral(
             "insert into TITULOS (CODIGO, TIPO, VALOR_RECEBIDO, VALOR_INTEGRALIZADO, HISTORICO, "
             "DATA, FORNECEDOR, BANCO, EFETIVADO, DATA_LIQUIDACAO) values (gen_id(GEN_TITULOS_ID, "
-            "1), 'R', ?, ?, ?, ?, 2, ?, 'S', ?)"));
+            "1), 'R', ?, ?, ?, ?, ?, ?, 'S', ?)"));
         line.prepare(QStringLiteral(
             "insert into EXTRATO_LINHA (ID, IMPORTACAO, CD_BANCO, CHAVE, FITID, DATA, "
             "VALOR_CENTAVOS, TEXTO, SITUACAO, TITULO) values (gen_id(GEN_EXTRATO_LINHA_ID, 1), "
@@ -197,6 +209,7 @@ void BM_ApplyStatement1000_Bare(benchmark::State& state)
             fresh.addBindValue(amount);
             fresh.addBindValue(QStringLiteral("PIX RECEBIDO CLIENTE %1").arg(n + 1));
             fresh.addBindValue(s.bills[size_t(i)].due);
+            fresh.addBindValue(s.counterparty);
             fresh.addBindValue(kAccount);
             fresh.addBindValue(s.bills[size_t(i)].due);
             fresh.exec();
@@ -218,7 +231,7 @@ void BM_ApplyStatement1000_Bare(benchmark::State& state)
                            "EXTRATO_LINHA where IMPORTACAO = -1 and SITUACAO = 'N')"));
         back.exec(
             QStringLiteral("delete from TITULOS where DATA_LIQUIDACAO is not null and "
-                           "FORNECEDOR = 2 and HISTORICO starting with 'PIX RECEBIDO "
+                           "HISTORICO starting with 'PIX RECEBIDO "
                            "CLIENTE'"));
         back.exec(QStringLiteral("delete from EXTRATO_LINHA where IMPORTACAO = -1"));
         back.exec(QStringLiteral("delete from EXTRATO_IMPORTACAO where ID = -1"));

@@ -343,6 +343,12 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
         "when not matched then insert (TEXTO_NORMAL, FORNECEDOR, TIPO, VEZES) "
         "values (N.T, N.F, N.P, 1)"));
 
+    // The keys of the lines' rows, drawn from their generator at once.
+    qint64 nextLineId =
+        db.selectValue(QStringLiteral("select gen_id(GEN_EXTRATO_LINHA_ID, %1) from RDB$DATABASE")
+                           .arg(rows.size()))
+            .toLongLong() -
+        rows.size();
     auto setPaidOn = [&](const QVariant& code, const QDate& date) {
         paidOn.addBindValue(date);
         paidOn.addBindValue(code);
@@ -475,8 +481,7 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
             }
         }
 
-        const QVariant lineId = db.selectValue(
-            QStringLiteral("select gen_id(GEN_EXTRATO_LINHA_ID, 1) from RDB$DATABASE"));
+        const QVariant lineId = ++nextLineId;
         line.addBindValue(lineId);
         line.addBindValue(importId);
         line.addBindValue(source.account);

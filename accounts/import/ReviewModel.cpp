@@ -423,18 +423,24 @@ bool ReviewModel::chooseAlternative(int row, int number)
     return true;
 }
 
-bool ReviewModel::makeNew(int row)
+Matcher::Candidate ReviewModel::newEntryOf(const Row& r)
 {
-    Row& r = rows_[size_t(row)];
-    if (r.ignored || r.duplicate.verdict == DuplicateCheck::Verdict::AlreadyImported ||
-        r.line.lineClass == Statement::LineClass::Balance)
-        return false;
     Matcher::Candidate fresh;
     fresh.kind = Kind::New;
     fresh.tipo = r.line.cents < 0 ? QLatin1Char('P') : QLatin1Char('R');
     for (const Matcher::Candidate& c : r.options)
         if (c.kind == Kind::New)
             fresh = c;
+    return fresh;
+}
+
+bool ReviewModel::makeNew(int row)
+{
+    Row& r = rows_[size_t(row)];
+    if (r.ignored || r.duplicate.verdict == DuplicateCheck::Verdict::AlreadyImported ||
+        r.line.lineClass == Statement::LineClass::Balance)
+        return false;
+    const Matcher::Candidate fresh = newEntryOf(r);
     r.current = fresh;
     r.accepted = true;
     r.ticked = fresh.counterparty != 0;
@@ -481,12 +487,7 @@ void ReviewModel::withdrawEntry(int entry, const QString& message)
                           row.options.end());
         if (!wasCurrent)
             continue;
-        Matcher::Candidate fresh;
-        fresh.kind = Kind::New;
-        fresh.tipo = row.line.cents < 0 ? QLatin1Char('P') : QLatin1Char('R');
-        for (const Matcher::Candidate& c : row.options)
-            if (c.kind == Kind::New)
-                fresh = c;
+        const Matcher::Candidate fresh = newEntryOf(row);
         if (std::none_of(row.options.begin(), row.options.end(),
                          [](const Matcher::Candidate& c) { return c.kind == Kind::New; }))
             row.options.push_back(fresh);

@@ -42,7 +42,7 @@ public:
         std::vector<Matcher::Candidate> options;  // every possibility, the proposal first
         bool ticked = false;
         bool ignored = false;
-        bool accepted = false;  // the user confirmed the proposal
+        bool accepted = false;   // the user confirmed the proposal
         bool withdrawn = false;  // its entry was changed since the review read it
     };
 
@@ -89,6 +89,8 @@ private:
     std::vector<const Matcher::Candidate*> alternativesOf(const Row& r) const;
     bool entryHeldElsewhere(int entry, int row) const;
     void release(int entry, int except);
+    // The row's "Novo lançamento": the matcher's, with its learned counterparty, or a bare one.
+    static Matcher::Candidate newEntryOf(const Row& r);
     void changed(int r);
     QString proposalText(const Row& r) const;
     QString confidenceText(const Row& r) const;
