@@ -138,20 +138,23 @@ QSet<int> StandardEntries::alreadyIn(const SelectedMonth& month)
     if (old.empty())
         return found;
 
-    RecordSet& fixo = dm_.ibLancFixo;
-    const Field& codigo = fixo[CODIGO];
-    const Field& fornecedor = fixo[FORNECEDOR];
-    const Field& tipo = fixo[TIPO];
-    const Field& historico = fixo[HISTORICO];
-    for (int row = 0; row < fixo.recordCount(); ++row) {
-        const int code = fixo.valueAt(row, codigo).toInt();
+    RecordSet& standard = dm_.ibLancFixo;
+    const Field& codeField = standard[CODIGO];
+    const Field& counterpartyField = standard[FORNECEDOR];
+    const Field& typeField = standard[TIPO];
+    const Field& historyField = standard[HISTORICO];
+    for (int row = 0; row < standard.recordCount(); ++row) {
+        const int code = standard.valueAt(row, codeField).toInt();
         if (found.contains(code))
             continue;
-        const QString own =
-            fixo.valueAt(row, historico).toString().left(ReplicationMark::kHistoryLength);
+        // Its own history with the month's mark, as the replication writes it (the instalment
+        // text may follow).
+        const QString own = (standard.valueAt(row, historyField).toString() +
+                             ReplicationMark::text(month.month(), month.year()))
+                                .left(ReplicationMark::kHistoryLength);
         for (Old& o : old) {
-            if (!o.claimed && o.counterparty == fixo.valueAt(row, fornecedor).toInt() &&
-                o.type == fixo.valueAt(row, tipo).toString().trimmed() &&
+            if (!o.claimed && o.counterparty == standard.valueAt(row, counterpartyField).toInt() &&
+                o.type == standard.valueAt(row, typeField).toString().trimmed() &&
                 o.history.startsWith(own)) {
                 o.claimed = true;
                 found.insert(code);
@@ -236,7 +239,8 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month, UndoRecording& journal)
+void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
+                                UndoRecording& journal)
 {
     EntryValues entry;
     entry.counterparty = standard[FORNECEDOR].value();
@@ -263,8 +267,8 @@ void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
                 if (standard.post()) {
                     journal.after(TABLE, CODIGO, code);
                     instalment = QStringLiteral(" Parc.: %1 de %2")
-                                  .arg(current.asInteger())
-                                  .arg(instalments.asInteger());
+                                     .arg(current.asInteger())
+                                     .arg(instalments.asInteger());
                 }
             }
         } catch (const std::exception&) {

@@ -194,9 +194,7 @@ void Bootstrap::ensureUndoJournal()
                                "VARCHAR(31) NOT NULL, CHAVE VARCHAR(100) CHARACTER SET UTF8 NOT "
                                "NULL, ANTES BLOB SUB_TYPE TEXT CHARACTER SET UTF8, DEPOIS BLOB "
                                "SUB_TYPE TEXT CHARACTER SET UTF8, PRIMARY KEY (ACAO, ORDEM))"));
-    if (!exists(QStringLiteral("select RDB$GENERATOR_NAME from RDB$GENERATORS where "
-                               "RDB$GENERATOR_NAME='GEN_DESFAZER_ID'")))
-        execute(QStringLiteral("CREATE GENERATOR GEN_DESFAZER_ID"));
+    ensureGenerator(QStringLiteral("GEN_DESFAZER_ID"));
 }
 
 void Bootstrap::run()
@@ -255,10 +253,8 @@ void Bootstrap::run()
                                "ADIADO_ATE DATE, SILENCIADO CHAR(1), VENC_VISTO DATE, "
                                "VALOR_VISTO DOUBLE PRECISION, ALTERADO_EM TIMESTAMP)"));
     ensureOpenTotals();
-    statementImportTables();
     // Which standard entry produced an entry, for which month: "Novo Mês" produces a standard
-    // entry once into a month. Two plain columns, so that the pair can be held unique; the index
-    // finds a month's entries.
+    // entry once into a month. Two plain columns; the index finds a month's entries.
     const bool fixo = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_FIXO, QStringLiteral("INTEGER"));
     const bool mes = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_MES, QStringLiteral("INTEGER"));
     if ((fixo || mes) && tr.inTransaction())
@@ -266,6 +262,7 @@ void Bootstrap::run()
     ensureIndex(QStringLiteral("IX_TITULOS_ORIGEM"), Titulos::TABLE,
                 QStringLiteral("ORIGEM_MES, ORIGEM_FIXO"));
     ensureUndoJournal();
+    statementImportTables();
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

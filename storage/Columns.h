@@ -115,6 +115,28 @@ inline const QString QUANTIDADE = QStringLiteral("QUANTIDADE");
 inline const QString CENTAVOS = QStringLiteral("CENTAVOS");
 }  // namespace AbertosMes
 
+// The undo journal: the last mass changes and deletes, newest first by `CODIGO`, each with the
+// rows it changed (`DESFAZER_LINHA`, in the order written): the row's table, key column and key,
+// and its image before (`ANTES`, empty when the action made the row) and after (`DEPOIS`, empty
+// when the action deleted it).
+namespace Desfazer {
+inline const QString TABLE = QStringLiteral("DESFAZER");
+inline const QString CODIGO = QStringLiteral("CODIGO");
+inline const QString DESCRICAO = QStringLiteral("DESCRICAO");
+inline const QString CONTA_LANCAMENTOS = QStringLiteral("CONTA_LANCAMENTOS");
+inline const QString FEITO_EM = QStringLiteral("FEITO_EM");
+}  // namespace Desfazer
+
+namespace DesfazerLinha {
+inline const QString TABLE = QStringLiteral("DESFAZER_LINHA");
+inline const QString ACAO = QStringLiteral("ACAO");
+inline const QString ORDEM = QStringLiteral("ORDEM");
+inline const QString TABELA = QStringLiteral("TABELA");
+inline const QString CAMPO_CHAVE = QStringLiteral("CAMPO_CHAVE");
+inline const QString CHAVE = QStringLiteral("CHAVE");
+inline const QString ANTES = QStringLiteral("ANTES");
+inline const QString DEPOIS = QStringLiteral("DEPOIS");
+}  // namespace DesfazerLinha
 // The bank statement import: one row per file imported.
 namespace ExtratoImportacao {
 inline const QString TABLE = QStringLiteral("EXTRATO_IMPORTACAO");
@@ -181,29 +203,6 @@ inline const QString CABECALHO = QStringLiteral("CABECALHO");
 inline const QString MAPEAMENTO = QStringLiteral("MAPEAMENTO");
 inline const QString USADO_EM = QStringLiteral("USADO_EM");
 }  // namespace ExtratoPerfilCsv
-
-// The undo journal: the last mass changes and deletes, newest first by `CODIGO`, each with the
-// rows it changed (`DESFAZER_LINHA`, in the order written): the row's table, key column and key,
-// and its image before (`ANTES`, empty when the action made the row) and after (`DEPOIS`, empty
-// when the action deleted it).
-namespace Desfazer {
-inline const QString TABLE = QStringLiteral("DESFAZER");
-inline const QString CODIGO = QStringLiteral("CODIGO");
-inline const QString DESCRICAO = QStringLiteral("DESCRICAO");
-inline const QString CONTA_LANCAMENTOS = QStringLiteral("CONTA_LANCAMENTOS");
-inline const QString FEITO_EM = QStringLiteral("FEITO_EM");
-}  // namespace Desfazer
-
-namespace DesfazerLinha {
-inline const QString TABLE = QStringLiteral("DESFAZER_LINHA");
-inline const QString ACAO = QStringLiteral("ACAO");
-inline const QString ORDEM = QStringLiteral("ORDEM");
-inline const QString TABELA = QStringLiteral("TABELA");
-inline const QString CAMPO_CHAVE = QStringLiteral("CAMPO_CHAVE");
-inline const QString CHAVE = QStringLiteral("CHAVE");
-inline const QString ANTES = QStringLiteral("ANTES");
-inline const QString DEPOIS = QStringLiteral("DEPOIS");
-}  // namespace DesfazerLinha
 
 // The columns of the month's balance by entry type (`ibsaldo`).
 namespace Saldo {

@@ -1,7 +1,6 @@
 #pragma once
 #include <QtGlobal>
 
-
 class Database;
 
 // The shared transaction (`IBTransaction1`). Snapshot isolation, read-write, waiting on lock
