@@ -2,6 +2,7 @@
 
 #include "accounts/ui/BankPage.h"
 #include "accounts/ui/CounterpartyPage.h"
+#include "accounts/ui/ImportDialog.h"
 #include "base/IniFile.h"
 #include "base/ui/HintStyle.h"
 #include "ledger/ui/HeaderPanel.h"
@@ -41,6 +42,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -126,6 +131,8 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     outer->addLayout(body, 1);
     setCentralWidget(central);
     buildMenus();
+    // A bank file dropped on the window is imported.
+    setAcceptDrops(true);
     buildTray();
     connectPages();
     buildReportLinks();
@@ -260,6 +267,37 @@ void TfrmPrincipalTesourim::connectPages()
     });
 }
 
+void TfrmPrincipalTesourim::importStatement(const QString& path)
+{
+    if (!core_.data.IBDatabase.isOpen())
+        return;
+    if (path.isEmpty())
+        ImportDialog::chooseAndRun(core_.data, core_.accounts, this);
+    else
+        ImportDialog::run(core_.data, core_.accounts, path, this);
+}
+
+void TfrmPrincipalTesourim::dragEnterEvent(QDragEnterEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() &&
+        ImportDialog::importable(urls.front().toLocalFile()))
+        e->acceptProposedAction();
+}
+
+void TfrmPrincipalTesourim::dropEvent(QDropEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    e->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    // The dialog opens once the drop has ended, so that the source of the drag is not held.
+    QMetaObject::invokeMethod(
+        this, [this, path] { guarded([this, path] { importStatement(path); }); },
+        Qt::QueuedConnection);
+}
+
 void TfrmPrincipalTesourim::buildMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Arquivo"));
@@ -281,6 +319,11 @@ void TfrmPrincipalTesourim::buildMenus()
         QMetaObject::invokeMethod(
             this, [this] { Desfazer1->setEnabled(true); }, Qt::QueuedConnection);
     });
+    ImportarExtrato1 = fileMenu->addAction(QStringLiteral("Importar extrato…"));
+    ImportarExtrato1->setObjectName(QStringLiteral("ImportarExtrato1"));
+    ImportarExtrato1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(ImportarExtrato1, &QAction::triggered, this,
+            [this] { guarded([this] { importStatement(QString()); }); });
     fileMenu->addSeparator();
     FazerBackup1 = fileMenu->addAction(QStringLiteral("Fazer Backup"));
     fileMenu->addSeparator();

@@ -75,6 +75,9 @@ public:
     void Desfazer1Click();
     // The caption "Desfazer …" names the action it would take back now.
     QString undoCaption() const;
+    // "Importar extrato…" (Ctrl+I) and a bank file dropped on the window: the import's dialog on
+    // the file (asked for when `path` is empty).
+    void importStatement(const QString& path);
     void FazerBackup1Click();
     void RestaurarBackup1Click() { FazerBackup1Click(); }
     void Dicas1Click();
@@ -122,6 +125,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
@@ -150,6 +155,7 @@ private:
     OnlinePage* onlinePage_;
 
     QAction* Desfazer1;
+    QAction* ImportarExtrato1;  // "Importar extrato…"
     QAction* FazerBackup1;
     QAction* RestaurarBackup1;
     QAction* Sair1;
