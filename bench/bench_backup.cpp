@@ -1,7 +1,10 @@
-// Backup and restore of the 100,000-entry database, side by side with the zip and unzip tools on
-// the same files: a backup against "zip -9" of the database file, a restore (extraction, the
-// engine's check and the rename) against "unzip" of the same archive.
+// Backup and restore of the 100,000-entry database (or of the file TESOURIM_BENCH_GDB names),
+// side by side with the zip and unzip tools on the same files: a backup against "zip -9" of the
+// database file, a restore (extraction, the engine's check and the rename) against "unzip" of the
+// same archive, and a restore over the database in use (with its safety archive) as the user
+// meets it.
 #include "BenchDatabase.h"
+#include "base/Prompter.h"
 #include "maintenance/Backup.h"
 
 #include <QCoreApplication>
@@ -10,6 +13,8 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -31,8 +36,20 @@ const Backup& prepared()
     static Backup* backup = nullptr;
     if (!backup) {
         QDir(workFolder()).removeRecursively();
-        BenchDatabase::scratchCopy(workFolder());
-        backup = new Backup(workFolder(), workFolder() + QStringLiteral("backup/"));
+        const QString source = qEnvironmentVariable("TESOURIM_BENCH_GDB");
+        if (source.isEmpty()) {
+            BenchDatabase::scratchCopy(workFolder());
+        } else {
+            QDir().mkpath(workFolder());
+            const QString path = workFolder() + QStringLiteral("DIVIDAS.GDB");
+            if (!QFile::copy(source, path)) {
+                std::fprintf(stderr, "não foi possível copiar %s\n", qPrintable(source));
+                std::exit(1);
+            }
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        backup = new Backup(workFolder() + QStringLiteral("DIVIDAS.GDB"),
+                            workFolder() + QStringLiteral("backup/"));
         backup->createBackupFolder();
         ZipArchive::create(archive(), backup->databaseFile(),
                            Backup::entryName(backup->databaseFile()), {});
@@ -48,6 +65,14 @@ void run(const QString& program, const QStringList& args, benchmark::State& stat
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         state.SkipWithError(qPrintable(program + QStringLiteral(" failed")));
 }
+
+// Confirms every question, as the user replacing the database does.
+class Confirming : public Prompter {
+public:
+    void notice(const QString&) override {}
+    bool message(const QString&, int) override { return true; }
+    void error(const QString&) override {}
+};
 
 }  // namespace
 
@@ -65,7 +90,7 @@ static void BM_Backup(benchmark::State& state)
     state.counters["archive_bytes"] = QFileInfo(target).size();
     state.counters["database_bytes"] = QFileInfo(backup.databaseFile()).size();
 }
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 static void BM_Backup_Zip9(benchmark::State& state)
 {
@@ -81,7 +106,7 @@ static void BM_Backup_Zip9(benchmark::State& state)
     }
     state.counters["archive_bytes"] = QFileInfo(target).size();
 }
-BENCHMARK(BM_Backup_Zip9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Backup_Zip9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 static void BM_Restore(benchmark::State& state)
 {
@@ -94,7 +119,7 @@ static void BM_Restore(benchmark::State& state)
             state.SkipWithError("restore refused");
     }
 }
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 static void BM_Restore_Unzip(benchmark::State& state)
 {
@@ -109,4 +134,26 @@ static void BM_Restore_Unzip(benchmark::State& state)
             state);
     }
 }
-BENCHMARK(BM_Restore_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Restore_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+static void BM_Restore_ReplacingTheDatabase(benchmark::State& state)
+{
+    const Backup& backup = prepared();
+    Confirming confirming;
+    Prompter::install(&confirming);
+    const QString field = workFolder() + QStringLiteral("backup/campo.zip");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir backups(workFolder() + QStringLiteral("backup/"));
+        for (const QString& name : backups.entryList({QStringLiteral("campo.zip*")}, QDir::Files))
+            backups.remove(name);
+        state.ResumeTiming();
+        if (!backup.restore(archive(), field, {}))
+            state.SkipWithError("restore refused");
+    }
+    Prompter::install(nullptr);
+}
+BENCHMARK(BM_Restore_ReplacingTheDatabase)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);

@@ -127,6 +127,9 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
 
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { WMEndSession(); });
+    // The safety archive a restore left to write is told when written, or when it failed.
+    connect(&core_.safety, &SafetyArchiver::archived, this,
+            [](bool, const QString& text) { Prompter::instance().notice(text); });
 }
 
 TfrmPrincipalTesourim::~TfrmPrincipalTesourim() = default;
@@ -337,11 +340,10 @@ bool TfrmPrincipalTesourim::initialise(const SelectedMonth& month)
 
 void TfrmPrincipalTesourim::FazerBackup1Click()
 {
-    // The dialog works on the local database file with every connection closed, then the
+    // The dialog works on the database in use with every connection closed, then the
     // initialisation runs again on what is now there.
-    const QString folder = Desktop::instance().dataFolder();
     TfrmZIP::execute(
-        folder, folder + QStringLiteral("backup/"), [this] { core_.data.closeDatabase(); },
+        core_.data.IBDatabase.databaseName(), core_.safety, [this] { core_.data.closeDatabase(); },
         [this] {
             if (!FormCreate())
                 FinalisarSistema1Click();

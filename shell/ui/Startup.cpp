@@ -8,6 +8,7 @@
 #include "shell/ui/FrameTrace.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/TfrmLogin.h"
+#include "maintenance/Backup.h"
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
 #include "storage/DataModule.h"
@@ -102,6 +103,9 @@ int runTesourim(bool runEventLoop)
     FrameTrace::installIfAsked(frmPrincipalTesourim, core.ledger);
     if (termination.requested)
         return 0;
+    // What a backup or a restore cut short left behind goes; a safety archive it did not get to
+    // write is written now, while the program is used.
+    core.safety.takeUp(Backup(core.data.IBDatabase.databaseName(), Backup::defaultFolder()));
 
     // The login window lives for the whole run: the tray icon shows it again while the gate is
     // on. It reads the profile of whatever database is open at each showing.

@@ -17,7 +17,7 @@
 TEST_F(BackupDialogTest, OpensOnTheBackupPageWithTodaysArchive)
 {
     QDir(backup.backupFolder()).removeRecursively();
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     EXPECT_EQ(dialog.windowTitle(), "Cópia de Segurança");
     ASSERT_EQ(dialog.pages->count(), 2);
     EXPECT_EQ(dialog.pages->tabText(0), "Fazer Backup");
@@ -52,18 +52,19 @@ TEST_F(BackupDialogTest, OpensOnTheBackupPageWithTodaysArchive)
 
 TEST_F(BackupDialogTest, GenerateWritesTheArchiveAndCloses)
 {
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     dialog.show();
     dialog.edtArquivo->setText(backup.backupFolder() + "minha cópia.zip");
     dialog.Button1->click();
-    EXPECT_EQ(prompter.notices, QStringList{"Cópia de segurança terminada com sucesso!"});
+    EXPECT_EQ(prompter.notices, QStringList{"Cópia de segurança terminada com sucesso!\r" +
+                                            backup.backupFolder() + "minha cópia.zip"});
     EXPECT_EQ(dialog.backupMeter->value(), 100);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(unzipped(backup.backupFolder() + "minha cópia.zip", Backup::entryName(db.path())),
               bytes(db.path()));
 
     // A refused archive path: the error is shown and the dialog stays open.
-    TfrmZIP again(folder, backup.backupFolder());
+    TfrmZIP again(db.path(), backup.backupFolder());
     again.show();
     again.edtArquivo->setText(folder + "não existe/x.zip");
     again.Button1->click();
@@ -79,7 +80,7 @@ TEST_F(BackupDialogTest, RestoresTheArchiveSelectedInTheList)
     db.exec({"delete from FORNECEDOR where CODIGO = 1201"});
     prompter.notices.clear();
 
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     dialog.show();
     dialog.pages->setCurrentWidget(dialog.backupsPage);
     // Nothing selected: an error before any question, the dialog stays open.
@@ -103,7 +104,7 @@ TEST_F(BackupDialogTest, ListFollowsNavigationAndTheFolderChooser)
 {
     QDir().mkpath(backup.backupFolder() + "antigos");
     QTemporaryDir elsewhere;
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     dialog.show();
 
     select(dialog, backup.backupFolder() + "antigos");
