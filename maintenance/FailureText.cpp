@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <ibase.h>
 #include <zip.h>
@@ -147,6 +149,20 @@ QString engine(const intptr_t* status)
         }
     }
     const QString cause = system(systemCode);
+    const auto withCause = [&cause](const QString& text) {
+        return cause.isEmpty() ? text : text + QStringLiteral(" (") + cause + QLatin1Char(')');
+    };
+    const auto has = [&codes](ISC_STATUS code) {
+        return std::any_of(codes.begin(), codes.end(),
+                           [code](const Code& c) { return c.code == code; });
+    };
+    // The most telling code first: what failed on the file before the generic input/output error.
+    if (has(isc_io_open_err))
+        return withCause(QStringLiteral("não foi possível abrir o arquivo"));
+    if (has(isc_io_create_err))
+        return withCause(QStringLiteral("não foi possível criar o arquivo"));
+    if (has(isc_io_read_err))
+        return withCause(QStringLiteral("erro de leitura do arquivo"));
     for (const Code& c : codes) {
         switch (c.code) {
             case isc_wrong_ods:
@@ -166,14 +182,8 @@ QString engine(const intptr_t* status)
             case isc_db_corrupt:
                 return QStringLiteral("a base de dados está danificada");
             case isc_io_error:
-            case isc_io_open_err:
-            case isc_io_read_err:
-            case isc_io_create_err:
             case isc_sys_request:
-                return cause.isEmpty()
-                           ? QStringLiteral("erro de leitura ou gravação do arquivo")
-                           : QStringLiteral("erro de leitura ou gravação do arquivo (%1)")
-                                 .arg(cause);
+                return withCause(QStringLiteral("erro de leitura ou gravação do arquivo"));
             case isc_login:
             case isc_login_error:
                 return QStringLiteral("o servidor recusou o usuário e a senha do programa");
