@@ -122,6 +122,10 @@ int runTesourim(bool runEventLoop)
         return 0;
     if (termination.requested)
         return 0;
+    // From now on "Cancelar" on the login shown again from the notification area ends the
+    // program as well.
+    QObject::connect(&frmLogin, &TfrmLogin::endRequested, &frmPrincipalTesourim,
+                     &TfrmPrincipalTesourim::FinalisarSistema1Click);
 
     // Without a window manager nothing maximises the window: give it the whole screen.
     if (QScreen* screen = frmPrincipalTesourim.screen())
