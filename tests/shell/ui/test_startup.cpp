@@ -35,6 +35,7 @@
 
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -93,6 +94,10 @@ TEST_F(Startup, FirstStartCreatesTheDatabaseAndShowsTheWindow)
 {
     EXPECT_EQ(runTesourim(false), 0);
     EXPECT_TRUE(QFile::exists(db()));
+    // The new database is its owner's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(db()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(statusShown, QStringList{"after the main window"});
     // "Sair" with the box unticked keeps the summary for the next start.
     EXPECT_EQ(LerIni("logo", "status"), "S");
