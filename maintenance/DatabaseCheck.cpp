@@ -282,11 +282,17 @@ QString DatabaseCheck::run(const QString& path, int timeLimitMs)
     work->path = SystemPath::bytes(path);
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    std::thread thread([work, waiting] {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        // No event loop to keep running: the check runs here.
+        work->refusal = check(*work);
+        return work->refusal;
+    }
+    std::thread thread([work, waiting, application] {
         work->refusal = check(*work);
         work->finished = true;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            application,
             [waiting] {
                 if (waiting)
                     waiting->quit();
