@@ -204,9 +204,11 @@ static void BM_Restore_Unzip(benchmark::State& state)
 }
 BENCHMARK(BM_Restore_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// Over the database in use, as the user waits for it: the restored database in place and the one
-// it replaced kept aside; its safety archive is written afterwards, outside the timing.
-static void BM_Restore_ReplacingTheDatabase(benchmark::State& state)
+namespace {
+
+// A restore over the database in use, with the safety archive of the one it replaces written
+// afterwards; timed until the program is usable again, or until that archive is complete.
+void restoreOverTheDatabase(benchmark::State& state, bool untilTheSafetyArchive)
 {
     const Backup& backup = prepared();
     Confirming confirming;
@@ -220,39 +222,31 @@ static void BM_Restore_ReplacingTheDatabase(benchmark::State& state)
         QList<KeptDatabase::Entry> kept;
         if (!backup.restore(archive(), field, {}, &kept))
             state.SkipWithError("restore refused");
-        state.PauseTiming();
+        if (!untilTheSafetyArchive)
+            state.PauseTiming();
         for (const KeptDatabase::Entry& entry : kept)
             archiver.archive(entry, Backup::entryName(entry.database));
         archiver.waitUntilIdle(600000);
-        state.ResumeTiming();
+        if (!untilTheSafetyArchive)
+            state.ResumeTiming();
     }
     Prompter::install(nullptr);
+}
+
+}  // namespace
+
+static void BM_Restore_ReplacingTheDatabase(benchmark::State& state)
+{
+    restoreOverTheDatabase(state, false);
 }
 BENCHMARK(BM_Restore_ReplacingTheDatabase)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
 
-// The same, until the safety archive written afterwards is complete.
 static void BM_Restore_ReplacingTheDatabase_UntilTheSafetyArchive(benchmark::State& state)
 {
-    const Backup& backup = prepared();
-    Confirming confirming;
-    Prompter::install(&confirming);
-    SafetyArchiver archiver;
-    const QString field = workFolder() + QStringLiteral("backup/campo.zip");
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeSafetyArchives();
-        state.ResumeTiming();
-        QList<KeptDatabase::Entry> kept;
-        if (!backup.restore(archive(), field, {}, &kept))
-            state.SkipWithError("restore refused");
-        for (const KeptDatabase::Entry& entry : kept)
-            archiver.archive(entry, Backup::entryName(entry.database));
-        archiver.waitUntilIdle(600000);
-    }
-    Prompter::install(nullptr);
+    restoreOverTheDatabase(state, true);
 }
 BENCHMARK(BM_Restore_ReplacingTheDatabase_UntilTheSafetyArchive)
     ->Unit(benchmark::kMillisecond)

@@ -162,8 +162,7 @@ void Backup::createBackupFolder() const
     const QByteArray folder = native(backupFolder_);
     struct stat st {};
     if (::lstat(folder.constData(), &st) != 0) {
-        QDir().mkpath(QFileInfo(backupFolder_ + QStringLiteral(".")).absolutePath() +
-                      QStringLiteral("/.."));
+        QDir().mkpath(QFileInfo(QDir::cleanPath(backupFolder_)).path());
         ::mkdir(folder.constData(), 0700);
     } else if (S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) != 0) {
         // Archives of the user's accounts are the user's alone.

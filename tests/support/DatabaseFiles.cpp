@@ -5,11 +5,11 @@
 #include "storage/DeliveredDatabase.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
-#include <cstring>
 #include <ibase.h>
 
 namespace DatabaseFiles {
@@ -20,8 +20,12 @@ void make(const QString& path, bool delivered, const QStringList& statements)
         createDeliveredDatabase(path);
     else
         Database::createDatabaseFile(path);
-    if (statements.isEmpty())
-        return;
+    if (!statements.isEmpty())
+        run(path, statements);
+}
+
+void run(const QString& path, const QStringList& statements)
+{
     Database db(QStringLiteral("files-") + QUuid::createUuid().toString());
     db.open(path);
     db.transaction().start();
@@ -35,24 +39,14 @@ void make(const QString& path, bool delivered, const QStringList& statements)
 
 void markReadOnly(const QString& path)
 {
-    QByteArray dpb;
-    dpb.append(char(isc_dpb_version1));
-    for (const auto& [item, value] :
-         {std::pair<char, QByteArray>{char(isc_dpb_user_name), QByteArray(Database::kUser)},
-          {char(isc_dpb_password), QByteArray(Database::kPassword)}}) {
-        dpb.append(item);
-        dpb.append(char(value.size()));
-        dpb.append(value);
-    }
-    dpb.append(char(isc_dpb_set_db_readonly));
-    dpb.append(char(1));
-    dpb.append(char(1));
-    const QByteArray name = QFile::encodeName(path);
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle h = 0;
-    if (isc_attach_database(status, 0, name.constData(), &h, short(dpb.size()), dpb.constData()))
-        throw DatabaseError(QStringLiteral("read-only mark refused"));
-    isc_detach_database(status, &h);
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(QStringLiteral("gfix"),
+               {QStringLiteral("-mode"), QStringLiteral("read_only"), path, QStringLiteral("-user"),
+                QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                QString::fromLatin1(Database::kPassword)});
+    if (!gfix.waitForFinished(60000) || gfix.exitCode() != 0)
+        throw DatabaseError(QStringLiteral("gfix: ") + QString::fromLocal8Bit(gfix.readAll()));
 }
 
 QString endlessConnectTrigger()

@@ -11,6 +11,9 @@ namespace DatabaseFiles {
 // one otherwise) and runs `statements` on it, committed.
 void make(const QString& path, bool delivered, const QStringList& statements = {});
 
+// Runs `statements` on the database at `path`, on a connection of its own, and commits them.
+void run(const QString& path, const QStringList& statements);
+
 // Marks the database at `path` read-only, as "gfix -mode read_only" does.
 void markReadOnly(const QString& path);
 

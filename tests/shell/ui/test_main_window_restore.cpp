@@ -1,6 +1,7 @@
 // "Restaurar Backup" from the main window's menu: the data side closes and reopens on the
 // restored file.
 #include "BackupDialogFixture.h"
+#include "DatabaseFiles.h"
 
 #include "ledger/ui/LedgerPage.h"
 #include "maintenance/ui/TfrmZIP.h"
@@ -74,14 +75,8 @@ TEST_F(BackupDialogTest, BackupAndRestoreActOnTheDatabaseTheWindowHasOpen)
     TestDesktop::installed().setExecutablePath(bin + "tesourim");
     const QString dataFolder = home.path() + "/tesourim/";
     ASSERT_EQ(Desktop::instance().dataFolder(), dataFolder);
-    {
-        Database beside(QStringLiteral("beside"));
-        beside.open(bin + "DIVIDAS.GDB");
-        beside.transaction().start();
-        QSqlQuery q(beside.connection());
-        ASSERT_TRUE(q.exec("insert into FORNECEDOR (CODIGO, NOME) values (1701, 'Ao lado')"));
-        beside.transaction().commit();
-    }
+    DatabaseFiles::run(bin + "DIVIDAS.GDB",
+                       {"insert into FORNECEDOR (CODIGO, NOME) values (1701, 'Ao lado')"});
 
     Core core;
     TfrmPrincipalTesourim w(core);
@@ -116,14 +111,7 @@ TEST_F(BackupDialogTest, BackupAndRestoreActOnTheDatabaseTheWindowHasOpen)
 
     // "Restaurar Backup" puts it back there, and the window reopens on it.
     core.data.closeDatabase();
-    {
-        Database beside(QStringLiteral("beside"));
-        beside.open(bin + "DIVIDAS.GDB");
-        beside.transaction().start();
-        QSqlQuery q(beside.connection());
-        ASSERT_TRUE(q.exec("delete from FORNECEDOR where CODIGO = 1701"));
-        beside.transaction().commit();
-    }
+    DatabaseFiles::run(bin + "DIVIDAS.GDB", {"delete from FORNECEDOR where CODIGO = 1701"});
     ASSERT_TRUE(w.FormCreate());
     ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1701));
     prompter.notices.clear();
