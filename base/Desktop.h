@@ -6,12 +6,13 @@
 #include <functional>
 #include <memory>
 
+class Notifications;
 class QObject;
 
 // Everything the program asks of the desktop it runs on: where its files live, the marker that
 // tells a second copy that one is running, the end of the session, starting other programs, the
-// notification area and the start with the user's session. The program installs the platform's
-// implementation at start; tests install their own.
+// notification area, its notifications and the start with the user's session. The program installs
+// the platform's implementation at start; tests install their own.
 class Desktop {
 public:
     virtual ~Desktop() = default;
@@ -66,6 +67,9 @@ public:
     // Whether the desktop shows icons in a notification area, so that a window hidden there can
     // be reached again.
     virtual bool hasNotificationArea() const = 0;
+    // The desktop's notification server (bubbles with actions), whether or not there is a
+    // notification area.
+    virtual Notifications& notifications() = 0;
 
     // The entry that starts the program with the user's desktop session, naming the executable
     // "tesourim" in the program folder. writeAutostart answers whether the entry was written;

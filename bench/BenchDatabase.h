@@ -9,7 +9,7 @@
 #include "base/linux/PrivateFolder.h"
 #include "storage/Database.h"
 #include "storage/DirectSelect.h"
-#include "tools/GeradorDados.h"
+#include "tools/DataGenerator.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,11 +65,41 @@ inline QString pristine()
         QFile::remove(path);
     }
     std::fprintf(stderr, "gerando %d lançamentos em %s...\n", kEntries, qPrintable(path));
-    GeradorDados::prepararBanco(path);
+    DataGenerator::prepareDatabase(path);
     Database db(QStringLiteral("bench-fill"));
     db.open(path);
-    GeradorDados::gerar(db, kEntries, 1500, today());
+    DataGenerator::generate(db, kEntries, 1500, today());
     db.close();
+    return path;
+}
+
+// The generated database of `entries` entries: h100k.gdb or h1m.gdb in the folder named by
+// TESOURIM_BENCH_DATA, or made by the data generator in the benchmarks' own folder at the first
+// run (about half a minute for a million entries).
+inline QString generated(int entries)
+{
+    const QString file =
+        entries == 100000 ? QStringLiteral("/h100k.gdb") : QStringLiteral("/h1m.gdb");
+    const QString named = qEnvironmentVariable("TESOURIM_BENCH_DATA");
+    if (!named.isEmpty())
+        return named + file;
+    const QString path = benchFolder() + file;
+    if (QFile::exists(path))
+        return path;
+    std::fprintf(stderr, "gerando %d lançamentos em %s...\n", entries, qPrintable(path));
+    const QString partial = path + QStringLiteral(".novo");
+    QFile::remove(partial);
+    DataGenerator::prepareDatabase(partial);
+    {
+        Database db(QStringLiteral("bench-history-fill"));
+        db.open(partial);
+        DataGenerator::generate(db, entries);
+        db.close();
+    }
+    if (!QFile::rename(partial, path)) {
+        std::fprintf(stderr, "não foi possível criar %s\n", qPrintable(path));
+        std::exit(1);
+    }
     return path;
 }
 
@@ -151,8 +181,9 @@ inline qint64 bareMonthStep(DataModule& dm, const SelectedMonth& m)
 {
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
     QVariantList binds;
-    const QString saldo = positionalBalance(dm.ibsaldo.selectText(), m.first(), m.last(), &binds);
-    return fetchAll(dm.IBDatabase, ledgerSql) + fetchAll(dm.IBDatabase, saldo, binds);
+    const QString balanceSql =
+        positionalBalance(dm.ibsaldo.selectText(), m.first(), m.last(), &binds);
+    return fetchAll(dm.IBDatabase, ledgerSql) + fetchAll(dm.IBDatabase, balanceSql, binds);
 }
 
 // The pristine database opened read-only in spirit: the ledger's select set to every entry and
@@ -199,7 +230,7 @@ struct AlwaysYes : Prompter {
     AlwaysYes() { Prompter::install(this); }
     ~AlwaysYes() override { Prompter::install(nullptr); }
     void notice(const QString&) override {}
-    bool message(const QString&, int) override { return true; }
+    bool message(const QString&, MessageKind) override { return true; }
     void error(const QString&) override {}
 };
 

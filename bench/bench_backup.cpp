@@ -89,7 +89,7 @@ void run(const QString& program, const QStringList& args, benchmark::State& stat
 class Confirming : public Prompter {
 public:
     void notice(const QString&) override {}
-    bool message(const QString&, int) override { return true; }
+    bool message(const QString&, MessageKind) override { return true; }
     void error(const QString&) override {}
 };
 

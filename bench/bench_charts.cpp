@@ -31,8 +31,8 @@ struct ChartsSession {
         dm.openDatabase(BenchDatabase::scratchCopy(folder.path()));
         page.resize(1400, 900);
         page.show();
-        page.cbSoNomes->item(1)->setChecked(true);
-        page.rgTipoConta->item(4)->setChecked(true);
+        page.findChild<RadioGroup*>(QStringLiteral("cbSoNomes"))->item(1)->setChecked(true);
+        page.findChild<RadioGroup*>(QStringLiteral("rgTipoConta"))->item(4)->setChecked(true);
         page.cxTabSheet4Show();
         QApplication::processEvents();
     }
@@ -49,6 +49,13 @@ struct ChartsSession {
 
 DataModule* dm = nullptr;
 ChartsPage* page = nullptr;
+
+// A part of the page by its name.
+template <class W>
+W* part(const char* name)
+{
+    return page->findChild<W*>(QString::fromLatin1(name));
+}
 
 void setUp()
 {
@@ -73,7 +80,7 @@ BENCHMARK(BM_ChartsRebuild_Bare)->Unit(benchmark::kMillisecond)->MinTime(4);
 void BM_ChartsRebuild_Program(benchmark::State& state)
 {
     setUp();
-    page->cxpagecontrol3->setCurrentIndex(0);
+    part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(0);
     for (auto _ : state) {
         page->cbSoNomesClick();
         QApplication::processEvents();
@@ -85,10 +92,10 @@ BENCHMARK(BM_ChartsRebuild_Program)->Unit(benchmark::kMillisecond)->MinTime(4);
 void BM_SummaryFunctionChange(benchmark::State& state)
 {
     setUp();
-    page->cxpagecontrol3->setCurrentIndex(3);
-    page->cxpagecontrol4->setCurrentIndex(0);
+    part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(3);
+    part<QTabWidget>("cxpagecontrol4")->setCurrentIndex(0);
     QApplication::processEvents();
-    QComboBox* functions = page->HierCubeGrid1->functionBox;
+    QComboBox* functions = part<QComboBox>("functionBox");
     int f = 0;
     for (auto _ : state) {
         f = (f + 1) % functions->count();

@@ -8,7 +8,7 @@
 #include "reports/ExportarExcel.h"
 #include "reports/ui/ComponentPrinter.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -183,8 +183,8 @@ void BM_LedgerPrintPreview5000(benchmark::State& state)
     QElapsedTimer clock;
     // The preview is ready once it is shown with its pages; it is closed right away (the close
     // is timed with it).
-    QObject::connect(window.dxComponentPrinter2, &ComponentPrinter::previewOpened,
-                     [&](QPrintPreviewDialog* dialog) {
+    QObject::connect(window.findChild<ComponentPrinter*>(QStringLiteral("dxComponentPrinter2")),
+                     &ComponentPrinter::previewOpened, [&](QPrintPreviewDialog* dialog) {
                          if (auto* pv = dialog->findChild<QPrintPreviewWidget*>())
                              pages = pv->pageCount();
                          dialog->reject();

@@ -8,7 +8,7 @@
 #include "shell/Core.h"
 #include "maintenance/ui/HelpBrowser.h"
 #include "maintenance/ui/OnlinePage.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -77,7 +77,7 @@ void BM_OnlinePage_FirstShowing(benchmark::State& state)
         pages.addTab(page, QStringLiteral("On-line"));
         pages.setCurrentWidget(page);
         QApplication::processEvents();
-        benchmark::DoNotOptimize(page->WebBrowser1->document()->characterCount());
+        benchmark::DoNotOptimize(page->currentBrowser()->document()->characterCount());
         pages.setCurrentIndex(0);
         delete page;
     }

@@ -83,36 +83,6 @@ struct History {
     Ledger ledger{dm};
 };
 
-// The generated database of `entries` entries: h100k.gdb or h1m.gdb in the folder named by
-// TESOURIM_BENCH_DATA, or made by the data generator in the benchmarks' own folder at the first
-// run (about half a minute for a million entries).
-QString generated(int entries)
-{
-    const QString file =
-        entries == 100000 ? QStringLiteral("/h100k.gdb") : QStringLiteral("/h1m.gdb");
-    const QString named = qEnvironmentVariable("TESOURIM_BENCH_DATA");
-    if (!named.isEmpty())
-        return named + file;
-    const QString path = BenchDatabase::benchFolder() + file;
-    if (QFile::exists(path))
-        return path;
-    std::fprintf(stderr, "gerando %d lançamentos em %s...\n", entries, qPrintable(path));
-    const QString partial = path + QStringLiteral(".novo");
-    QFile::remove(partial);
-    GeradorDados::prepararBanco(partial);
-    {
-        Database db(QStringLiteral("bench-history-fill"));
-        db.open(partial);
-        GeradorDados::gerar(db, entries);
-        db.close();
-    }
-    if (!QFile::rename(partial, path)) {
-        std::fprintf(stderr, "não foi possível criar %s\n", qPrintable(path));
-        std::exit(1);
-    }
-    return path;
-}
-
 // The open databases by their number of entries; one at a time, to keep the memory of one out
 // of the other's figures.
 History& history(int entries)
@@ -121,7 +91,7 @@ History& history(int entries)
     static std::unique_ptr<History> open;
     if (openFor != entries) {
         open.reset();
-        open = std::make_unique<History>(generated(entries));
+        open = std::make_unique<History>(BenchDatabase::generated(entries));
         openFor = entries;
         BenchSession::atRelease([] { open.reset(); });
     }

@@ -101,10 +101,17 @@ void CurrentRowLink::viewMoved(const QModelIndex& current)
     const QModelIndex s = mapDown(current, source_->model());
     if (!s.isValid() || s.row() == source_->currentIndex().row())
         return;
+    const QPersistentModelIndex target(s);
+    const auto move = [this, &target] {
+        if (!source_)
+            return false;
+        source_->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+        return source_ && source_->currentIndex().row() == target.row();
+    };
     syncing_ = true;
-    source_->setCurrentIndex(s, QItemSelectionModel::NoUpdate);
+    const bool moved = guard_ ? guard_(move) : move();
     syncing_ = false;
-    if (source_->currentIndex().row() == s.row())
+    if (moved || !source_)
         return;
     // The source refused the move: the view goes back to its row.
     if (deferred_)

@@ -25,6 +25,10 @@ public:
     // When on, the view goes back to the source's row after a refused move from the event loop
     // rather than at once (a view may not take a new current index inside its own change).
     void setDeferredReturn(bool on) { deferred_ = on; }
+    // Runs the source's move when the view moves (by default it just runs) and answers whether
+    // the source moved: a grid runs it at the window's edge, telling the user why it was refused.
+    using MoveGuard = std::function<bool(const std::function<bool()>& move)>;
+    void setMoveGuard(MoveGuard guard) { guard_ = std::move(guard); }
 
     // Brings the view to the source's current row.
     void showSourceRow();
@@ -44,6 +48,7 @@ private:
     QPointer<QItemSelectionModel> source_;
     QPointer<QItemSelectionModel> view_;
     ShowRow show_;
+    MoveGuard guard_;
     bool deferred_ = false;
     bool syncing_ = false;
 };

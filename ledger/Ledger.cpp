@@ -85,7 +85,7 @@ void Ledger::settleAll()
             "ou Recebidas: \r ") +
         month_.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
     RecordSet& rs = dm_.IbLancamentos;
-    const bool confirmed = Prompter::instance().message(question, 1);
+    const bool confirmed = Prompter::instance().message(question, MessageKind::Question);
     // A pending change that cannot be posted stops the run before it starts: the rows are walked
     // from the first one, never from a row the user has not finished.
     // Busy until the display is back on: showing the rows again is part of the run.
@@ -94,12 +94,12 @@ void Ledger::settleAll()
         busy.emplace();
         rs.disableControls();
         try {
-            Field& efetivado = rs[Titulos::EFETIVADO];
+            Field& settledFlag = rs[Titulos::EFETIVADO];
             while (!rs.eof()) {
-                if (efetivado.asString() != QLatin1String("S")) {
+                if (settledFlag.asString() != QLatin1String("S")) {
                     if (!rs.edit())
                         break;
-                    efetivado.setValue(QStringLiteral("S"));
+                    settledFlag.setValue(QStringLiteral("S"));
                     // A refusal by the rules discards this row's change and ends the run;
                     // the rows before it stay settled and committed.
                     if (!rs.post())

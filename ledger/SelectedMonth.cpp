@@ -1,5 +1,7 @@
 #include "ledger/SelectedMonth.h"
 
+#include <algorithm>
+
 int DiasNoMes(const QDate& d)
 {
     // The day before the first of the next month; December gives 31 whatever the year.
@@ -31,4 +33,10 @@ void SelectedMonth::stepForward()
     } else {
         ++month_;
     }
+}
+
+QDate SelectedMonth::dayOf(const QDate& standardDate) const
+{
+    const int day = standardDate.isValid() ? standardDate.day() : 30;
+    return QDate(year_, month_, std::min(day, DiasNoMes(first())));
 }

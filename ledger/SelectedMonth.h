@@ -25,6 +25,10 @@ public:
     QString monthText() const { return QString::number(month_); }
     QString yearText() const { return QString::number(year_); }
 
+    // The day of a standard entry's date in this month: a day the month lacks (the 29th to the
+    // 31st) falls on its last day, and an empty date counts as day 30.
+    QDate dayOf(const QDate& standardDate) const;
+
     void stepBack();
     void stepForward();
 

@@ -239,7 +239,8 @@ bool Backup::generate(const QString& archiveField, const Progress& progress) con
     }
     if (QFileInfo::exists(archive) &&
         !Prompter::instance().message(
-            replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")), 1))
+            replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")),
+            MessageKind::Question))
         return false;
     ZipArchive::create(archive, database, entryName(database), {progress});
     Prompter::instance().notice(QStringLiteral("Cópia de segurança terminada com sucesso!\r") +
@@ -251,7 +252,8 @@ bool Backup::generateFromServer(const QString& archive, const Progress& progress
 {
     if (QFileInfo::exists(archive) &&
         !Prompter::instance().message(
-            replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")), 1))
+            replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")),
+            MessageKind::Question))
         return false;
     // The server's backup comes here first, into an unnamed file beside the archive, and is
     // archived from there.
@@ -354,7 +356,7 @@ bool Backup::restore(const QString& chosen, const QString& archiveField, const P
                 replaceQuestion(
                     database,
                     QStringLiteral(" Deseja Substituilo e Restaurar os dados do Backup?")),
-                1))
+                MessageKind::Question))
             return false;
         createBackupFolder();
     }

@@ -14,7 +14,9 @@ pkgs=(
   zip unzip
 )
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils openbox desktop-file-utils poppler-utils)
+  # dbus-daemon: the notification tests run a session bus of their own.
+  pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils openbox desktop-file-utils poppler-utils
+        dbus-daemon)
   # The test server's SYSDBA password; must be set before the first install.
   echo "firebird3.0-server shared/firebird/sysdba_password/first_install password masterkey" |
     debconf-set-selections

@@ -1,10 +1,12 @@
 #include "standard/StandardEntries.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Prompter.h"
 #include "ledger/Ledger.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
+#include "ledger/ReplicationMark.h"
 
 #include <optional>
 
@@ -28,13 +30,13 @@ void StandardEntries::ibLancFixoAfterInsert(RecordSet& rs)
 
 void StandardEntries::ibLancFixoCalcFields(RecordSet& rs)
 {
-    Field& parcelas = rs[PARCELAS];
-    Field& atual = rs[PARCELA_ATUAL];
-    Field& valor = rs[VALOR_PAGO];
-    if (parcelas.value().isNull() || atual.value().isNull() || valor.value().isNull())
+    Field& instalments = rs[PARCELAS];
+    Field& current = rs[PARCELA_ATUAL];
+    Field& amount = rs[VALOR_PAGO];
+    if (instalments.value().isNull() || current.value().isNull() || amount.value().isNull())
         return;
-    rs[calc_parcelatotal].setValue(double(parcelas.asInteger() - atual.asInteger()) *
-                                   valor.asFloat());
+    rs[calc_parcelatotal].setValue(double(instalments.asInteger() - current.asInteger()) *
+                                   amount.asFloat());
 }
 
 void StandardEntries::ibLancFixoAfterPost(RecordSet&)
@@ -45,9 +47,7 @@ void StandardEntries::ibLancFixoAfterPost(RecordSet&)
 
 QDate StandardEntries::dueDate(const QDate& standardDate, int month, int year)
 {
-    const int day = standardDate.isValid() ? standardDate.day() : 30;
-    const QDate first(year, month, 1);
-    return QDate(year, month, std::min(day, first.daysInMonth()));
+    return SelectedMonth(month, year).dayOf(standardDate);
 }
 
 int StandardEntries::replicateInto(const SelectedMonth& month)
@@ -57,17 +57,17 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
             "Atenção esse procedimento ira replicar todas as contas\r da tela ( "
             "Lançamento Padrão ) \rE lançar para o mês Selecionado: ") +
         month.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
-    RecordSet& fixo = dm_.ibLancFixo;
-    RecordSet& lanc = dm_.IbLancamentos;
+    RecordSet& standard = dm_.ibLancFixo;
+    RecordSet& entries = dm_.IbLancamentos;
     int produced = 0;
     // A standard entry still being typed that cannot be posted stops the run before it starts,
     // keeping what the user typed.
     std::optional<Prompter::Busy> busy;
-    if (Prompter::instance().message(question, 1) && fixo.first()) {
+    if (Prompter::instance().message(question, MessageKind::Question) && standard.first()) {
         busy.emplace();
-        if (lanc.editing())
-            lanc.cancel();
-        lanc.disableControls();
+        if (entries.editing())
+            entries.cancel();
+        entries.disableControls();
         Transaction& tr = dm_.IBTransaction1;
         EntryRules& rules = ledger_.rules();
         auto hold = [&](bool held) {
@@ -76,78 +76,78 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
         };
         try {
             tr.commitRetaining();
-            while (!fixo.eof()) {
+            while (!standard.eof()) {
                 // The entry and its counter step, committed as one.
                 hold(true);
-                replicate(fixo, month);
+                replicate(standard, month);
                 hold(false);
                 tr.commitRetaining();
                 ++produced;
-                fixo.next();
+                standard.next();
             }
         } catch (...) {
             hold(false);
-            if (lanc.editing())
-                lanc.cancel();
-            if (fixo.editing())
-                fixo.cancel();
+            if (entries.editing())
+                entries.cancel();
+            if (standard.editing())
+                standard.cancel();
             // The standard entry that failed goes back whole: its counter step too.
-            const int at = fixo.recNo();
+            const int at = standard.recNo();
             try {
                 tr.rollback();
-                lanc.reopen();
-                fixo.reopen();
-                fixo.moveTo(at);
+                entries.reopen();
+                standard.reopen();
+                standard.moveTo(at);
             } catch (const std::exception&) {
                 // The connection is gone: the error already on its way says so.
             }
-            lanc.enableControls();
+            entries.enableControls();
             throw;
         }
     }
-    lanc.enableControls();
+    entries.enableControls();
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes)
+void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month)
 {
     EntryValues entry;
-    entry.counterparty = fixo[FORNECEDOR].value();
-    entry.type = fixo[TIPO].value();
-    entry.date = dueDate(fixo[DATA].asDate(), mes.month(), mes.year());
+    entry.counterparty = standard[FORNECEDOR].value();
+    entry.type = standard[TIPO].value();
+    entry.date = dueDate(standard[DATA].asDate(), month.month(), month.year());
     // The amount goes to the column its type expects.
-    const QVariant valor = fixo[VALOR_PAGO].value();
-    if (fixo[TIPO].asString() == QLatin1String("R"))
-        entry.receiveAmount = valor;
+    const QVariant amount = standard[VALOR_PAGO].value();
+    if (standard[TIPO].asString() == QLatin1String("R"))
+        entry.receiveAmount = amount;
     else
-        entry.payAmount = valor;
+        entry.payAmount = amount;
 
     // The next instalment is counted on the standard entry; a failure here only loses the
     // instalment text.
-    QString parcela;
-    Field& parcelas = fixo[PARCELAS];
-    Field& atual = fixo[PARCELA_ATUAL];
-    if (!parcelas.value().isNull() && atual.asInteger() < parcelas.asInteger()) {
+    QString instalment;
+    Field& instalments = standard[PARCELAS];
+    Field& current = standard[PARCELA_ATUAL];
+    if (!instalments.value().isNull() && current.asInteger() < instalments.asInteger()) {
         try {
-            if (fixo.edit()) {
-                atual.setValue(atual.asInteger() + 1);
-                if (fixo.post())
-                    parcela = QStringLiteral(" Parc.: %1 de %2")
-                                  .arg(atual.asInteger())
-                                  .arg(parcelas.asInteger());
+            if (standard.edit()) {
+                current.setValue(current.asInteger() + 1);
+                if (standard.post())
+                    instalment = QStringLiteral(" Parc.: %1 de %2")
+                                     .arg(current.asInteger())
+                                     .arg(instalments.asInteger());
             }
         } catch (const std::exception&) {
             // DatabaseError and Abort alike: the entry goes on without the instalment text.
         }
-        if (fixo.editing())
-            fixo.cancel();
+        if (standard.editing())
+            standard.cancel();
     }
 
-    const QString historico = fixo[HISTORICO].asString() + QStringLiteral(" Ref ") +
-                              mes.monthText() + QLatin1Char('/') + mes.yearText() + parcela;
-    entry.history = historico.left(150);
+    const QString history = standard[HISTORICO].asString() +
+                            ReplicationMark::text(month.month(), month.year()) + instalment;
+    entry.history = history.left(ReplicationMark::kHistoryLength);
     entry.settled = QStringLiteral("N");
-    entry.account = fixo[BANCO].value().isNull() ? QVariant(1) : fixo[BANCO].value();
+    entry.account = standard[BANCO].value().isNull() ? QVariant(1) : standard[BANCO].value();
     if (!ledger_.book(entry))
         throw Abort();
 }

@@ -29,7 +29,7 @@ public:
     static QDate dueDate(const QDate& standardDate, int month, int year);
 
 private:
-    void replicate(RecordSet& fixo, const SelectedMonth& month);
+    void replicate(RecordSet& standard, const SelectedMonth& month);
 
     DataModule& dm_;
     Ledger& ledger_;

@@ -19,34 +19,94 @@ bool Bootstrap::exists(const QString& query)
     return exec_.recordCount() > 0;
 }
 
-bool Bootstrap::CriarTabela(const QString& tabela, const QString& comando)
+bool Bootstrap::CriarTabela(const QString& table, const QString& statement)
 {
     if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
                               " where RDB$RELATION_NAME='") +
-               tabela + QStringLiteral("' ")))
+               table + QStringLiteral("' ")))
         return false;
-    execute(comando);
+    execute(statement);
     return true;
 }
 
-bool Bootstrap::CriarCampo(const QString& tabela, const QString& campo, const QString& tipo)
+bool Bootstrap::CriarCampo(const QString& table, const QString& column, const QString& type)
 {
     if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
                               "where  RDB$FIELD_NAME ='") +
-               campo + QStringLiteral("' and ") + QStringLiteral("RDB$RELATION_NAME='") + tabela +
+               column + QStringLiteral("' and ") + QStringLiteral("RDB$RELATION_NAME='") + table +
                QStringLiteral("' ")))
         return false;
-    execute(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD ") + campo +
-            QStringLiteral(" ") + tipo);
+    execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column +
+            QStringLiteral(" ") + type);
     return true;
 }
 
-void Bootstrap::ensureIndex(const QString& index, const QString& table, const QString& column)
+void Bootstrap::ensureIndex(const QString& index, const QString& table, const QString& column,
+                            bool unique)
 {
     if (exists(QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$INDEX_NAME='") +
                index + QStringLiteral("'")))
         return;
-    execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, table, column));
+    execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), index, table, column));
+}
+
+void Bootstrap::ensureGenerator(const QString& generator)
+{
+    if (exists(QStringLiteral(
+                   "select RDB$GENERATOR_NAME from RDB$GENERATORS where RDB$GENERATOR_NAME='") +
+               generator + QStringLiteral("'")))
+        return;
+    execute(QStringLiteral("CREATE GENERATOR ") + generator);
+}
+
+void Bootstrap::statementImportTables()
+{
+    // Texts that come from the bank's files keep every character (UTF8); the database's own
+    // texts stay in its WIN1252.
+    CriarTabela(ExtratoImportacao::TABLE,
+                QStringLiteral("CREATE TABLE EXTRATO_IMPORTACAO (ID INTEGER NOT NULL PRIMARY KEY, "
+                               "CD_BANCO INTEGER, ARQUIVO VARCHAR(255) CHARACTER SET UTF8, "
+                               "SHA256 CHAR(64), FORMATO VARCHAR(10), CODIFICACAO VARCHAR(12), "
+                               "DT_INICIO DATE, DT_FIM DATE, SALDO_BANCO DOUBLE PRECISION, "
+                               "DT_SALDO DATE, IMPORTADO_EM TIMESTAMP)"));
+    ensureGenerator(QStringLiteral("GEN_EXTRATO_IMPORTACAO_ID"));
+    CriarTabela(
+        ExtratoLinha::TABLE,
+        QStringLiteral(
+            "CREATE TABLE EXTRATO_LINHA (ID INTEGER NOT NULL PRIMARY KEY, IMPORTACAO INTEGER, "
+            "CD_BANCO INTEGER, CHAVE CHAR(40), FITID VARCHAR(255) CHARACTER SET UTF8, DATA DATE, "
+            "VALOR_CENTAVOS BIGINT, TRNTYPE VARCHAR(12), TEXTO VARCHAR(400) CHARACTER SET UTF8, "
+            "SITUACAO CHAR(1), TITULO INTEGER, TITULO_EXTRA INTEGER, ANTES_EFETIVADO CHAR(1), "
+            "ANTES_INTEGRALIZADO DOUBLE PRECISION, ANTES_BANCO INTEGER, "
+            "ANTES_VALOR DOUBLE PRECISION, ANTES_HISTORICO VARCHAR(150), "
+            "ANTES_LIQUIDACAO DATE, DEPOIS_ASSINATURA CHAR(40))"));
+    ensureGenerator(QStringLiteral("GEN_EXTRATO_LINHA_ID"));
+    // A line is imported once per account; the entries it touched are found by their key.
+    ensureIndex(QStringLiteral("UX_EXTRATO_LINHA_CHAVE"), ExtratoLinha::TABLE,
+                QStringLiteral("CD_BANCO, CHAVE"), true);
+    ensureIndex(QStringLiteral("IX_EXTRATO_LINHA_TITULO"), ExtratoLinha::TABLE,
+                ExtratoLinha::TITULO);
+    ensureIndex(QStringLiteral("IX_EXTRATO_LINHA_EXTRA"), ExtratoLinha::TABLE,
+                ExtratoLinha::TITULO_EXTRA);
+    ensureIndex(QStringLiteral("IX_EXTRATO_LINHA_IMPORTACAO"), ExtratoLinha::TABLE,
+                ExtratoLinha::IMPORTACAO);
+    CriarTabela(ContaExtrato::TABLE,
+                QStringLiteral("CREATE TABLE CONTA_EXTRATO (BANKID VARCHAR(9) NOT NULL, "
+                               "BRANCHID VARCHAR(22) NOT NULL, ACCTID VARCHAR(22) NOT NULL, "
+                               "CD_BANCO INTEGER, PRIMARY KEY (BANKID, BRANCHID, ACCTID))"));
+    CriarTabela(RegraTexto::TABLE,
+                QStringLiteral("CREATE TABLE REGRA_TEXTO (TEXTO_NORMAL VARCHAR(150) CHARACTER SET "
+                               "UTF8 NOT NULL, FORNECEDOR INTEGER NOT NULL, TIPO CHAR(1), "
+                               "VEZES INTEGER)"));
+    ensureIndex(QStringLiteral("UX_REGRA_TEXTO"), RegraTexto::TABLE,
+                QStringLiteral("TEXTO_NORMAL, FORNECEDOR"), true);
+    CriarTabela(ExtratoPerfilCsv::TABLE,
+                QStringLiteral("CREATE TABLE EXTRATO_PERFIL_CSV (CD_BANCO INTEGER, CABECALHO "
+                               "VARCHAR(1000) CHARACTER SET UTF8, MAPEAMENTO VARCHAR(1000), "
+                               "USADO_EM TIMESTAMP)"));
+    ensureIndex(QStringLiteral("IX_EXTRATO_PERFIL_CSV_BANCO"), ExtratoPerfilCsv::TABLE,
+                ExtratoPerfilCsv::CD_BANCO);
 }
 
 void Bootstrap::ensureExpressionIndex(const QString& index, const QString& table,
@@ -56,6 +116,69 @@ void Bootstrap::ensureExpressionIndex(const QString& index, const QString& table
                index + QStringLiteral("'")))
         return;
     execute(QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(index, table, expression));
+}
+
+namespace {
+// What is open of an entry, in cents, as the reminders count it (the row's prefix: OLD. or NEW.).
+QString openCents(const char* row)
+{
+    return QStringLiteral(
+               "ROUND(IIF(%1VALOR_PAGO > 0, %1VALOR_PAGO, %1VALOR_RECEBIDO) * 100, 0) - "
+               "ROUND(COALESCE(%1VALOR_INTEGRALIZADO, 0) * 100, 0)")
+        .arg(QLatin1String(row));
+}
+
+// A row of ABERTOS_MES for the entry as it was (OLD., taken away) or is (NEW., added). The
+// statement is run through the metadata record set, which would take a ":name" for a parameter:
+// the trigger uses no variable.
+QString openTotalsRow(const char* row, const char* sign)
+{
+    return QStringLiteral(
+               "  IF (%2EFETIVADO IS DISTINCT FROM 'S' AND %2DATA IS NOT NULL AND %1 > 0) THEN\n"
+               "    INSERT INTO ABERTOS_MES (MES, RECEBER, QUANTIDADE, CENTAVOS) VALUES (\n"
+               "      EXTRACT(YEAR FROM %2DATA) * 100 + EXTRACT(MONTH FROM %2DATA),\n"
+               "      IIF(%2VALOR_PAGO > 0, 'N', 'S'), %3 1, %3 (%1));\n")
+        .arg(openCents(row), QLatin1String(row), QLatin1String(sign));
+}
+}  // namespace
+
+void Bootstrap::ensureOpenTotals()
+{
+    CriarTabela(AbertosMes::TABLE,
+                QStringLiteral("CREATE TABLE ABERTOS_MES (MES INTEGER NOT NULL, RECEBER CHAR(1) "
+                               "NOT NULL, QUANTIDADE INTEGER NOT NULL, CENTAVOS BIGINT NOT NULL)"));
+    if (exists(QStringLiteral("select RDB$TRIGGER_NAME from RDB$TRIGGERS where "
+                              "RDB$TRIGGER_NAME='TITULOS_ABERTOS_MES'")))
+        return;
+    Transaction& tr = db_.transaction();
+    // The table must be committed before rows go into it; the trigger and the first totals are
+    // committed together, so that no change of an entry is counted twice or missed.
+    if (tr.inTransaction())
+        tr.commitRetaining();
+    execute(QStringLiteral(
+                "CREATE TRIGGER TITULOS_ABERTOS_MES FOR TITULOS AFTER INSERT OR UPDATE OR DELETE "
+                "POSITION 10 AS\n"
+                "BEGIN\n"
+                "  IF (UPDATING AND OLD.DATA IS NOT DISTINCT FROM NEW.DATA AND\n"
+                "      OLD.EFETIVADO IS NOT DISTINCT FROM NEW.EFETIVADO AND\n"
+                "      OLD.VALOR_PAGO IS NOT DISTINCT FROM NEW.VALOR_PAGO AND\n"
+                "      OLD.VALOR_RECEBIDO IS NOT DISTINCT FROM NEW.VALOR_RECEBIDO AND\n"
+                "      OLD.VALOR_INTEGRALIZADO IS NOT DISTINCT FROM NEW.VALOR_INTEGRALIZADO) THEN\n"
+                "    EXIT;\n"
+                "  IF (NOT INSERTING) THEN BEGIN\n") +
+            openTotalsRow("OLD.", "-") +
+            QStringLiteral("  END\n"
+                           "  IF (NOT DELETING) THEN BEGIN\n") +
+            openTotalsRow("NEW.", "") + QStringLiteral("  END\nEND"));
+    execute(QStringLiteral("DELETE FROM ABERTOS_MES"));
+    execute(QStringLiteral(
+                "INSERT INTO ABERTOS_MES (MES, RECEBER, QUANTIDADE, CENTAVOS) SELECT "
+                "EXTRACT(YEAR FROM T.DATA) * 100 + EXTRACT(MONTH FROM T.DATA), "
+                "IIF(T.VALOR_PAGO > 0, 'N', 'S'), COUNT(*), SUM(%1) FROM TITULOS T WHERE "
+                "T.EFETIVADO IS DISTINCT FROM 'S' AND T.DATA IS NOT NULL AND %1 > 0 GROUP BY 1, 2")
+                .arg(openCents("T.")));
+    if (tr.inTransaction())
+        tr.commitRetaining();
 }
 
 void Bootstrap::run()
@@ -108,6 +231,13 @@ void Bootstrap::run()
     // (an empty flag counts as open, as in the entry rules).
     ensureExpressionIndex(QStringLiteral("IX_TITULOS_ABERTO"), Titulos::TABLE,
                           QStringLiteral("IIF(EFETIVADO = 'S', NULL, DATA)"));
+    // Reminders put off or silenced: kept in the database so that they travel with a backup.
+    CriarTabela(Lembrete::TABLE,
+                QStringLiteral("CREATE TABLE LEMBRETE (TITULO INTEGER NOT NULL PRIMARY KEY, "
+                               "ADIADO_ATE DATE, SILENCIADO CHAR(1), VENC_VISTO DATE, "
+                               "VALOR_VISTO DOUBLE PRECISION, ALTERADO_EM TIMESTAMP)"));
+    ensureOpenTotals();
+    statementImportTables();
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

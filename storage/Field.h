@@ -102,7 +102,8 @@ public:
 
     // Sets the value in the current row, which must be in edit or insert state (a calculated
     // field may be set only by the calculation handler). The validation handler runs first and
-    // may throw Abort to refuse the value; the change handler runs after.
+    // may throw Abort to refuse the value; the change handler runs after. An amount beyond the
+    // largest one kept exactly is refused with a Refusal carrying the notice for the user.
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
 

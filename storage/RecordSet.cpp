@@ -6,7 +6,9 @@
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "storage/DirectSelect.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
+#include "base/Refusal.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -766,11 +768,9 @@ void RecordSet::setFieldValue(Field& f, const QVariant& value)
         throw DatabaseError(
             QStringLiteral("%1 não está em modo de edição ou inclusão.").arg(name_));
     const QVariant v = f.normalise(value);
-    if (f.currency() && !v.isNull() && !Format::amountAllowed(v.toDouble())) {
-        // Sums of amounts beyond this would no longer be exact, or would overflow.
-        Prompter::instance().notice(Format::amountTooLargeMessage());
-        throw Abort();
-    }
+    // Sums of amounts beyond this would no longer be exact, or would overflow.
+    if (f.currency() && !v.isNull() && !Format::amountAllowed(v.toDouble()))
+        throw Refusal(Format::amountTooLargeMessage());
     if (v.typeId() == QMetaType::QString) {
         const QString refused = StoredText::refusal(f, v.toString());
         if (!refused.isEmpty())

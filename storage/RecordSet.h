@@ -139,7 +139,8 @@ public:
     // Drops every event handler of the record set and its fields (their owners are going away).
     void clearEventHandlers();
 
-    // Called while postStarting is heard: a bound control's text was refused.
+    // Called while postStarting is heard: a text handed in by what edits the record set was
+    // refused.
     void refuseHandIn() { handInRefused_ = true; }
 
 signals:
@@ -152,10 +153,11 @@ signals:
     void rowChanged(int row);
     void currentRowChanged(int row);
     void stateChanged();
-    // A post is starting: bound controls hand in the text they still hold; a control whose text
-    // the field refuses calls refuseHandIn(), and the post stops there.
+    // A post is starting: the models over the record set have their editors hand in the text
+    // they still hold; a text the field refuses makes them call refuseHandIn(), and the post
+    // stops there.
     void postStarting();
-    // A cancel is starting: bound controls drop the text they still hold.
+    // A cancel is starting: the models' editors drop the text they still hold.
     void cancelStarting();
     // The display was switched off (false) or on again (true); switching on is followed by one
     // reset.

@@ -1,10 +1,7 @@
 #include "storage/RecordSetModel.h"
 
 #include "grid/CurrentRowLink.h"
-#include "base/DatabaseError.h"
-#include "base/Guarded.h"
 #include "grid/ItemRoles.h"
-#include "base/Prompter.h"
 #include "storage/Field.h"
 #include "storage/RecordSet.h"
 
@@ -16,7 +13,7 @@ RecordSetModel::RecordSetModel(RecordSet& recordSet, QObject* parent)
 }
 
 RecordSetModel::RecordSetModel(RecordSet& recordSet, const QStringList& fieldNames, QObject* parent)
-    : QAbstractTableModel(parent), rs_(&recordSet), names_(fieldNames)
+    : EditableTableModel(parent), rs_(&recordSet), names_(fieldNames)
 {
     chooseColumns();
     rows_ = rs_->recordCount();
@@ -64,7 +61,15 @@ void RecordSetModel::connectRecordSet()
         const int row = rs_ ? rs_->recNo() : -1;
         if (!frozen_ && row >= 0 && row < rows_)
             emit headerDataChanged(Qt::Vertical, row, row);
+        emit stateChanged();
     });
+    // Before the record set writes a row, whatever edits it hands in what it still holds; a text
+    // the record set refuses stops the post there.
+    connect(rs, &RecordSet::postStarting, this, [this] {
+        if (!collectHandIns() && rs_)
+            rs_->refuseHandIn();
+    });
+    connect(rs, &RecordSet::cancelStarting, this, &EditableTableModel::dropRequested);
     connect(rs, &RecordSet::currentRowChanged, this, [this](int row) {
         showCurrentRow(row);
         emit currentRowChanged(row);
@@ -234,42 +239,80 @@ Qt::ItemFlags RecordSetModel::flags(const QModelIndex& index) const
     return editable ? flags | Qt::ItemIsEditable : flags;
 }
 
+RecordSet* RecordSetModel::recordSet() const
+{
+    return rs_;
+}
+
+bool RecordSetModel::active() const
+{
+    return rs_ && rs_->active();
+}
+
+int RecordSetModel::currentRow() const
+{
+    return rs_ ? rs_->recNo() : -1;
+}
+
+bool RecordSetModel::editing() const
+{
+    return rs_ && rs_->editing();
+}
+
+bool RecordSetModel::startEdit(int row)
+{
+    if (readOnly_ || !rs_ || !rs_->active())
+        return false;
+    if (rs_->editing() && (row < 0 || rs_->recNo() == row))
+        return true;
+    return (row < 0 || rs_->recNo() == row || rs_->moveTo(row)) && rs_->edit();
+}
+
+bool RecordSetModel::beginEdit(int row)
+{
+    try {
+        return answered(startEdit(row));
+    } catch (...) {
+        return refused();
+    }
+}
+
 bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if ((role != Qt::EditRole && role != ItemRole::Key) || !index.isValid() ||
-        !(flags(index) & Qt::ItemIsEditable))
-        return false;
-    Field* f = fieldAt(index.column());
-    if (!f || index.row() >= rs_->recordCount())
-        return false;
-    if (role == ItemRole::Key && f->kind() != Field::Kind::Lookup)
-        return false;
-    // A key chooses the lookup row itself, so two rows showing the same name stay apart.
-    const QVariant written =
-        role == ItemRole::Key ? QVariant::fromValue(LookupChoice{value}) : value;
-    bool done = false;
-    guarded([&] {
-        if ((rs_->recNo() == index.row() || rs_->moveTo(index.row())) && rs_->edit()) {
-            f->setValue(written);
-            done = true;
-        }
-    });
-    return done;
+    try {
+        if ((role != Qt::EditRole && role != ItemRole::Key) || !index.isValid() ||
+            !(flags(index) & Qt::ItemIsEditable))
+            return answered(false);
+        Field* f = fieldAt(index.column());
+        if (!f || index.row() >= rs_->recordCount() ||
+            (role == ItemRole::Key && f->kind() != Field::Kind::Lookup) || !startEdit(index.row()))
+            return answered(false);
+        // A key chooses the lookup row itself, so two rows showing the same name stay apart.
+        f->setValue(role == ItemRole::Key ? QVariant::fromValue(LookupChoice{value}) : value);
+        return answered(true);
+    } catch (...) {
+        return refused();
+    }
 }
 
 bool RecordSetModel::submit()
 {
-    if (!rs_ || !rs_->editing())
-        return true;
-    bool done = false;
-    guarded([&] { done = rs_->post(); });
-    return done;
+    try {
+        return answered(!rs_ || !rs_->editing() || rs_->post());
+    } catch (...) {
+        return refused();
+    }
 }
 
 void RecordSetModel::revert()
 {
-    if (rs_)
-        guarded([this] { rs_->cancel(); });
+    try {
+        if (rs_)
+            rs_->cancel();
+        answered(true);
+    } catch (...) {
+        refused();
+    }
 }
 
 bool RecordSetModel::editableNow() const
@@ -279,30 +322,32 @@ bool RecordSetModel::editableNow() const
 
 bool RecordSetModel::insertRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || count != 1 || row < 0 || row > rows_ || !editableNow())
-        return false;
-    bool done = false;
-    guarded([&] {
+    try {
+        if (parent.isValid() || count != 1 || row < 0 || row > rows_ || !editableNow())
+            return answered(false);
         if (row == rs_->recordCount()) {
             rs_->append();
         } else {
             if (rs_->recNo() != row && !rs_->moveTo(row))
-                return;
+                return answered(false);
             rs_->insert();
         }
-        done = rs_->state() == RecordSet::State::Insert;
-    });
-    return done;
+        return answered(rs_->state() == RecordSet::State::Insert);
+    } catch (...) {
+        return refused();
+    }
 }
 
 bool RecordSetModel::removeRows(int row, int count, const QModelIndex& parent)
 {
-    if (parent.isValid() || count != 1 || row < 0 || row >= rows_ ||
-        !headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool())
-        return false;
-    bool done = false;
-    guarded([&] { done = (rs_->recNo() == row || rs_->moveTo(row)) && rs_->remove(); });
-    return done;
+    try {
+        if (parent.isValid() || count != 1 || row < 0 || row >= rows_ ||
+            !headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool())
+            return answered(false);
+        return answered((rs_->recNo() == row || rs_->moveTo(row)) && rs_->remove());
+    } catch (...) {
+        return refused();
+    }
 }
 
 RecordSetModel* RecordSetModel::makeLookupList(RecordSet& recordSet, const QString& keyField,
@@ -328,13 +373,24 @@ RecordSetModel* RecordSetModel::lookupModel(int column) const
 
 bool RecordSetModel::setCurrentRow(int row)
 {
-    if (!rs_ || row < 0 || row >= rs_->recordCount())
-        return false;
-    if (rs_->recNo() == row)
-        return true;
-    bool done = false;
-    guarded([&] { done = rs_->moveTo(row); });
-    return done;
+    try {
+        if (!rs_ || row < 0 || row >= rs_->recordCount())
+            return answered(false);
+        return answered(rs_->recNo() == row || rs_->moveTo(row));
+    } catch (...) {
+        return refused();
+    }
+}
+
+bool RecordSetModel::reopen()
+{
+    try {
+        if (rs_)
+            rs_->reopen();
+        return answered(true);
+    } catch (...) {
+        return refused();
+    }
 }
 
 QItemSelectionModel* RecordSetModel::currentRowSelection()

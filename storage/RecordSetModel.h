@@ -1,5 +1,6 @@
 #pragma once
-#include <QAbstractTableModel>
+#include "grid/EditableTableModel.h"
+
 #include <QPointer>
 #include <QHash>
 #include <QStringList>
@@ -23,14 +24,19 @@ class RecordSet;
 // takes a choice as a key; the vertical header tells each row's state; rows are inserted, removed
 // and reverted through the record set. Its current row is a selection model's current index,
 // which a CurrentRowLink keeps in step with a view through any proxies.
-class RecordSetModel : public QAbstractTableModel {
+class RecordSetModel : public EditableTableModel {
     Q_OBJECT
 public:
     explicit RecordSetModel(RecordSet& recordSet, QObject* parent = nullptr);
     RecordSetModel(RecordSet& recordSet, const QStringList& fieldNames, QObject* parent = nullptr);
     ~RecordSetModel() override;
 
-    RecordSet* recordSet() const { return rs_; }
+    RecordSet* recordSet() const;
+    // The record set is open.
+    bool active() const;
+    // The record set's current row (-1 when it has none) and whether a row is being changed.
+    int currentRow() const;
+    bool editing() const;
 
     // An explicit column list by field name; empty means the visible fields in their order.
     void setFieldNames(const QStringList& names);
@@ -63,6 +69,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Makes `row` current (posting a pending change first) and puts it into edit state; -1 puts
+    // the current row into edit (an empty record set begins a new row). False when the model is
+    // read only, or the move or the edit was refused.
+    bool beginEdit(int row) override;
     // Moves the record set to the row, puts it into edit state and sets the field. False when
     // the model is read only, the move (posting another row) or the edit was refused, or the
     // value was refused.
@@ -80,6 +90,8 @@ public:
     // Makes `row` the record set's current row (posting a pending change first); false when
     // that was refused.
     bool setCurrentRow(int row);
+    // Reads the rows again, keeping the current row where its key is found again.
+    bool reopen();
     // The record set's current row as a selection model's current index: setting it moves the
     // record set (it goes back when the move is refused), and it follows the record set.
     QItemSelectionModel* currentRowSelection();
@@ -90,6 +102,8 @@ public:
 signals:
     // The record set's current row moved (-1 when it has none).
     void currentRowChanged(int row);
+    // The record set went into edit or insert state, back to browsing, or was closed.
+    void stateChanged();
 
 private:
     void connectRecordSet();
@@ -99,6 +113,8 @@ private:
     void followSelection(const QModelIndex& current);
     void showCurrentRow(int row);
     bool editableNow() const;
+    // beginEdit without its own account of a refusal, for the verbs that begin an edit.
+    bool startEdit(int row);
 
     QPointer<RecordSet> rs_;
     QStringList names_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when an include runs against the layers:
-#   base -> grid -> storage -> ledger -> {standard, accounts, reports, maintenance} -> shell
+#   base -> grid -> storage -> ledger -> {standard, accounts, reports, maintenance, reminders} -> shell
 # A folder includes only from its own folder and from the layers below it: a peer of its own rank
 # (reports from accounts, say) is as much out of reach as a layer above. It fails too when
 # window-free code includes a widget header (anything under a ui/ folder).
@@ -9,11 +9,11 @@ cd "$(dirname "$0")/.."
 rank() {
   case "$1" in
   base) echo 0 ;; grid) echo 1 ;; storage) echo 2 ;; ledger) echo 3 ;;
-  standard | accounts | reports | maintenance) echo 4 ;;
+  standard | accounts | reports | maintenance | reminders) echo 4 ;;
   shell) echo 5 ;; *) echo -1 ;;
   esac
 }
-folders=(base grid storage ledger standard accounts reports maintenance shell)
+folders=(base grid storage ledger standard accounts reports maintenance reminders shell)
 bad=0
 while IFS=: read -r file _ inc; do
   inc=${inc#*\"}; inc=${inc%%\"*}

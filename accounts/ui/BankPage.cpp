@@ -2,15 +2,17 @@
 
 #include "storage/Columns.h"
 #include "accounts/Accounts.h"
-#include "accounts/ui/FeeDialog.h"
-#include "accounts/ui/TransferDialog.h"
+#include "accounts/ui/TfrmTarifa.h"
+#include "accounts/ui/Tfrmtransferenci.h"
 #include "base/Guarded.h"
 #include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
 #include "base/ui/LinkLabel.h"
+#include "storage/ui/PageHeading.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
+#include <QMenu>
 #include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,27 +53,13 @@ BankPage::BankPage(DataModule& dm, Accounts& accounts, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    DBNavigator4 = new RecordNavigator(page);
-    DBNavigator4->setObjectName(QStringLiteral("DBNavigator4"));
-    DBNavigator4->setRecordSet(&dm_.ibBanco);
-    DBNavigator4->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
-                                     RecordNavigator::Edit, RecordNavigator::Post,
-                                     RecordNavigator::Cancel});
-    DBNavigator4->setFlat(true);
+    heading_ = new PageHeading(QStringLiteral("Controle bancário"), QStringLiteral("DBNavigator4"),
+                               QStringLiteral("cxLabel10"), page);
+    DBNavigator4 = heading_->navigator();
     // The delete question names the row.
     DBNavigator4->setRowNameFields({Banco::BANCO});
-    layout->addWidget(DBNavigator4);
-
-    title = boldLabel(QStringLiteral("Controle bancário"), 4, page);
-    title->setContentsMargins(6, 4, 6, 0);
-    layout->addWidget(title);
-
-    cxLabel10 = new LinkLabel(QStringLiteral("Imprimir"), page);
-    cxLabel10->setObjectName(QStringLiteral("cxLabel10"));
-    cxLabel10->setToolTip(
-        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
-    addLinkRow(layout, cxLabel10);
-    connect(cxLabel10, &LinkLabel::clicked, this, &BankPage::printRequested);
+    layout->addWidget(heading_);
+    connect(heading_, &PageHeading::printRequested, this, &BankPage::printRequested);
 
     cxGrid3 = new DataGrid(page);
     cxGrid3->setObjectName(QStringLiteral("cxGrid3"));
@@ -130,7 +118,7 @@ void BankPage::fitAccountsHeight()
 void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
-    GridBinding::bind(g, &dm_.ibBanco);
+    DBNavigator4->setModel(GridBinding::bind(g, &dm_.ibBanco));
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator4, &RecordNavigator::buttonPressed, cxGrid3,
             [this](RecordNavigator::Button b) {
@@ -200,4 +188,23 @@ void BankPage::cxLabel9Click()
 void BankPage::cxLabel11Click()
 {
     guarded([this] { TfrmTarifa::run(accounts_, this); });
+}
+
+void BankPage::translateNavigator()
+{
+    TraduzirNavegador(DBNavigator4);
+}
+
+BankPage::Report BankPage::chooseReport()
+{
+    QMenu choice(this);
+    choice.setObjectName(QStringLiteral("bankReports"));
+    QAction* statement = choice.addAction(QStringLiteral("Extrato da conta selecionada"));
+    QAction* accounts = choice.addAction(QStringLiteral("Lista de contas"));
+    QAction* chosen = choice.exec(heading_->underPrintLink());
+    if (chosen == statement)
+        return Report::Statement;
+    if (chosen == accounts)
+        return Report::Accounts;
+    return Report::None;
 }

@@ -5,6 +5,7 @@ class Accounts;
 class DataGrid;
 class DataModule;
 class LinkLabel;
+class PageHeading;
 class QLabel;
 class RecordNavigator;
 
@@ -21,16 +22,16 @@ public:
     void cxLabel11Click();
     // Fits the statement's columns to its rows; runs whenever the statement is read again.
     void fitStatement();
+    // The navigator's captions and look (`TraduzirNavegador`).
+    void translateNavigator();
 
-    RecordNavigator* DBNavigator4;
-    QLabel* title;
-    LinkLabel* cxLabel10;
-    DataGrid* cxGrid3;
-    QWidget* pnlAviso;
-    QLabel* lblAviso;
-    LinkLabel* cxLabel9;
-    LinkLabel* cxLabel11;
-    DataGrid* cxGrid1;
+    // The page's two reports: the statement of the selected account and the list of accounts.
+    enum class Report { None, Statement, Accounts };
+    // Offers the two reports under the "Imprimir" link; None when the user chose neither.
+    Report chooseReport();
+    // The grids the two reports print.
+    DataGrid* statementGrid() const { return cxGrid1; }
+    DataGrid* accountsGrid() const { return cxGrid3; }
 
 signals:
     void printRequested();
@@ -39,6 +40,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    PageHeading* heading_;
+    RecordNavigator* DBNavigator4;
+    DataGrid* cxGrid3;
+    QWidget* pnlAviso;
+    QLabel* lblAviso;
+    LinkLabel* cxLabel9;
+    LinkLabel* cxLabel11;
+    DataGrid* cxGrid1;
+
     void buildAccountsGrid();
     void fitAccountsHeight();
     void buildStatementGrid();

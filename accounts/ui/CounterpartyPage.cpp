@@ -3,12 +3,10 @@
 #include "storage/Columns.h"
 #include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
-#include "base/ui/LinkLabel.h"
+#include "storage/ui/PageHeading.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(parent), dm_(dm)
@@ -19,40 +17,19 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
     layout->setContentsMargins(0, 0, 0, 0);
     RecordSet& fornecedor = dm_.ibFornecedor;
 
-    DBNavigator2 = new RecordNavigator(page);
-    DBNavigator2->setObjectName(QStringLiteral("DBNavigator2"));
-    DBNavigator2->setRecordSet(&fornecedor);
-    DBNavigator2->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
-                                     RecordNavigator::Edit, RecordNavigator::Post,
-                                     RecordNavigator::Cancel});
-    DBNavigator2->setFlat(true);
+    auto* heading =
+        new PageHeading(QStringLiteral("Fornecedor e Cliente Juntos em um cadastro"),
+                        QStringLiteral("DBNavigator2"), QStringLiteral("cxLabel7"), page);
+    DBNavigator2 = heading->navigator();
     // The delete question names the row.
     DBNavigator2->setRowNameFields({Fornecedor::NOME});
-    layout->addWidget(DBNavigator2);
-
-    title = new QLabel(QStringLiteral("Fornecedor e Cliente Juntos em um cadastro"), page);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 4);
-    title->setFont(tf);
-    title->setContentsMargins(6, 4, 6, 0);
-    layout->addWidget(title);
-
-    cxLabel7 = new LinkLabel(QStringLiteral("Imprimir"), page);
-    cxLabel7->setObjectName(QStringLiteral("cxLabel7"));
-    cxLabel7->setToolTip(
-        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
-    auto* linkRow = new QHBoxLayout;
-    linkRow->setContentsMargins(6, 1, 6, 4);
-    linkRow->addWidget(cxLabel7);
-    linkRow->addStretch(1);
-    layout->addLayout(linkRow);
-    connect(cxLabel7, &LinkLabel::clicked, this, &CounterpartyPage::printRequested);
+    layout->addWidget(heading);
+    connect(heading, &PageHeading::printRequested, this, &CounterpartyPage::printRequested);
 
     cxGrid2 = new DataGrid(page);
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     DataGrid& g = *cxGrid2;
-    GridBinding::bind(g, &fornecedor);
+    DBNavigator2->setModel(GridBinding::bind(g, &fornecedor));
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator2, &RecordNavigator::buttonPressed, cxGrid2,
             [this](RecordNavigator::Button b) {
@@ -74,4 +51,9 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
         if (dm_.ibFornecedor.active())
             cxGrid2->bestFit();
     });
+}
+
+void CounterpartyPage::translateNavigator()
+{
+    TraduzirNavegador(DBNavigator2);
 }

@@ -3,8 +3,6 @@
 
 class DataGrid;
 class DataModule;
-class LinkLabel;
-class QLabel;
 class RecordNavigator;
 
 // The "Fornecedor/Cliente" page: suppliers and customers in one editable list, in name order.
@@ -13,14 +11,17 @@ class CounterpartyPage : public QWidget {
 public:
     explicit CounterpartyPage(DataModule& dm, QWidget* parent = nullptr);
 
-    RecordNavigator* DBNavigator2;
-    QLabel* title;
-    LinkLabel* cxLabel7;
-    DataGrid* cxGrid2;
+    // The navigator's captions and look (`TraduzirNavegador`).
+    void translateNavigator();
+    // The grid the counterparties' report prints.
+    DataGrid* grid() const { return cxGrid2; }
 
 signals:
     void printRequested();
 
 private:
+    RecordNavigator* DBNavigator2;
+    DataGrid* cxGrid2;
+
     DataModule& dm_;
 };

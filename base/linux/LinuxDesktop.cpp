@@ -1,6 +1,7 @@
 #include "base/linux/LinuxDesktop.h"
 
 #include "base/linux/AutostartEntry.h"
+#include "base/linux/DbusNotifications.h"
 #include "base/linux/PrivateFolder.h"
 #include "base/linux/SystemPath.h"
 #include "base/linux/TerminationWatch.h"
@@ -229,6 +230,13 @@ bool LinuxDesktop::openUrl(const QUrl& url)
 bool LinuxDesktop::hasNotificationArea() const
 {
     return notificationAreaProbe_ && notificationAreaProbe_();
+}
+
+Notifications& LinuxDesktop::notifications()
+{
+    if (!notifications_)
+        notifications_ = std::make_unique<DbusNotifications>(QDBusConnection::sessionBus());
+    return *notifications_;
 }
 
 bool LinuxDesktop::writeAutostart()

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Desktop.h"
 
+class DbusNotifications;
 class TerminationWatch;
 
 // The desktop on Linux: XDG folders, a local socket as the single-instance marker, termination
@@ -34,6 +35,8 @@ public:
     bool openUrl(const QUrl& url) override;
 
     bool hasNotificationArea() const override;
+    // org.freedesktop.Notifications on the session bus, reached on first use.
+    Notifications& notifications() override;
 
     bool writeAutostart() override;
     bool removeAutostart() override;
@@ -47,4 +50,5 @@ private:
     std::function<bool()> notificationAreaProbe_;
     std::function<void()> terminationHandler_;
     std::unique_ptr<TerminationWatch> terminationWatch_;
+    std::unique_ptr<DbusNotifications> notifications_;
 };

@@ -1,9 +1,11 @@
 #include "grid/ui/DataGrid.h"
 
-#include "grid/CurrentRowLink.h"
 #include "base/Format.h"
-#include "grid/ItemRoles.h"
+#include "base/Guarded.h"
 #include "base/Prompter.h"
+#include "grid/CurrentRowLink.h"
+#include "grid/EditableTableModel.h"
+#include "grid/ItemRoles.h"
 #include "grid/ui/GridDelegate.h"
 #include "grid/ui/GridFooter.h"
 #include "grid/ui/GridHeader.h"
@@ -35,9 +37,6 @@
 #include <array>
 #include <climits>
 
-const char* const DataGrid::kColumnMimeType = "application/x-tesourim-grid-column";
-const char* const DataGrid::kGroupMimeType = "application/x-tesourim-grid-group";
-
 namespace {
 
 // Rows measured by a best fit: all of a short list, an even spread of a long one.
@@ -49,116 +48,22 @@ constexpr int kFitGroups = 200;
 
 using namespace datagrid;
 
-using namespace datagrid;
-
-// ---------------------------------------------------------------------------------------------
-// Columns
-
-QString DataGrid::Column::caption() const
-{
-    if (caption_)
-        return *caption_;
-    return grid_->captionOf(modelColumn_);
-}
-
-DataGrid::Column& DataGrid::Column::setCaption(const QString& caption)
-{
-    caption_ = caption;
-    grid_->applyColumnLook(*this);
-    return *this;
-}
-
-DataGrid::Column& DataGrid::Column::setWidth(int pixels)
-{
-    width_ = pixels;
-    widthPending_ = true;
-    grid_->applyColumnLook(*this);
-    return *this;
-}
-
-DataGrid::Column& DataGrid::Column::setCheckBox(const QVariant& checked, const QVariant& unchecked)
-{
-    editor_ = Editor::CheckBox;
-    checked_ = checked;
-    unchecked_ = unchecked;
-    grid_->view_->viewport()->update();
-    return *this;
-}
-
-DataGrid::Column& DataGrid::Column::setImageCombo(const QList<ImageItem>& items,
-                                                  bool showDescription)
-{
-    editor_ = Editor::ImageCombo;
-    images_ = items;
-    showDescription_ = showDescription;
-    grid_->view_->viewport()->update();
-    return *this;
-}
-
-DataGrid::Column& DataGrid::Column::setColorHook(CellColorHook hook)
-{
-    hook_ = std::move(hook);
-    grid_->view_->viewport()->update();
-    return *this;
-}
-
-DataGrid::Column& DataGrid::Column::setColors(const QColor& background, const QColor& text)
-{
-    background_ = background;
-    text_ = text;
-    grid_->view_->viewport()->update();
-    return *this;
-}
-
-DataGrid::Column& DataGrid::Column::setHidden(bool hidden)
-{
-    hidden_ = hidden;
-    grid_->applyColumnLook(*this);
-    return *this;
-}
-
-bool DataGrid::Column::isHidden() const
-{
-    return modelColumn_ >= 0 ? grid_->view_->isColumnHidden(modelColumn_) : hidden_;
-}
-
-const DataGrid::ImageItem* DataGrid::Column::imageFor(const QVariant& value) const
-{
-    const QString v = trimmedText(value);
-    for (const auto& item : images_)
-        if (trimmedText(item.value) == v)
-            return &item;
-    return nullptr;
-}
-
-void DataGrid::Column::cellColors(int sourceRow, QColor& background, QColor& text) const
-{
-    background = background_;
-    text = text_;
-    if (hook_ && modelColumn_ >= 0)
-        hook_(sourceRow, modelColumn_, background, text);
-}
-
-bool DataGrid::Column::isChecked(const QVariant& value) const
-{
-    return trimmedText(value) == trimmedText(checked_);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The grid
 
 DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
 {
+    GridContext& context = *this;
     grouping_ = new GroupingModel(this);
-    view_ = new GridView(this);
-    header_ = new GridHeader(this);
+    view_ = new GridView(this, context);
+    header_ = new GridHeader(this, context);
     view_->setHeader(header_);
-    delegate_ = new GridDelegate(this);
+    delegate_ = new GridDelegate(this, context);
     view_->setItemDelegate(delegate_);
     view_->setModel(grouping_);
-    groupArea_ = new GroupByArea(this);
-    indicator_ = new RowIndicator(this);
-    footer_ = new GridFooter(this);
+    groupArea_ = new GroupByArea(this, context);
+    indicator_ = new RowIndicator(this, context);
+    footer_ = new GridFooter(this, context);
     settings_.gridColor = QColor(0xD4, 0xD4, 0xD4);
 
     auto* layout = new QGridLayout(this);
@@ -235,12 +140,16 @@ void DataGrid::setSourceModel(QAbstractItemModel* model, QItemSelectionModel* cu
 {
     delete link_;
     link_ = nullptr;
+    editorClosed();
     currentRow_ = currentRow;
+    editable_ = qobject_cast<EditableTableModel*>(model);
     bindSource(model);
     if (currentRow && model) {
         link_ = new CurrentRowLink(currentRow, view_->selectionModel(), this);
         link_->setDeferredReturn(true);
         link_->setShowRow([this](const QModelIndex& idx) { showRow(idx); });
+        // A row the user picks is a move the source may refuse (a pending row it cannot write).
+        link_->setMoveGuard([this](const std::function<bool()>& move) { return runEdit(move); });
         connect(model, &QAbstractItemModel::headerDataChanged, indicator_,
                 [this](Qt::Orientation o) {
                     if (o == Qt::Vertical)
@@ -500,7 +409,7 @@ bool DataGrid::insertRow()
         !source_->headerData(0, Qt::Horizontal, ItemRole::CanInsert).toBool())
         return false;
     const int row = sourceCurrentRow();
-    return source_->insertRows(row >= 0 ? row : source_->rowCount(), 1);
+    return runEdit([&] { return source_->insertRows(row >= 0 ? row : source_->rowCount(), 1); });
 }
 
 bool DataGrid::deleteRow()
@@ -509,9 +418,9 @@ bool DataGrid::deleteRow()
     if (settings_.readOnly || !source_ || row < 0 ||
         !source_->headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool())
         return false;
-    if (!Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
+    if (!Prompter::instance().message(QStringLiteral("Apagar registro?"), MessageKind::Question))
         return false;
-    return source_->removeRows(row, 1);
+    return runEdit([&] { return source_->removeRows(row, 1); });
 }
 
 bool DataGrid::handleKey(QKeyEvent* e)
@@ -548,17 +457,56 @@ bool DataGrid::handleKey(QKeyEvent* e)
         }
     }
     if (e->key() == Qt::Key_Escape && currentRowState() != RowState::Browse) {
-        source_->revert();
+        runEdit([this] {
+            source_->revert();
+            return !(editable_ && editable_->failure());
+        });
         return true;
     }
     return false;
 }
 
+bool DataGrid::runEdit(const std::function<bool()>& edit)
+{
+    return guardedCall(edit,
+                       [this] { return editable_ ? editable_->failure() : std::exception_ptr(); });
+}
+
+// An editor that opens begins its row's edit at once, so that the navigator and the panel's
+// controls are in step before the first character lands; from then on, until it closes, it
+// hands its text in when the source is about to write the row and drops it when the row is
+// cancelled, wherever the focus is.
 void DataGrid::editorOpened(const QModelIndex& viewIndex)
 {
     const int row = grouping_->sourceRow(viewIndex);
-    if (row >= 0)
-        emit editingStarted(row);
+    if (row < 0 || !editable_)
+        return;
+    connect(editable_, &EditableTableModel::handInRequested, this, &DataGrid::handInEditor,
+            Qt::UniqueConnection);
+    connect(editable_, &EditableTableModel::dropRequested, this, &DataGrid::dropEditor,
+            Qt::UniqueConnection);
+    if (currentRowState() == RowState::Browse)
+        runEdit([&] { return editable_->beginEdit(row); });
+}
+
+void DataGrid::editorClosed()
+{
+    if (!editable_)
+        return;
+    disconnect(editable_, &EditableTableModel::handInRequested, this, &DataGrid::handInEditor);
+    disconnect(editable_, &EditableTableModel::dropRequested, this, &DataGrid::dropEditor);
+}
+
+void DataGrid::handInEditor()
+{
+    // A text the source refused stays in its editor, and the row is not written.
+    if (!view_->finishEditing(true) && editable_)
+        editable_->refuseHandIn();
+}
+
+void DataGrid::dropEditor()
+{
+    view_->finishEditing(false);
 }
 
 void DataGrid::focusFirstEditableCell()
@@ -577,11 +525,6 @@ void DataGrid::focusFirstEditableCell()
     view_->setFocus(Qt::OtherFocusReason);
 }
 
-bool DataGrid::finishEditing(bool keep)
-{
-    return view_->finishEditing(keep);
-}
-
 // --- grouping and sums -------------------------------------------------------------------------
 
 void DataGrid::setGroupColumn(const QString& field)
@@ -593,6 +536,11 @@ void DataGrid::setGroupColumn(const QString& field)
     grouping_->setGroupColumn(field.isEmpty() || m.isEmpty() ? -1 : m.front());
     groupArea_->update();
     emit groupingChanged(field);
+}
+
+int DataGrid::groupColumn() const
+{
+    return grouping_->groupColumn();
 }
 
 void DataGrid::groupByModelColumn(int modelColumn)

@@ -1,10 +1,11 @@
 #pragma once
 #include "grid/GroupingModel.h"
 #include "grid/ItemRoles.h"
+#include "grid/ui/GridColumn.h"
+#include "grid/ui/GridContext.h"
 #include "grid/ui/GridSettings.h"
 
 #include <QColor>
-#include <QIcon>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -13,10 +14,10 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CurrentRowLink;
+class EditableTableModel;
 class QAbstractItemModel;
 class QHeaderView;
 class QItemSelectionModel;
@@ -48,81 +49,23 @@ class GridFooter;
 //
 // The grid follows the source's current row and moves it when the user picks a row; while the
 // source stands still (a record set with its display off) so does the grid, catching up at the
-// one reset that follows.
+// one reset that follows. Over a source whose rows are edited whole (an EditableTableModel) an
+// editor that opens begins its row's edit, the editor hands its text in when the source asks
+// before writing the row, and whatever the source refuses is told to the user here, at the
+// window's edge.
 //
 // Everything shown can be read back without the widgets: the visible columns in screen order
 // (visibleColumns) with their captions (captionOf) and fields, the grouping, group rows and sums
 // (groupingModel: RowKindRole, SumRole, groupSum, totalSum, formatSum), the footer texts
-// (footerText) and the look (settings) and cell colours (Column::cellColors).
-class DataGrid : public QWidget {
+// (footerText) and the cell colours (Column::cellColors). The grid's parts see it through a small
+// interface of their own (datagrid::GridContext).
+class DataGrid : public QWidget, private datagrid::GridContext {
     Q_OBJECT
 public:
-    // Called for every data cell of a column before it is drawn; may change the cell's background
-    // and text colours. The row is the source model's row, the column the model column.
-    using CellColorHook =
-        std::function<void(int sourceRow, int column, QColor& background, QColor& text)>;
+    using Column = GridColumn;
+    using CellColorHook = GridColumn::CellColorHook;
+    using ImageItem = GridColumn::ImageItem;
     using Placement = GroupingModel::Placement;
-
-    // One picture of an image combo column: the value stored, the picture and its description.
-    struct ImageItem {
-        QString description;
-        QVariant value;
-        QIcon icon;
-    };
-
-    // One column: the field it shows and how the cells are shown and edited.
-    class Column {
-    public:
-        const QString& field() const { return field_; }
-        // The column of the grid's model, -1 while the model has no such field.
-        int modelColumn() const { return modelColumn_; }
-        QString caption() const;
-        Column& setCaption(const QString& caption);
-        Column& setWidth(int pixels);
-        // A check box ticked exactly when the value equals `checked`; clicking it (or the space
-        // bar) writes `checked` or `unchecked` through the model.
-        Column& setCheckBox(const QVariant& checked, const QVariant& unchecked);
-        // A picture per value, with or without its description; edited with a drop-down list.
-        Column& setImageCombo(const QList<ImageItem>& items, bool showDescription);
-        Column& setColorHook(CellColorHook hook);
-        // Fixed colours for every cell of the column (an invalid colour leaves the grid's own).
-        Column& setColors(const QColor& background, const QColor& text);
-        Column& setHidden(bool hidden);
-        bool isHidden() const;
-
-        // How the cells are shown and edited, for the grid's parts, printing and export.
-        enum class Editor { Text, CheckBox, ImageCombo };
-        Editor editor() const { return editor_; }
-        const QVariant& checkedValue() const { return checked_; }
-        const QVariant& uncheckedValue() const { return unchecked_; }
-        const QList<ImageItem>& images() const { return images_; }
-        bool showsDescription() const { return showDescription_; }
-        const CellColorHook& colorHook() const { return hook_; }
-        const QColor& background() const { return background_; }
-        const QColor& textColor() const { return text_; }
-        const ImageItem* imageFor(const QVariant& value) const;
-        bool isChecked(const QVariant& value) const;
-        // The colours of a data cell: the column's own, then what the colour hook makes of them.
-        void cellColors(int sourceRow, QColor& background, QColor& text) const;
-
-    private:
-        friend class DataGrid;
-        Column(DataGrid* grid, const QString& field) : grid_(grid), field_(field) {}
-
-        DataGrid* grid_;
-        QString field_;
-        std::optional<QString> caption_;
-        int width_ = 0;
-        bool hidden_ = false;
-        Editor editor_ = Editor::Text;
-        QVariant checked_, unchecked_;
-        QList<ImageItem> images_;
-        bool showDescription_ = true;
-        CellColorHook hook_;
-        QColor background_, text_;
-        bool widthPending_ = false;
-        int modelColumn_ = -1;
-    };
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -135,7 +78,6 @@ public:
     // source's current row, the grid follows that row and moves it when the user picks a row;
     // Insert, Ctrl+Del and Esc insert, remove and revert rows through the model.
     void setSourceModel(QAbstractItemModel* model, QItemSelectionModel* currentRow = nullptr);
-    QAbstractItemModel* sourceModel() const { return source_; }
     GroupingModel* groupingModel() const { return grouping_; }
     // Writes the sums for the user (group rows, group footers, footer); the default writes the
     // number with "," decimals.
@@ -151,7 +93,7 @@ public:
     int columnCount() const { return int(columns_.size()); }
     Column* columnAt(int i) const;
     // The declared column shown in a model column, or null.
-    Column* columnOfModel(int modelColumn) const;
+    Column* columnOfModel(int modelColumn) const override;
 
     // --- editing ----------------------------------------------------------------------------
     // A read-only grid refuses editing, inserting and deleting.
@@ -160,23 +102,23 @@ public:
 
     // --- grouping and sums ------------------------------------------------------------------
     // Groups by a field ("" for no grouping); groups come sorted ascending by value.
-    void setGroupColumn(const QString& field);
+    void setGroupColumn(const QString& field) override;
     QString groupField() const { return settings_.groupField; }
-    void setSummaries(Placement where, const QStringList& fields);
-    QStringList summaries(Placement where) const;
+    void setSummaries(Placement where, const QStringList& fields) override;
+    QStringList summaries(Placement where) const override;
     void setGroupFootersVisible(bool on);
     bool groupFootersVisible() const;
     void setFooterVisible(bool on);
     bool isFooterVisible() const { return settings_.footerVisible; }
     // The text the footer shows under a model column (empty when the column is not summed).
-    QString footerText(int modelColumn) const;
-    void setGroupByAreaVisible(bool on);
+    QString footerText(int modelColumn) const override;
+    void setGroupByAreaVisible(bool on) override;
     bool isGroupByAreaVisible() const { return settings_.groupAreaVisible; }
-    void expandAll();
-    void collapseAll();
+    void expandAll() override;
+    void collapseAll() override;
 
     // --- look -------------------------------------------------------------------------------
-    void setRowHeight(int pixels);
+    void setRowHeight(int pixels) override;
     int rowHeight() const { return settings_.rowHeight; }
     void setRowIndicatorVisible(bool on);
     bool isRowIndicatorVisible() const { return settings_.indicatorVisible; }
@@ -218,61 +160,61 @@ public:
     // --- current row ------------------------------------------------------------------------
     // The source row of the grid's current data row, -1 when none (or a group row).
     int currentSourceRow() const;
-    // The state of the source's current row (browse when the grid follows no current row).
-    RowState currentRowState() const;
     QModelIndex indexOfSourceRow(int sourceRow, int modelColumn = 0) const;
-    // Runs the incremental search as typing `text` would.
-    bool searchFor(const QString& text);
-
-    // --- what the parts, printing and export read ---------------------------------------------
-    const GridSettings& settings() const { return settings_; }
-    // The caption shown over a model column (the declared caption or the model's).
-    QString captionOf(int modelColumn) const;
-    // The field a model column shows (its number for a model without field names).
-    QString fieldOfModelColumn(int modelColumn) const;
-    // The model column shown first on the screen, -1 when none is shown.
-    int firstVisibleColumn() const;
-    // The visible model columns in the order they stand on the screen.
-    QList<int> visibleColumns() const;
-    void groupByModelColumn(int modelColumn);
-    // The side parts (row indicator, footer) follow the view's scrolling and repaints.
-    void refreshSideParts();
-    // Keys the grid answers before the view: insert, delete, cancel, incremental search.
-    bool handleKey(class QKeyEvent* event);
-    // The view opened a cell editor on one of its indexes.
-    void editorOpened(const QModelIndex& viewIndex);
     // Puts the focus on the first editable cell, in screen order, of the current row, so that
     // typing goes there (after a new row is begun).
     void focusFirstEditableCell();
-    // Ends an open cell editor: `keep` writes its text to the model first, otherwise it is
-    // dropped. Answers false when the model refused the text: the editor then stays open.
-    bool finishEditing(bool keep);
+
+    // --- what printing and export read --------------------------------------------------------
+    // The caption shown over a model column (the declared caption or the model's).
+    QString captionOf(int modelColumn) const override;
+    // The visible model columns in the order they stand on the screen.
+    QList<int> visibleColumns() const;
 
     // --- parts, for pages and tests ---------------------------------------------------------
-    QTreeView* view() const;
-    QHeaderView* header() const;
+    QTreeView* view() const override;
+    QHeaderView* header() const override;
     QWidget* groupByArea() const;
     QWidget* footer() const;
     QWidget* rowIndicator() const;
-    // The header's pop-up menu for a column: grouping, column hiding, best fit. Caller owns it.
-    QMenu* createHeaderMenu(int modelColumn);
-    // What a column header carries while it is dragged to the group-by area, and what the
-    // group-by area's box carries while it is dragged back to the header.
-    static const char* const kColumnMimeType;
-    static const char* const kGroupMimeType;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    // A cell editor opened on a source row: the row is being changed from now on.
-    void editingStarted(int sourceRow);
     // The grouping changed (by the user or the program); the field is empty when ungrouped.
     void groupingChanged(const QString& field);
     // The declared columns changed: the fields they show, in order.
     void columnsDeclared(const QStringList& fields);
 
 private:
+    friend class GridColumn;
+
+    // --- what the parts ask (datagrid::GridContext) -------------------------------------------
+    const GridSettings& settings() const override { return settings_; }
+    // The field a model column shows (its number for a model without field names).
+    QString fieldOfModelColumn(int modelColumn) const override;
+    // The model column shown first on the screen, -1 when none is shown.
+    int firstVisibleColumn() const override;
+    int groupColumn() const override;
+    // The state of the source's current row (browse when the grid follows no current row).
+    RowState currentRowState() const override;
+    void groupByModelColumn(int modelColumn) override;
+    bool handleKey(QKeyEvent* event) override;
+    void editorOpened(const QModelIndex& viewIndex) override;
+    void editorClosed() override;
+    // Runs an edit of the source the user asked for at the window's edge: the connection is
+    // checked first and a refusal the source kept is told (see guardedCall).
+    bool runEdit(const std::function<bool()>& edit) override;
+    void refreshSideParts() override;
+    // While an editor is open it hands its text in, or drops it, when the source asks.
+    void handInEditor();
+    void dropEditor();
+    // Runs the incremental search as typing `text` would.
+    bool searchFor(const QString& text);
+    // The header's pop-up menu for a column: grouping, column hiding, best fit. Caller owns it.
+    QMenu* createHeaderMenu(int modelColumn);
+
     void bindSource(QAbstractItemModel* model);
     void applyColumns();
     void resolveColumns();
@@ -295,6 +237,7 @@ private:
     std::vector<std::unique_ptr<Column>> columns_;
     std::vector<std::unique_ptr<Column>> modelColumns_;  // made on demand for a plain model
     QPointer<QAbstractItemModel> source_;
+    QPointer<EditableTableModel> editable_;  // the source, when its rows are edited whole
     GridSettings settings_;
     QPointer<QItemSelectionModel> currentRow_;
     CurrentRowLink* link_ = nullptr;

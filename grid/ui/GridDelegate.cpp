@@ -2,7 +2,9 @@
 
 #include "grid/ItemRoles.h"
 #include "base/Format.h"
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridColumn.h"
+#include "grid/ui/GridContext.h"
+#include "grid/ui/GridSettings.h"
 #include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
 
@@ -32,7 +34,8 @@ const char* const kRefusedText = "refusedText";
 const int kDateEditorPadding = 12;
 }  // namespace
 
-GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid)
+GridDelegate::GridDelegate(QWidget* parent, GridContext& grid)
+    : QStyledItemDelegate(parent), grid_(&grid)
 {
 }
 
@@ -54,7 +57,7 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
 
     const RowKind kind = kindOf(index);
-    DataGrid::Column* col = grid_->columnOfModel(index.column());
+    GridColumn* col = grid_->columnOfModel(index.column());
     if (kind == RowKind::GroupFooter) {
         opt.backgroundBrush = kFooterBackground;
         opt.font.setBold(true);
@@ -68,9 +71,9 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
             opt.backgroundBrush = background;
         if (text.isValid())
             opt.palette.setColor(QPalette::Text, text);
-        if (col && col->editor() == DataGrid::Column::Editor::CheckBox)
+        if (col && col->editor() == GridColumn::Editor::CheckBox)
             paintCheckBox(p, opt, style, index, *col);
-        else if (col && col->editor() == DataGrid::Column::Editor::ImageCombo)
+        else if (col && col->editor() == GridColumn::Editor::ImageCombo)
             paintImage(p, opt, style, index, *col);
         else
             style->drawControl(QStyle::CE_ItemViewItem, &opt, p, w);
@@ -100,10 +103,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 {
     if (grid_->settings().readOnly || kindOf(index) != RowKind::Data)
         return nullptr;
-    DataGrid::Column* col = grid_->columnOfModel(index.column());
-    if (col && col->editor() == DataGrid::Column::Editor::CheckBox)
+    GridColumn* col = grid_->columnOfModel(index.column());
+    if (col && col->editor() == GridColumn::Editor::CheckBox)
         return nullptr;
-    if (col && col->editor() == DataGrid::Column::Editor::ImageCombo) {
+    if (col && col->editor() == GridColumn::Editor::ImageCombo) {
         auto* combo = new QComboBox(parent);
         for (const auto& item : std::as_const(col->images()))
             combo->addItem(item.icon, item.description, item.value);
@@ -134,8 +137,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         return;
     }
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        DataGrid::Column* col = grid_->columnOfModel(index.column());
-        if (col && col->editor() == DataGrid::Column::Editor::ImageCombo) {
+        GridColumn* col = grid_->columnOfModel(index.column());
+        if (col && col->editor() == GridColumn::Editor::ImageCombo) {
             int at = -1;
             for (int i = 0; i < combo->count(); ++i)
                 if (trimmedText(combo->itemData(i)) == trimmedText(value))
@@ -169,7 +172,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         // A lookup choice is the chosen row's key, so rows of the same name stay apart.
         const QVariant key = lookup->keyAt(lookup->currentIndex());
         if (lookup->currentIndex() >= 0 && key != index.data(ItemRole::Key))
-            model->setData(index, key, ItemRole::Key);
+            grid_->runEdit([&] { return model->setData(index, key, ItemRole::Key); });
         return;
     }
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
@@ -177,7 +180,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
             return;
         const QVariant v = combo->currentData();
         if (v != index.data(Qt::EditRole))
-            model->setData(index, v, Qt::EditRole);
+            grid_->runEdit([&] { return model->setData(index, v, Qt::EditRole); });
         return;
     }
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
@@ -188,10 +191,11 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
         setEditorData(&probe, index);
         if (probe.text() == edit->text())
             return;
-        // Marked before the model sees it: the refusal's message takes the focus from the editor,
-        // and the hand-in that this starts must find the text already refused.
+        // Marked before the model sees it: the refusal's message, told as the write returns,
+        // takes the focus from the editor, and the hand-in that this starts must find the text
+        // already refused.
         edit->setProperty(kRefusedText, edit->text());
-        if (model->setData(index, edit->text(), Qt::EditRole))
+        if (grid_->runEdit([&] { return model->setData(index, edit->text(), Qt::EditRole); }))
             edit->setProperty(kRefusedText, QVariant());
     }
 }
@@ -219,10 +223,9 @@ void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                const QStyleOptionViewItem& option, const QModelIndex& index)
 {
-    DataGrid::Column* col = grid_->columnOfModel(index.column());
-    if (!col || col->editor() != DataGrid::Column::Editor::CheckBox ||
-        kindOf(index) != RowKind::Data || grid_->settings().readOnly ||
-        !(model->flags(index) & Qt::ItemIsEditable))
+    GridColumn* col = grid_->columnOfModel(index.column());
+    if (!col || col->editor() != GridColumn::Editor::CheckBox || kindOf(index) != RowKind::Data ||
+        grid_->settings().readOnly || !(model->flags(index) & Qt::ItemIsEditable))
         return false;
     switch (event->type()) {
         case QEvent::MouseButtonDblClick:
@@ -243,7 +246,8 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             return false;
     }
     const bool checked = col->isChecked(index.data(Qt::EditRole));
-    model->setData(index, checked ? col->uncheckedValue() : col->checkedValue(), Qt::EditRole);
+    const QVariant other = checked ? col->uncheckedValue() : col->checkedValue();
+    grid_->runEdit([&] { return model->setData(index, other, Qt::EditRole); });
     return true;
 }
 
@@ -261,7 +265,7 @@ void GridDelegate::commitOnChoice(QComboBox* combo) const
 }
 
 void GridDelegate::paintCheckBox(QPainter* p, QStyleOptionViewItem& opt, QStyle* style,
-                                 const QModelIndex& index, const DataGrid::Column& col) const
+                                 const QModelIndex& index, const GridColumn& col) const
 {
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
@@ -277,9 +281,9 @@ void GridDelegate::paintCheckBox(QPainter* p, QStyleOptionViewItem& opt, QStyle*
 }
 
 void GridDelegate::paintImage(QPainter* p, QStyleOptionViewItem& opt, QStyle* style,
-                              const QModelIndex& index, const DataGrid::Column& col) const
+                              const QModelIndex& index, const GridColumn& col) const
 {
-    const DataGrid::ImageItem* item = col.imageFor(index.data(Qt::EditRole));
+    const GridColumn::ImageItem* item = col.imageFor(index.data(Qt::EditRole));
     if (col.showsDescription()) {
         opt.text = item ? item->description : QString();
         if (item && !item->icon.isNull()) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridColumn.h"
 
 #include <QStyledItemDelegate>
 
@@ -8,10 +8,12 @@ class QPainter;
 
 namespace datagrid {
 
+class GridContext;
+
 // Cells: colours, check boxes, pictures, grid lines and the in-place editors.
 class GridDelegate : public QStyledItemDelegate {
 public:
-    explicit GridDelegate(DataGrid* grid);
+    GridDelegate(QWidget* parent, GridContext& grid);
 
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -44,12 +46,12 @@ private:
     void commitOnChoice(QComboBox* combo) const;
 
     void paintCheckBox(QPainter* p, QStyleOptionViewItem& opt, QStyle* style,
-                       const QModelIndex& index, const DataGrid::Column& col) const;
+                       const QModelIndex& index, const GridColumn& col) const;
 
     void paintImage(QPainter* p, QStyleOptionViewItem& opt, QStyle* style, const QModelIndex& index,
-                    const DataGrid::Column& col) const;
+                    const GridColumn& col) const;
 
-    DataGrid* grid_;
+    GridContext* grid_;
 };
 
 }  // namespace datagrid

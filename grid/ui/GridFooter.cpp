@@ -2,7 +2,9 @@
 
 #include "grid/ItemRoles.h"
 #include "base/Format.h"
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridColumn.h"
+#include "grid/ui/GridContext.h"
+#include "grid/ui/GridSettings.h"
 #include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
 
@@ -25,7 +27,7 @@
 
 namespace datagrid {
 
-GridFooter::GridFooter(DataGrid* grid) : QWidget(grid), grid_(grid)
+GridFooter::GridFooter(QWidget* parent, GridContext& grid) : QWidget(parent), grid_(&grid)
 {
     updateHeight();
 }
@@ -69,7 +71,7 @@ void GridFooter::contextMenuEvent(QContextMenuEvent* e)
     if (logical < 0)
         return;
     const QString field = grid_->fieldOfModelColumn(logical);
-    QStringList sums = grid_->summaries(DataGrid::Placement::Footer);
+    QStringList sums = grid_->summaries(GridContext::Placement::Footer);
     QMenu menu(this);
     QAction* sum = menu.addAction(QStringLiteral("Soma"));
     sum->setCheckable(true);
@@ -84,7 +86,7 @@ void GridFooter::contextMenuEvent(QContextMenuEvent* e)
         sums.removeAll(field);
     else
         return;
-    grid_->setSummaries(DataGrid::Placement::Footer, sums);
+    grid_->setSummaries(GridContext::Placement::Footer, sums);
 }
 
 }  // namespace datagrid

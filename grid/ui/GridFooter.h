@@ -1,14 +1,14 @@
 #pragma once
 #include <QWidget>
 
-class DataGrid;
-
 namespace datagrid {
+
+class GridContext;
 
 // The view's footer: one cell under each column, with the column's sum when it has one.
 class GridFooter : public QWidget {
 public:
-    explicit GridFooter(DataGrid* grid);
+    GridFooter(QWidget* parent, GridContext& grid);
 
     void updateHeight();
 
@@ -18,7 +18,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    DataGrid* grid_;
+    GridContext* grid_;
 };
 
 }  // namespace datagrid

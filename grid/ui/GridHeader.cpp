@@ -2,7 +2,9 @@
 
 #include "grid/ItemRoles.h"
 #include "base/Format.h"
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridColumn.h"
+#include "grid/ui/GridContext.h"
+#include "grid/ui/GridSettings.h"
 #include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
 
@@ -25,7 +27,8 @@
 
 namespace datagrid {
 
-GridHeader::GridHeader(DataGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid)
+GridHeader::GridHeader(QWidget* parent, GridContext& grid)
+    : QHeaderView(Qt::Horizontal, parent), grid_(&grid)
 {
     setSectionsMovable(true);
     setStretchLastSection(false);
@@ -42,7 +45,7 @@ int GridHeader::contentsWidth(int logical) const
 QMimeData* GridHeader::mimeFor(int logical)
 {
     auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(DataGrid::kColumnMimeType), QByteArray::number(logical));
+    mime->setData(QString::fromLatin1(kColumnMimeType), QByteArray::number(logical));
     return mime;
 }
 
@@ -80,7 +83,7 @@ void GridHeader::mouseReleaseEvent(QMouseEvent* e)
 
 void GridHeader::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (e->mimeData()->hasFormat(QString::fromLatin1(DataGrid::kGroupMimeType)))
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kGroupMimeType)))
         e->acceptProposedAction();
     else
         QHeaderView::dragEnterEvent(e);
@@ -88,7 +91,7 @@ void GridHeader::dragEnterEvent(QDragEnterEvent* e)
 
 void GridHeader::dragMoveEvent(QDragMoveEvent* e)
 {
-    if (e->mimeData()->hasFormat(QString::fromLatin1(DataGrid::kGroupMimeType)))
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kGroupMimeType)))
         e->acceptProposedAction();
     else
         QHeaderView::dragMoveEvent(e);
@@ -96,7 +99,7 @@ void GridHeader::dragMoveEvent(QDragMoveEvent* e)
 
 void GridHeader::dropEvent(QDropEvent* e)
 {
-    if (e->mimeData()->hasFormat(QString::fromLatin1(DataGrid::kGroupMimeType))) {
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kGroupMimeType))) {
         e->acceptProposedAction();
         grid_->setGroupColumn(QString());
         return;

@@ -1,14 +1,14 @@
 #pragma once
 #include <QHeaderView>
 
-class DataGrid;
-
 namespace datagrid {
+
+class GridContext;
 
 // The column header: a column dragged down out of it goes to the group-by area.
 class GridHeader : public QHeaderView {
 public:
-    explicit GridHeader(DataGrid* grid);
+    GridHeader(QWidget* parent, GridContext& grid);
 
     int contentsWidth(int logical) const;
 
@@ -27,7 +27,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
-    DataGrid* grid_;
+    GridContext* grid_;
     int pressed_ = -1;
     QPoint pressPos_;
 };

@@ -19,6 +19,11 @@ inline constexpr int kResizeGrip = 3;
 inline const QColor kGroupBackground{0xE4, 0xE9, 0xF1};
 inline const QColor kFooterBackground{0xF0, 0xF0, 0xF0};
 
+// What a column header carries while it is dragged to the group-by area, and what the group-by
+// area's box carries while it is dragged back to the header.
+inline constexpr const char* kColumnMimeType = "application/x-tesourim-grid-column";
+inline constexpr const char* kGroupMimeType = "application/x-tesourim-grid-group";
+
 using RowKind = GroupingModel::RowKind;
 
 RowKind kindOf(const QModelIndex& index);

@@ -2,7 +2,9 @@
 
 #include "grid/ItemRoles.h"
 #include "base/Format.h"
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridColumn.h"
+#include "grid/ui/GridContext.h"
+#include "grid/ui/GridSettings.h"
 #include "grid/ui/GridDelegate.h"
 #include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
@@ -27,7 +29,7 @@
 
 namespace datagrid {
 
-GridView::GridView(DataGrid* grid) : QTreeView(grid), grid_(grid)
+GridView::GridView(QWidget* parent, GridContext& grid) : QTreeView(parent), grid_(&grid)
 {
     setUniformRowHeights(true);
     setRootIsDecorated(false);
@@ -221,6 +223,8 @@ void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         hint == QAbstractItemDelegate::RevertModelCache)
         hint = QAbstractItemDelegate::NoHint;
     QTreeView::closeEditor(editor, hint);
+    if (!isEditing())
+        grid_->editorClosed();
 }
 
 void GridView::paintEvent(QPaintEvent* e)

@@ -4,20 +4,20 @@
 
 class QTimer;
 
-class DataGrid;
 class QPainter;
 
 namespace datagrid {
+
+class GridContext;
 
 // The view: group rows drawn across the whole width, keys for incremental search, inserting and
 // deleting, and column resizing by the lines between cells when there is no header.
 class GridView : public QTreeView {
 public:
-    explicit GridView(DataGrid* grid);
+    GridView(QWidget* parent, GridContext& grid);
 
     using QTreeView::edit;
     bool isEditing() const;
-    // Ends the open cell editor, writing its text to the model first when `keep`.
     // Ends an open cell editor, writing its text first when `keep`; answers false (and leaves
     // the editor open) when that text was refused.
     bool finishEditing(bool keep);
@@ -32,7 +32,8 @@ protected:
     // read-only lists) looks rows up, never the view's.
     void keyboardSearch(const QString& search) override;
 
-    // An editor that opens tells the grid, which puts the row into edit at once.
+    // An editor that opens tells the grid, which begins its row's edit at once; one that closes
+    // tells it too.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
     // Without a cell focus, left and right only scroll; with it they walk the visible columns.
@@ -65,7 +66,7 @@ private:
     QPersistentModelIndex clicked_;
     bool pressOnCurrent_ = false;
 
-    DataGrid* grid_;
+    GridContext* grid_;
     int resizing_ = -1;
     int resizeStart_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "grid/ItemRoles.h"
 #include "base/Format.h"
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridColumn.h"
+#include "grid/ui/GridContext.h"
+#include "grid/ui/GridSettings.h"
 #include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
 
@@ -25,7 +27,7 @@
 
 namespace datagrid {
 
-GroupByArea::GroupByArea(DataGrid* grid) : QWidget(grid), grid_(grid)
+GroupByArea::GroupByArea(QWidget* parent, GridContext& grid) : QWidget(parent), grid_(&grid)
 {
     setAcceptDrops(true);
     setFixedHeight(34);
@@ -41,7 +43,7 @@ QRect GroupByArea::chipRect() const
 
 QString GroupByArea::chipCaption() const
 {
-    const int m = grid_->groupingModel()->groupColumn();
+    const int m = grid_->groupColumn();
     const QString c = grid_->captionOf(m);
     return c.isEmpty() ? grid_->settings().groupField : c;
 }
@@ -67,19 +69,19 @@ void GroupByArea::paintEvent(QPaintEvent*)
 
 void GroupByArea::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (e->mimeData()->hasFormat(QString::fromLatin1(DataGrid::kColumnMimeType)))
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kColumnMimeType)))
         e->acceptProposedAction();
 }
 
 void GroupByArea::dragMoveEvent(QDragMoveEvent* e)
 {
-    if (e->mimeData()->hasFormat(QString::fromLatin1(DataGrid::kColumnMimeType)))
+    if (e->mimeData()->hasFormat(QString::fromLatin1(kColumnMimeType)))
         e->acceptProposedAction();
 }
 
 void GroupByArea::dropEvent(QDropEvent* e)
 {
-    const QByteArray data = e->mimeData()->data(QString::fromLatin1(DataGrid::kColumnMimeType));
+    const QByteArray data = e->mimeData()->data(QString::fromLatin1(kColumnMimeType));
     bool ok = false;
     const int column = data.toInt(&ok);
     if (!ok)
@@ -103,8 +105,7 @@ void GroupByArea::mouseMoveEvent(QMouseEvent* e)
     dragFrom_ = false;
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(DataGrid::kGroupMimeType),
-                  grid_->settings().groupField.toUtf8());
+    mime->setData(QString::fromLatin1(kGroupMimeType), grid_->settings().groupField.toUtf8());
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
 }
@@ -113,13 +114,13 @@ void GroupByArea::contextMenuEvent(QContextMenuEvent* e)
 {
     QMenu menu(this);
     if (!grid_->settings().groupField.isEmpty()) {
-        menu.addAction(QStringLiteral("Desagrupar"), grid_,
+        menu.addAction(QStringLiteral("Desagrupar"), this,
                        [g = grid_] { g->setGroupColumn(QString()); });
-        menu.addAction(QStringLiteral("Expandir todos"), grid_, [g = grid_] { g->expandAll(); });
-        menu.addAction(QStringLiteral("Recolher todos"), grid_, [g = grid_] { g->collapseAll(); });
+        menu.addAction(QStringLiteral("Expandir todos"), this, [g = grid_] { g->expandAll(); });
+        menu.addAction(QStringLiteral("Recolher todos"), this, [g = grid_] { g->collapseAll(); });
         menu.addSeparator();
     }
-    menu.addAction(QStringLiteral("Ocultar área de agrupamento"), grid_,
+    menu.addAction(QStringLiteral("Ocultar área de agrupamento"), this,
                    [g = grid_] { g->setGroupByAreaVisible(false); });
     menu.exec(e->globalPos());
 }

@@ -1,14 +1,14 @@
 #pragma once
 #include <QWidget>
 
-class DataGrid;
-
 namespace datagrid {
+
+class GridContext;
 
 // The group-by area above the view.
 class GroupByArea : public QWidget {
 public:
-    explicit GroupByArea(DataGrid* grid);
+    GroupByArea(QWidget* parent, GridContext& grid);
 
     QRect chipRect() const;
 
@@ -27,7 +27,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    DataGrid* grid_;
+    GridContext* grid_;
     bool dragFrom_ = false;
     QPoint pressPos_;
 };

@@ -2,7 +2,9 @@
 
 #include "grid/ItemRoles.h"
 #include "base/Format.h"
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridColumn.h"
+#include "grid/ui/GridContext.h"
+#include "grid/ui/GridSettings.h"
 #include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
 
@@ -25,7 +27,7 @@
 
 namespace datagrid {
 
-RowIndicator::RowIndicator(DataGrid* grid) : QWidget(grid), grid_(grid)
+RowIndicator::RowIndicator(QWidget* parent, GridContext& grid) : QWidget(parent), grid_(&grid)
 {
     setFixedWidth(kIndicatorWidth);
     setMouseTracking(true);

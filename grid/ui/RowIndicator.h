@@ -1,5 +1,5 @@
 #pragma once
-#include "grid/ui/DataGrid.h"
+#include "grid/ui/GridContext.h"
 
 #include <QHeaderView>
 #include <QTreeView>
@@ -11,7 +11,7 @@ namespace datagrid {
 // user drag a row's lower edge to change the height of every row.
 class RowIndicator : public QWidget {
 public:
-    explicit RowIndicator(DataGrid* grid);
+    RowIndicator(QWidget* parent, GridContext& grid);
 
 protected:
     QTreeView* view() const;
@@ -50,7 +50,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
-    DataGrid* grid_;
+    GridContext* grid_;
     int resizingFrom_ = -1;
 };
 

@@ -57,14 +57,18 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent)
     cbPendentes =
         linkCheckBox(QStringLiteral("Mostrar Atrasados"),
                      QStringLiteral("Mostra todas as contas Atrasadas  em todos os meses"), this);
+    cbPendentes->setObjectName(QStringLiteral("cbPendentes"));
     ckEfetivados = linkCheckBox(
         QStringLiteral("Ocultar Efetivados"),
         QStringLiteral(
             "Oculta contas que estão pagas ou recebidas. Fica na tela somente contas pendentes."),
         this);
+    ckEfetivados->setObjectName(QStringLiteral("ckEfetivados"));
     cbTudo = linkCheckBox(QStringLiteral("Mostrar Tudo"), QString(), this);
+    cbTudo->setObjectName(QStringLiteral("cbTudo"));
     CheckBox1 =
         linkCheckBox(QStringLiteral("Agrupar"), QStringLiteral("Agrupo por Tipo de Conta"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     filters->addWidget(cbPendentes, 0, 0);
     filters->addWidget(ckEfetivados, 1, 0);
     filters->addWidget(cbTudo, 0, 1);
@@ -74,8 +78,10 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent)
     auto* links = new QGridLayout;
     links->setVerticalSpacing(0);
     cxLabel4 = new LinkLabel(QStringLiteral("Backup"), this);
+    cxLabel4->setObjectName(QStringLiteral("cxLabel4"));
     cxLabel4->setToolTip(QStringLiteral("Faz Cópia de segurança do sistema"));
     cxLabel2 = new LinkLabel(QStringLiteral("Novo Mês"), this);
+    cxLabel2->setObjectName(QStringLiteral("cxLabel2"));
     cxLabel2->setToolTip(QStringLiteral("Cria novo mês com base nos lançamentos padrões."));
     links->addWidget(cxLabel4, 0, 0);
     links->addWidget(cxLabel2, 1, 0);
@@ -84,6 +90,7 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent)
     row->addSpacing(12);
 
     cxButton1 = monthButton(":/icons/anterior.svg", QStringLiteral("Retrocede um mês"), this);
+    cxButton1->setObjectName(QStringLiteral("cxButton1"));
     lblMES = new QLabel(this);
     lblMES->setObjectName(QStringLiteral("lblMES"));
     QFont big = lblMES->font();
@@ -100,6 +107,7 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent)
                        "sistema vai \r\ncriar os filtros"));
     showMonth(SelectedMonth::current());
     cxButton2 = monthButton(":/icons/proximo.svg", QStringLiteral("Avança um mês"), this);
+    cxButton2->setObjectName(QStringLiteral("cxButton2"));
     row->addWidget(cxButton1);
     row->addWidget(lblMES);
     row->addWidget(cxButton2);
@@ -108,10 +116,13 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent)
     auto* links2 = new QGridLayout;
     links2->setVerticalSpacing(0);
     cxLabel5 = new LinkLabel(QStringLiteral("Status"), this);
+    cxLabel5->setObjectName(QStringLiteral("cxLabel5"));
     cxLabel5->setToolTip(QStringLiteral("Status"));
     cxLabel6 = new LinkLabel(QStringLiteral("Excel"), this);
+    cxLabel6->setObjectName(QStringLiteral("cxLabel6"));
     cxLabel6->setToolTip(QStringLiteral("Status"));
     cxLabel1 = new LinkLabel(QStringLiteral("Marcar tudo Liquidado"), this);
+    cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
     cxLabel1->setToolTip(QStringLiteral("Efetiva Tudo"));
     links2->addWidget(cxLabel5, 0, 0);
     links2->addWidget(cxLabel6, 1, 0);
@@ -119,10 +130,14 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent)
     row->addLayout(links2);
 
     rgpagar = new QGroupBox(QStringLiteral("Tipos de Contas"), this);
+    rgpagar->setObjectName(QStringLiteral("rgpagar"));
     auto* rg = new QHBoxLayout(rgpagar);
     rgpagarTodos = new QRadioButton(QStringLiteral("Todos"), rgpagar);
+    rgpagarTodos->setObjectName(QStringLiteral("rgpagarTodos"));
     rgpagarPagar = new QRadioButton(QStringLiteral("Pagar"), rgpagar);
+    rgpagarPagar->setObjectName(QStringLiteral("rgpagarPagar"));
     rgpagarReceber = new QRadioButton(QStringLiteral("Receber"), rgpagar);
+    rgpagarReceber->setObjectName(QStringLiteral("rgpagarReceber"));
     rgpagarTodos->setChecked(true);
     rg->addWidget(rgpagarTodos);
     rg->addWidget(rgpagarPagar);
@@ -132,6 +147,7 @@ HeaderPanel::HeaderPanel(QWidget* parent) : QWidget(parent)
 
     row->addStretch(1);
     Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(QIcon(QStringLiteral(":/icons/mascote.svg")).pixmap(QSize(60, 48)));
     Image1->setScaledContents(true);
     Image1->setFixedSize(60, 48);

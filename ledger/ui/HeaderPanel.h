@@ -34,6 +34,18 @@ public:
     void cxLabel5Click();
     void cxLabel6Click();
 
+signals:
+    void filtersChanged(const LedgerFilter& filter);
+    // Months back (negative) or forward.
+    void monthStepRequested(int months);
+    void settleAllRequested();
+    void newMonthRequested();
+    void groupingToggled(bool on);
+    void backupRequested();
+    void statusRequested();
+    void exportRequested();
+
+private:
     QCheckBox* cbPendentes;
     QCheckBox* ckEfetivados;
     QCheckBox* cbTudo;
@@ -51,15 +63,4 @@ public:
     QRadioButton* rgpagarPagar;
     QRadioButton* rgpagarReceber;
     QLabel* Image1;
-
-signals:
-    void filtersChanged(const LedgerFilter& filter);
-    // Months back (negative) or forward.
-    void monthStepRequested(int months);
-    void settleAllRequested();
-    void newMonthRequested();
-    void groupingToggled(bool on);
-    void backupRequested();
-    void statusRequested();
-    void exportRequested();
 };

@@ -6,7 +6,7 @@
 #include "storage/ui/DataControls.h"
 #include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
-#include "base/ui/LinkLabel.h"
+#include "storage/ui/PageHeading.h"
 #include "storage/ui/RecordNavigator.h"
 #include "storage/DataModule.h"
 
@@ -46,33 +46,13 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    DBNavigator1 = new RecordNavigator(page);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->setRecordSet(&dm_.IbLancamentos);
-    DBNavigator1->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
-                                     RecordNavigator::Edit, RecordNavigator::Post,
-                                     RecordNavigator::Cancel});
-    DBNavigator1->setFlat(true);
+    auto* heading =
+        new PageHeading(QStringLiteral("Movimentos Financeiros"), QStringLiteral("DBNavigator1"),
+                        QStringLiteral("cxLabel3"), page);
+    DBNavigator1 = heading->navigator();
     // The delete question names the row.
     DBNavigator1->setRowNameFields({Titulos::LCK_FORNECEDOR, Titulos::DATA, Titulos::HISTORICO});
-    layout->addWidget(DBNavigator1);
-
-    auto* titleRow = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Movimentos Financeiros"), page);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 4);
-    title->setFont(tf);
-    cxLabel3 = new LinkLabel(QStringLiteral("Imprimir"), page);
-    cxLabel3->setObjectName(QStringLiteral("cxLabel3"));
-    cxLabel3->setToolTip(
-        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
-    titleRow->addWidget(title);
-    titleRow->addSpacing(20);
-    titleRow->addWidget(cxLabel3);
-    titleRow->addStretch(1);
-    titleRow->setContentsMargins(6, 2, 6, 2);
-    layout->addLayout(titleRow);
+    layout->addWidget(heading);
 
     splitter = new QSplitter(Qt::Vertical, page);
     auto* upper = new QSplitter(Qt::Horizontal, splitter);
@@ -108,7 +88,7 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     buildGrid();
     buildEditor();
     buildPeriod();
-    connect(cxLabel3, &LinkLabel::clicked, this, &LedgerPage::printRequested);
+    connect(heading, &PageHeading::printRequested, this, &LedgerPage::printRequested);
 
     connect(&ledger_, &Ledger::reloaded, this, &LedgerPage::afterReload);
     connect(&ledger_, &Ledger::balanceChanged, this, &LedgerPage::showBalance);
@@ -121,14 +101,16 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
 void LedgerPage::buildGrid()
 {
     DataGrid& g = *cxGrid;
-    GridBinding::bind(g, &dm_.IbLancamentos);
+    // The grid, the editor panel and the navigator edit the entries through one model.
+    model_ = GridBinding::bind(g, &dm_.IbLancamentos);
+    DBNavigator1->setModel(model_);
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator1, &RecordNavigator::buttonPressed, cxGrid,
             [this](RecordNavigator::Button b) {
                 if (b == RecordNavigator::Insert)
                     cxGrid->focusFirstEditableCell();
             });
-    const QList<DataGrid::ImageItem> tipos = {
+    const QList<DataGrid::ImageItem> typeImages = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
         {QStringLiteral("Pagar"), QStringLiteral("P"),
@@ -136,7 +118,7 @@ void LedgerPage::buildGrid()
         {QStringLiteral("Emprestimo"), QStringLiteral("E"),
          QIcon(QStringLiteral(":/icons/tipo_emprestimo.svg"))},
     };
-    g.addColumn(Titulos::TIPO, QString()).setImageCombo(tipos, false);
+    g.addColumn(Titulos::TIPO, QString()).setImageCombo(typeImages, false);
     g.addColumn(Titulos::LCK_TIPO, QStringLiteral("Tipo"));
     g.addColumn(Titulos::EFETIVADO, QStringLiteral("Efet"))
         .setCheckBox(QStringLiteral("S"), QStringLiteral("N"))
@@ -176,7 +158,6 @@ void LedgerPage::buildGrid()
 
 void LedgerPage::buildEditor()
 {
-    RecordSet& rs = dm_.IbLancamentos;
     pnlEdita->setAutoFillBackground(true);
     QPalette p = pnlEdita->palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -197,13 +178,15 @@ void LedgerPage::buildEditor()
     fields->setObjectName(QStringLiteral("pnlEditaCampos"));
     auto* f = new QVBoxLayout(fields);
     f->setContentsMargins(0, 0, 0, 0);
-    tipoEdit = new DbLookupCombo(rs, Titulos::LCK_TIPO, fields);
-    fornecedorEdit = new DbLookupCombo(rs, Titulos::LCK_FORNECEDOR, fields);
-    dataEdit = new DbEdit(rs, Titulos::DATA, fields);
-    pagoEdit = new DbEdit(rs, Titulos::VALOR_PAGO, fields);
-    recebidoEdit = new DbEdit(rs, Titulos::VALOR_RECEBIDO, fields);
-    liquidadoEdit = new DbEdit(rs, Titulos::VALOR_INTEGRALIZADO, fields);
-    historicoEdit = new DbMemo(rs, Titulos::HISTORICO, fields);
+    // The panel shows the grid's current row, every field a column of the grid.
+    auto* mapper = new CurrentRowMapper(*model_, pnlEdita);
+    tipoEdit = new DbLookupCombo(*mapper, Titulos::LCK_TIPO, fields);
+    fornecedorEdit = new DbLookupCombo(*mapper, Titulos::LCK_FORNECEDOR, fields);
+    dataEdit = new DbEdit(*mapper, Titulos::DATA, fields);
+    pagoEdit = new DbEdit(*mapper, Titulos::VALOR_PAGO, fields);
+    recebidoEdit = new DbEdit(*mapper, Titulos::VALOR_RECEBIDO, fields);
+    liquidadoEdit = new DbEdit(*mapper, Titulos::VALOR_INTEGRALIZADO, fields);
+    historicoEdit = new DbMemo(*mapper, Titulos::HISTORICO, fields);
     const std::pair<QString, QWidget*> rows[] = {
         {QStringLiteral("Tipo"), tipoEdit},
         {QStringLiteral("Fornecedor"), fornecedorEdit},
@@ -219,6 +202,18 @@ void LedgerPage::buildEditor()
         f->addWidget(label);
         f->addWidget(control);
     }
+    // Each control goes by the name of the field it edits.
+    const std::pair<QWidget*, QString> named[] = {
+        {tipoEdit, Titulos::LCK_TIPO},
+        {fornecedorEdit, Titulos::LCK_FORNECEDOR},
+        {dataEdit, Titulos::DATA},
+        {pagoEdit, Titulos::VALOR_PAGO},
+        {recebidoEdit, Titulos::VALOR_RECEBIDO},
+        {liquidadoEdit, Titulos::VALOR_INTEGRALIZADO},
+        {historicoEdit, Titulos::HISTORICO},
+    };
+    for (const auto& [control, field] : named)
+        control->setObjectName(field);
     for (DbEdit* e : {pagoEdit, recebidoEdit, liquidadoEdit})
         e->setAlignment(Qt::AlignRight);
     f->setStretchFactor(historicoEdit, 1);
@@ -311,6 +306,11 @@ void LedgerPage::settleAll()
 void LedgerPage::showGroupByArea(bool on)
 {
     cxGrid->setGroupByAreaVisible(on);
+}
+
+void LedgerPage::translateNavigator()
+{
+    TraduzirNavegador(DBNavigator1);
 }
 
 void LedgerPage::showMonth()

@@ -7,12 +7,12 @@ class DbEdit;
 class DbLookupCombo;
 class DbMemo;
 class Ledger;
-class LinkLabel;
 class QDateEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class RecordNavigator;
+class RecordSetModel;
 struct LedgerFilter;
 
 // The "Mensal" page: the entries of the selected month in a grid grouped by type, the entry
@@ -34,8 +34,20 @@ public:
     void settleAll();
     void showGroupByArea(bool on);
 
+    // The navigator's captions and look (`TraduzirNavegador`).
+    void translateNavigator();
+    // The grid the ledger's report prints.
+    DataGrid* grid() const { return cxGrid; }
+
+signals:
+    void printRequested();
+
+protected:
+    // The row of grid and panel is resized: the grid takes every pixel the panel leaves.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     RecordNavigator* DBNavigator1;
-    LinkLabel* cxLabel3;
     DataGrid* cxGrid;
     QWidget* pnlEdita;
     QPushButton* cxButton3;
@@ -53,14 +65,6 @@ public:
     QDateEdit* dtfim;
     QPushButton* btnAplicar;
 
-signals:
-    void printRequested();
-
-protected:
-    // The row of grid and panel is resized: the grid takes every pixel the panel leaves.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void fitPanel();
 
     void buildGrid();
@@ -71,4 +75,5 @@ private:
 
     DataModule& dm_;
     Ledger& ledger_;
+    RecordSetModel* model_ = nullptr;
 };

@@ -47,6 +47,7 @@ HelpBrowser* browserOn(QWidget* page, const char* name,
 OnlinePage::OnlinePage(std::function<void(const QUrl&)> openOutside, QWidget* parent)
     : QWidget(parent), openOutside_(std::move(openOutside))
 {
+    setObjectName(QStringLiteral("cxTabSheet711"));
     auto* layout = new QVBoxLayout(this);
 
     auto* strip = new QHBoxLayout;

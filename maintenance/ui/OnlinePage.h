@@ -27,6 +27,11 @@ public:
     // The browser of the sub-page shown last; null before the page was first shown.
     HelpBrowser* currentBrowser() const { return current_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QPushButton* BitBtn7;
     QPushButton* BitBtn6;
     QLabel* Label1;
@@ -37,11 +42,6 @@ public:
     HelpBrowser* WebBrowser1 = nullptr;
     HelpBrowser* WebBrowser2 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void makeBrowsers();
 
     std::function<void(const QUrl&)> openOutside_;

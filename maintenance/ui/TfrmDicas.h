@@ -14,6 +14,7 @@ public:
     // Creates another tips window and shows it maximised; each call opens one more window.
     static TfrmDicas* showNew(QWidget* parent = nullptr);
 
+private:
     QPushButton* btnFechar;
     QLabel* Image1;
 };

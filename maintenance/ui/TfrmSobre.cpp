@@ -65,8 +65,10 @@ TfrmSobre::TfrmSobre(std::function<void(const QUrl&)> openAddress, QWidget* pare
     Image1->setAttribute(Qt::WA_TranslucentBackground);
 
     Label1 = new QLabel(QStringLiteral("Verificar novas Versões"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     edtSite = linkField(HelpPages::homePage(), "edtSite", this);
     Label2 = new QLabel(QStringLiteral("Duvidas ou Sugestões ( Forum)"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     edtForum = linkField(HelpPages::forumPage(), "edtForum", this);
     edtSite->installEventFilter(this);
     edtForum->installEventFilter(this);

@@ -16,6 +16,10 @@ public:
     // The lines of the text block, top to bottom.
     static QStringList textLines();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QLabel* Image1;
     QLabel* Label1;
     QLineEdit* edtSite;
@@ -23,9 +27,5 @@ public:
     QLineEdit* edtForum;
     QLabel* Memo1;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     std::function<void(const QUrl&)> openAddress_;
 };

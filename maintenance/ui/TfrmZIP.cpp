@@ -65,20 +65,27 @@ TfrmZIP::TfrmZIP(const QString& database, const QString& backupFolder, QWidget* 
     };
 
     pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
 
     backupPage = new QWidget;
+    backupPage->setObjectName(QStringLiteral("backupPage"));
     banner = new QTextEdit(backupPage);
+    banner->setObjectName(QStringLiteral("banner"));
     banner->setReadOnly(true);
     banner->setHtml(
         QStringLiteral("<p align=\"center\" style=\"font-size:16pt; font-weight:bold;\">"
                        "Copia de Segurança ( Backup )</p>"));
     banner->setMaximumHeight(70);
     progressLabel = new QLabel(QStringLiteral("Progresso"), backupPage);
+    progressLabel->setObjectName(QStringLiteral("progressLabel"));
     backupMeter = meter(backupPage);
+    backupMeter->setObjectName(QStringLiteral("backupMeter"));
     archiveLabel = new QLabel(QStringLiteral("Arquivo Destino ( Backup )"), backupPage);
+    archiveLabel->setObjectName(QStringLiteral("archiveLabel"));
     edtArquivo = new QLineEdit(backupPage);
     edtArquivo->setObjectName(QStringLiteral("edtArquivo"));
     Button1 = largeBoldButton(QStringLiteral("Gerar Backup"), backupPage);
+    Button1->setObjectName(QStringLiteral("Button1"));
     auto* backupLayout = new QVBoxLayout(backupPage);
     backupLayout->addWidget(banner);
     backupLayout->addWidget(progressLabel);
@@ -90,9 +97,11 @@ TfrmZIP::TfrmZIP(const QString& database, const QString& backupFolder, QWidget* 
     pages->addTab(backupPage, QStringLiteral("Fazer Backup"));
 
     backupsPage = new QWidget;
+    backupsPage->setObjectName(QStringLiteral("backupsPage"));
     LabelDiretorio = new QLabel(backupsPage);
     LabelDiretorio->setObjectName(QStringLiteral("LabelDiretorio"));
     shellModel = new BackupFileModel(this);
+    shellModel->setObjectName(QStringLiteral("shellModel"));
     cxShellListView = new QTreeView(backupsPage);
     cxShellListView->setObjectName(QStringLiteral("cxShellListView"));
     cxShellListView->setModel(shellModel);
@@ -108,9 +117,13 @@ TfrmZIP::TfrmZIP(const QString& database, const QString& backupFolder, QWidget* 
     for (int column = 1; column < shellModel->columnCount(); ++column)
         cxShellListView->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     restoreLabel = new QLabel(QStringLiteral("Voltar"), backupsPage);
+    restoreLabel->setObjectName(QStringLiteral("restoreLabel"));
     restoreMeter = meter(backupsPage);
+    restoreMeter->setObjectName(QStringLiteral("restoreMeter"));
     BitBtn2 = new QPushButton(QStringLiteral("Localizar"), backupsPage);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     Button2 = largeBoldButton(QStringLiteral("Restaurar Backup"), backupsPage);
+    Button2->setObjectName(QStringLiteral("Button2"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(restoreLabel);
     bottom->addWidget(restoreMeter, 1);
@@ -123,6 +136,7 @@ TfrmZIP::TfrmZIP(const QString& database, const QString& backupFolder, QWidget* 
     pages->addTab(backupsPage, QStringLiteral("Meus Backups"));
 
     BitBtn1 = new QPushButton(QStringLiteral("Sair"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     auto* strip = new QHBoxLayout;
     strip->addStretch();
     strip->addWidget(BitBtn1);

@@ -31,24 +31,6 @@ public:
                         const std::function<void()>& closeDataSide,
                         const std::function<void()>& restart, QWidget* parent = nullptr);
 
-    QTabWidget* pages;
-    QWidget* backupPage;  // "Fazer Backup"
-    QTextEdit* banner;
-    QLabel* progressLabel;
-    QProgressBar* backupMeter;
-    QLabel* archiveLabel;
-    QLineEdit* edtArquivo;
-    QPushButton* Button1;  // "Gerar Backup"
-    QWidget* backupsPage;  // "Meus Backups"
-    QLabel* LabelDiretorio;
-    QTreeView* cxShellListView;
-    BackupFileModel* shellModel;
-    QLabel* restoreLabel;
-    QProgressBar* restoreMeter;
-    QPushButton* BitBtn2;  // "Localizar"
-    QPushButton* Button2;  // "Restaurar Backup"
-    QPushButton* BitBtn1;  // "Sair"
-
     // The system's folder chooser: answers the folder confirmed in it, or an empty text when it
     // was cancelled. Tests may set another.
     std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
@@ -69,6 +51,24 @@ public slots:
     void cxShellListViewBeforeNavigation(const QString& folder);
 
 private:
+    QTabWidget* pages;
+    QWidget* backupPage;  // "Fazer Backup"
+    QTextEdit* banner;
+    QLabel* progressLabel;
+    QProgressBar* backupMeter;
+    QLabel* archiveLabel;
+    QLineEdit* edtArquivo;
+    QPushButton* Button1;  // "Gerar Backup"
+    QWidget* backupsPage;  // "Meus Backups"
+    QLabel* LabelDiretorio;
+    QTreeView* cxShellListView;
+    BackupFileModel* shellModel;
+    QLabel* restoreLabel;
+    QProgressBar* restoreMeter;
+    QPushButton* BitBtn2;  // "Localizar"
+    QPushButton* Button2;  // "Restaurar Backup"
+    QPushButton* BitBtn1;  // "Sair"
+
     Backup backup_;
     QList<KeptDatabase::Entry> kept_;
     QString browserFolder_;  // the folder last confirmed in the folder chooser

@@ -2,6 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/ui/RadioGroup.h"
+#include "ledger/SelectedMonth.h"
 #include "reports/ChartsData.h"
 #include "reports/ui/CounterpartyChart.h"
 #include "reports/ui/PivotChart.h"
@@ -29,6 +30,7 @@ QWidget* subPage(QTabWidget* pages, const char* name, const QString& caption)
 ChartsPage::ChartsPage(DataModule& dm, const SelectedMonth& month, QWidget* parent)
     : QWidget(parent), data_(new ChartsData(dm, month, this))
 {
+    setObjectName(QStringLiteral("cxTabSheet4"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     buildStrip();
@@ -130,6 +132,7 @@ void ChartsPage::buildAnalysis()
 
     cxTabSheet17 = subPage(cxpagecontrol4, "cxTabSheet17", QStringLiteral("Gráfico"));
     xChart = new PivotChart(data_->cube(), cxTabSheet17);
+    xChart->setObjectName(QStringLiteral("xChart"));
     auto* chart = new QVBoxLayout(cxTabSheet17);
     chart->setContentsMargins(0, 0, 0, 0);
     chart->addWidget(xChart);
@@ -149,4 +152,9 @@ void ChartsPage::cbSoNomesClick()
         data_->setKind(rgTipoConta->itemIndex());
         data_->rebuild();
     });
+}
+
+void ChartsPage::showMonth(const SelectedMonth& month)
+{
+    lblMES2->setText(month.label());
 }

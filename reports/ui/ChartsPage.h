@@ -28,7 +28,10 @@ public:
     void cbSoNomesClick();
 
     ChartsData& data() { return *data_; }
+    // `lblMES2` copies the header's month label after each month step.
+    void showMonth(const SelectedMonth& month);
 
+private:
     RadioGroup* cbSoNomes;
     RadioGroup* rgTipoConta;
     QWidget* pnlNavega;
@@ -48,7 +51,6 @@ public:
     PivotGrid* HierCubeGrid1;
     PivotChart* xChart;
 
-private:
     void buildStrip();
     void buildCharts();
     void buildAnalysis();

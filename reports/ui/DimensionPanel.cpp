@@ -24,6 +24,16 @@ DimensionPanel::DimensionPanel(PivotCube& cube, QWidget* parent)
       down(new QToolButton(this)),
       cube_(cube)
 {
+    const std::pair<QWidget*, const char*> named[] = {
+        {rowList, "rowList"},
+        {columnList, "columnList"},
+        {toColumns, "toColumns"},
+        {toRows, "toRows"},
+        {up, "up"},
+        {down, "down"},
+    };
+    for (const auto& [part, name] : named)
+        part->setObjectName(QString::fromLatin1(name));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);

@@ -12,6 +12,10 @@ class DimensionPanel : public QWidget {
 public:
     explicit DimensionPanel(PivotCube& cube, QWidget* parent = nullptr);
 
+    // Selects a dimension by its caption in whichever list holds it.
+    bool choose(const QString& caption);
+
+private:
     QListWidget* rowList;
     QListWidget* columnList;
     QToolButton* toColumns;
@@ -19,10 +23,6 @@ public:
     QToolButton* up;
     QToolButton* down;
 
-    // Selects a dimension by its caption in whichever list holds it.
-    bool choose(const QString& caption);
-
-private:
     void refill();
     // The chosen dimension and the list holding it.
     int chosen(QListWidget** list) const;

@@ -186,7 +186,7 @@ PivotChart::PivotChart(PivotCube& cube, QWidget* parent)
     ChartToolBar->addSeparator();
     SeriesBtn = dropDown("SeriesBtn", 8, SeriesMenu);
 
-    xChart->setObjectName(QStringLiteral("xChart"));
+    xChart->setObjectName(QStringLiteral("chartView"));
     xChart->setRenderHint(QPainter::Antialiasing);
     xChart->chart()->setTitle(QStringLiteral("Super Análise"));
     xChart->chart()->setBackgroundBrush(Qt::white);

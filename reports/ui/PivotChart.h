@@ -48,6 +48,10 @@ public:
     void Pie1Click();
     void Area1Click();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     QToolBar* ChartToolBar;
     QToolButton* DimBtn;
     QToolButton* ColorBtn;
@@ -72,10 +76,6 @@ public:
     QAction* Area1;
     QChartView* xChart;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     QToolButton* dropDown(const char* name, int picture, QMenu* menu);
     QAction* item(QMenu* menu, const char* name, const QString& caption, int picture,
                   void (PivotChart::*handler)());

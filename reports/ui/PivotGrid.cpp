@@ -48,6 +48,11 @@ PivotGrid::PivotGrid(PivotCube& cube, QWidget* parent)
       cube_(cube),
       model_(new PivotModel(cube, this))
 {
+    dimensions->setObjectName(QStringLiteral("dimensions"));
+    summaryCaption->setObjectName(QStringLiteral("summaryCaption"));
+    functionBox->setObjectName(QStringLiteral("functionBox"));
+    subFunctionBox->setObjectName(QStringLiteral("subFunctionBox"));
+    table->setObjectName(QStringLiteral("table"));
     const QFont tahoma(QStringLiteral("Tahoma"), 8);
     QFont bold = tahoma;
     bold.setBold(true);

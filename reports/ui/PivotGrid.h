@@ -17,13 +17,14 @@ public:
     explicit PivotGrid(PivotCube& cube, QWidget* parent = nullptr);
 
     PivotModel* model() const { return model_; }
+
+private:
     DimensionPanel* dimensions;
     QLabel* summaryCaption;
     QComboBox* functionBox;
     QComboBox* subFunctionBox;
     QTableView* table;
 
-private:
     void applySpans();
 
     PivotCube& cube_;

@@ -30,9 +30,6 @@ public:
     void BtnSairClick();
 
     StatusSummary summary;
-    DataGrid* grid;
-    QCheckBox* chbstatus;
-    QPushButton* BtnSair;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -40,6 +37,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    DataGrid* grid;
+    QCheckBox* chbstatus;
+    QPushButton* BtnSair;
+
     QDate dtINI_;
     QDate today_;
 };

@@ -4,7 +4,8 @@
 #include "base/IniFile.h"
 #include "shell/Autostart.h"
 #include "shell/UserProfile.h"
-#include "storage/RecordSet.h"
+#include "storage/Columns.h"
+#include "storage/RecordSetModel.h"
 #include "storage/ui/DataControls.h"
 #include "storage/ui/DbCheckBox.h"
 
@@ -26,7 +27,7 @@ const QString kNotaLogin = QStringLiteral("<- Usado no login");
 ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart, QWidget* parent)
     : QWidget(parent), profile_(profile), autostart_(autostart)
 {
-    setObjectName(QStringLiteral("ConfigurationPage"));
+    setObjectName(QStringLiteral("cxTabSheet7"));
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     buildPessoal();
@@ -49,7 +50,9 @@ ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart,
     layout->addWidget(cxPageControl1);
     layout->addLayout(buttons);
 
-    profile_.fillConfirmation = [this](const QString& senha) { edtPassoword->setText(senha); };
+    profile_.fillConfirmation = [this](const QString& password) {
+        edtPassoword->setText(password);
+    };
 }
 
 ConfigurationPage::~ConfigurationPage()
@@ -61,21 +64,26 @@ void ConfigurationPage::buildPessoal()
 {
     tabPessoal = new QWidget;
     tabPessoal->setObjectName(QStringLiteral("cxTabSheet2"));
-    RecordSet& rs = profile_.ibconfig();
-    DBCheckBox1 = new DbCheckBox(rs, QStringLiteral("ATIVAR_CONTROLE_USUARIO"), 1, 0,
+    // The profile's boxes edit its one row through a model of the fields they show.
+    auto* model = new RecordSetModel(profile_.ibconfig(),
+                                     {Usuario::NOME, Usuario::TELEFONE, Usuario::EMAIL,
+                                      Usuario::SENHA, Usuario::ATIVAR_CONTROLE_USUARIO},
+                                     this);
+    auto* mapper = new CurrentRowMapper(*model, this);
+    DBCheckBox1 = new DbCheckBox(*mapper, Usuario::ATIVAR_CONTROLE_USUARIO, 1, 0,
                                  QStringLiteral("Ativar controle de Entrada no sistema com Senha"),
                                  tabPessoal);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-    auto bound = [&](const char* field, const char* name, int length) {
-        auto* e = new DbEdit(rs, QLatin1String(field), tabPessoal);
+    auto bound = [&](const QString& field, const char* name, int length) {
+        auto* e = new DbEdit(*mapper, field, tabPessoal);
         e->setObjectName(QLatin1String(name));
         e->setMaxLength(length);
         return e;
     };
-    dbNome = bound("NOME", "dbNome", 35);
-    DBEdit3 = bound("TELEFONE", "DBEdit3", 40);
-    DBEdit2 = bound("EMAIL", "DBEdit2", 100);
-    dbSenha = bound("SENHA", "dbSenha", 10);
+    dbNome = bound(Usuario::NOME, "dbNome", 35);
+    DBEdit3 = bound(Usuario::TELEFONE, "DBEdit3", 40);
+    DBEdit2 = bound(Usuario::EMAIL, "DBEdit2", 100);
+    dbSenha = bound(Usuario::SENHA, "dbSenha", 10);
     dbSenha->setEchoMode(QLineEdit::Password);
     // The password is kept one byte a character: Latin-1 characters only.
     dbSenha->setValidator(new QRegularExpressionValidator(
@@ -189,6 +197,16 @@ void ConfigurationPage::Button1Click()
 void ConfigurationPage::Button2Click()
 {
     autostart_.removeEntry();
+}
+
+void ConfigurationPage::showServerName(const QString& server)
+{
+    edtServidor->setText(server);
+}
+
+QString ConfigurationPage::serverName() const
+{
+    return edtServidor->text();
 }
 
 void ConfigurationPage::showEvent(QShowEvent* e)

@@ -26,6 +26,15 @@ public:
     void Button1Click();
     void Button2Click();
 
+    // The database server's address in `edtServidor`, as the settings file gives it and as the
+    // user leaves it; blank for the local file.
+    void showServerName(const QString& server);
+    QString serverName() const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
     QTabWidget* cxPageControl1;
     QWidget* tabPessoal;
     QWidget* tabRede;
@@ -46,10 +55,6 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     void buildPessoal();
     void buildRede();
     void buildAvisos();

@@ -2,7 +2,7 @@
 
 #include "ledger/Ledger.h"
 #include "ledger/ui/HeaderPanel.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,14 +49,17 @@ void FrameTrace::write(const char* what)
 void FrameTrace::writePlaces()
 {
     placesWritten_ = true;
-    const auto place = [this](const char* name, QWidget* w) {
+    // The header's controls by their names.
+    const auto place = [this](const char* name, const char* control) {
+        const QWidget* w = window_.header()->findChild<QWidget*>(QLatin1String(control));
+        if (!w)
+            return;
         const QPoint centre = w->mapToGlobal(w->rect().center());
         std::fprintf(file_, "place %s %d %d\n", name, centre.x(), centre.y());
     };
-    HeaderPanel* header = window_.header();
-    place("showAll", header->cbTudo);
-    place("monthBack", header->cxButton1);
-    place("monthForward", header->cxButton2);
+    place("showAll", "cbTudo");
+    place("monthBack", "cxButton1");
+    place("monthForward", "cxButton2");
     std::fflush(file_);
 }
 

@@ -32,15 +32,6 @@ public:
     void btnOKClick();
     void BitBtn1Click();
 
-    QLabel* Image1;  // the picture on the left
-    QLabel* Image2;  // the program's icon
-    QLabel* Label1;
-    QLineEdit* edtAdmin;
-    QLabel* Label2;
-    QLineEdit* edtSenha;
-    QPushButton* btnOK;
-    QPushButton* BitBtn1;
-
 signals:
     // The name and password were right: the main window is to be shown.
     void loginAccepted();
@@ -57,6 +48,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QLabel* Image1;  // the picture on the left
+    QLabel* Image2;  // the program's icon
+    QLabel* Label1;
+    QLineEdit* edtAdmin;
+    QLabel* Label2;
+    QLineEdit* edtSenha;
+    QPushButton* btnOK;
+    QPushButton* BitBtn1;
+
     bool readProfile();
 
     std::function<Database&()> database_;

@@ -5,12 +5,11 @@
 #include "base/Guarded.h"
 #include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"
-#include "base/ui/LinkLabel.h"
+#include "storage/ui/PageHeading.h"
 #include "storage/ui/RecordNavigator.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,57 +23,31 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
     QWidget* page = this;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    RecordSet& fixo = dm_.ibLancFixo;
 
-    DBNavigator3 = new RecordNavigator(page);
-    DBNavigator3->setObjectName(QStringLiteral("DBNavigator3"));
-    DBNavigator3->setRecordSet(&fixo);
-    DBNavigator3->setVisibleButtons({RecordNavigator::Insert, RecordNavigator::Delete,
-                                     RecordNavigator::Edit, RecordNavigator::Post,
-                                     RecordNavigator::Cancel});
-    DBNavigator3->setFlat(true);
+    // The title, and beside it the month boxes and button the replication works with, which the
+    // user never sees.
+    auto* heading =
+        new PageHeading(QStringLiteral("Essas Contas são replicadas ao clicar no LINK novo mês!"),
+                        QStringLiteral("DBNavigator3"), QStringLiteral("cxLabel8"), page);
+    DBNavigator3 = heading->navigator();
     // The delete question names the row.
     DBNavigator3->setRowNameFields({TitulosFixos::LCK_FORNECEDOR, TitulosFixos::HISTORICO});
-    layout->addWidget(DBNavigator3);
-
-    // The band: its title, and the month boxes and button the replication works with, which the
-    // user never sees.
-    band = new QWidget(page);
-    band->setObjectName(QStringLiteral("band"));
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(6, 4, 6, 2);
-    title =
-        new QLabel(QStringLiteral("Essas Contas são replicadas ao clicar no LINK novo mês!"), band);
-    QFont tf = title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 4);
-    title->setFont(tf);
-    lblMes = new QLabel(QStringLiteral("Mês"), band);
-    edtMes = new QLineEdit(band);
+    lblMes = new QLabel(QStringLiteral("Mês"), heading);
+    lblMes->setObjectName(QStringLiteral("lblMes"));
+    edtMes = new QLineEdit(heading);
     edtMes->setObjectName(QStringLiteral("edtMes"));
-    lblBarra = new QLabel(QStringLiteral("/"), band);
-    etdAno = new QLineEdit(band);
+    lblBarra = new QLabel(QStringLiteral("/"), heading);
+    lblBarra->setObjectName(QStringLiteral("lblBarra"));
+    etdAno = new QLineEdit(heading);
     etdAno->setObjectName(QStringLiteral("etdAno"));
-    BitBtn3 = new QPushButton(QStringLiteral("Replicar Mes"), band);
+    BitBtn3 = new QPushButton(QStringLiteral("Replicar Mes"), heading);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    row->addWidget(title);
     for (QWidget* hidden :
          std::initializer_list<QWidget*>{lblMes, edtMes, lblBarra, etdAno, BitBtn3}) {
         hidden->hide();
-        row->addWidget(hidden);
+        heading->addBesideTitle(hidden);
     }
-    row->addStretch(1);
-    layout->addWidget(band);
-
-    cxLabel8 = new LinkLabel(QStringLiteral("Imprimir"), page);
-    cxLabel8->setObjectName(QStringLiteral("cxLabel8"));
-    cxLabel8->setToolTip(
-        QStringLiteral("Abre o Gerenciador de impressão com base nos dados na tela"));
-    auto* linkRow = new QHBoxLayout;
-    linkRow->setContentsMargins(6, 0, 6, 4);
-    linkRow->addWidget(cxLabel8);
-    linkRow->addStretch(1);
-    layout->addLayout(linkRow);
+    layout->addWidget(heading);
 
     cxGrid4 = new DataGrid(page);
     cxGrid4->setObjectName(QStringLiteral("cxGrid4"));
@@ -82,7 +55,7 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
     buildGrid();
 
     connect(BitBtn3, &QPushButton::clicked, this, &StandardPage::BitBtn3Click);
-    connect(cxLabel8, &LinkLabel::clicked, this, &StandardPage::printRequested);
+    connect(heading, &PageHeading::printRequested, this, &StandardPage::printRequested);
     connect(&ledger_, &Ledger::monthChanged, this, &StandardPage::showMonth);
     showMonth();
 }
@@ -90,7 +63,7 @@ StandardPage::StandardPage(DataModule& dm, Ledger& ledger, StandardEntries& stan
 void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
-    GridBinding::bind(g, &dm_.ibLancFixo);
+    DBNavigator3->setModel(GridBinding::bind(g, &dm_.ibLancFixo));
     // After "Novo" typing goes to the new row's first editable cell.
     connect(DBNavigator3, &RecordNavigator::buttonPressed, cxGrid4,
             [this](RecordNavigator::Button b) {
@@ -104,7 +77,7 @@ void StandardPage::buildGrid()
     g.addColumn(TitulosFixos::HISTORICO, QStringLiteral("Histórico"));
     g.addColumn(TitulosFixos::PARCELAS, QStringLiteral("Parcelas"));
     g.addColumn(TitulosFixos::PARCELA_ATUAL, QStringLiteral("Parcela Atual"));
-    g.addColumn(QStringLiteral("calc_parcelatotal"), QStringLiteral("Falta Ainda...."));
+    g.addColumn(TitulosFixos::calc_parcelatotal, QStringLiteral("Falta Ainda...."));
     g.addColumn(TitulosFixos::LCK_BANCO, QStringLiteral("Banco"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);
@@ -121,6 +94,11 @@ void StandardPage::BitBtn3Click()
 void StandardPage::fitColumns()
 {
     cxGrid4->bestFit();
+}
+
+void StandardPage::translateNavigator()
+{
+    TraduzirNavegador(DBNavigator3);
 }
 
 void StandardPage::showMonth()

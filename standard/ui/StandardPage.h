@@ -4,7 +4,6 @@
 class DataGrid;
 class DataModule;
 class Ledger;
-class LinkLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,22 +23,23 @@ public:
     void BitBtn3Click();
     // Fits every column of the grid to its content.
     void fitColumns();
-
-    RecordNavigator* DBNavigator3;
-    QWidget* band;
-    QLabel* title;
-    QLabel* lblMes;
-    QLabel* lblBarra;
-    QPushButton* BitBtn3;
-    QLineEdit* edtMes;
-    QLineEdit* etdAno;
-    LinkLabel* cxLabel8;
-    DataGrid* cxGrid4;
+    // The navigator's captions and look (`TraduzirNavegador`).
+    void translateNavigator();
+    // The grid the standard entries' report prints.
+    DataGrid* grid() const { return cxGrid4; }
 
 signals:
     void printRequested();
 
 private:
+    RecordNavigator* DBNavigator3;
+    QLabel* lblMes;
+    QLabel* lblBarra;
+    QPushButton* BitBtn3;
+    QLineEdit* edtMes;
+    QLineEdit* etdAno;
+    DataGrid* cxGrid4;
+
     void buildGrid();
     void showMonth();
 

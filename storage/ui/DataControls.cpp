@@ -1,78 +1,44 @@
 #include "storage/ui/DataControls.h"
 
-#include "base/Guarded.h"
-#include "base/DatabaseError.h"
-#include "storage/RecordSet.h"
-#include "storage/RecordSetModel.h"
+#include "grid/ItemRoles.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
 
-namespace {
-// Follows the current row and the row's changes.
-template <typename Control>
-void follow(RecordSet& rs, Control* c)
+DbEdit::DbEdit(CurrentRowMapper& mapper, const QString& field, QWidget* parent)
+    : QLineEdit(parent), mapper_(mapper), field_(field)
 {
-    QObject::connect(&rs, &RecordSet::currentRowChanged, c, [c] { c->rowLeft(); });
-    QObject::connect(&rs, &RecordSet::rowChanged, c, [c] { c->refresh(); });
-    QObject::connect(&rs, &RecordSet::resetDone, c, [c] { c->rowLeft(); });
-    QObject::connect(&rs, &RecordSet::stateChanged, c, [c] { c->refresh(); });
-    // What the control still holds goes in with a post and is dropped by a cancel, wherever the
-    // focus is when the navigator's button is pressed.
-    QObject::connect(&rs, &RecordSet::postStarting, c, [c, &rs] {
-        if (!c->handIn())
-            rs.refuseHandIn();
-    });
-    QObject::connect(&rs, &RecordSet::cancelStarting, c, [c] { c->dropTyped(); });
-}
-
-// The most characters a text field holds; 0 when unbounded.
-int textLimit(const Field* f)
-{
-    return f && f->kind() == Field::Kind::Data && !f->isNumeric() ? f->size() : 0;
-}
-
-// Writes a typed value; a refusal is told to the user and the control shows the field again.
-bool write(RecordSet& rs, Field& f, const QVariant& value)
-{
-    bool done = false;
-    guarded([&] {
-        if (rs.active() && (rs.editing() || rs.edit())) {
-            f.setValue(value);
-            done = true;
-        }
-    });
-    return done;
-}
-}  // namespace
-
-DbEdit::DbEdit(RecordSet& rs, const QString& field, QWidget* parent)
-    : QLineEdit(parent), rs_(rs), field_(field)
-{
-    follow(rs_, this);
+    mapper_.addControl(this, this);
     connect(this, &QLineEdit::returnPressed, this, &DbEdit::commitText);
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!rs_.editing() && rs_.active()) {
+        if (!mapper_.editing() && mapper_.active()) {
             beginning_ = true;
-            guarded([this] { rs_.edit(); });
+            mapper_.beginEdit();
             beginning_ = false;
         }
+        noteHolding();
     });
     refresh();
+}
+
+void DbEdit::noteHolding()
+{
+    mapper_.setHolding(this, isModified() || !refused_.isEmpty());
 }
 
 void DbEdit::refresh()
 {
     if (hasFocus() && isModified())
         return;
-    Field* f = rs_.findField(field_);
+    const int most = mapper_.maxLength(field_);
     showing_ = true;
-    setMaxLength(textLimit(f) > 0 ? textLimit(f) : 32767);
-    setText(f && rs_.active() && rs_.recNo() >= 0 ? f->displayText() : QString());
+    setMaxLength(most > 0 ? most : 32767);
+    setText(mapper_.value(field_).toString());
     setModified(false);
     showing_ = false;
+    noteHolding();
 }
 
 void DbEdit::rowLeft()
@@ -88,19 +54,17 @@ bool DbEdit::handIn()
 {
     if (!isModified())
         return true;
-    Field* f = rs_.findField(field_);
-    if (!f)
-        return true;
     const QString t = text();
     // Refused once already (leaving the box, then the post): told once.
     if (t == refused_)
         return false;
     setModified(false);
-    if (!write(rs_, *f, t.trimmed().isEmpty() ? QVariant() : QVariant(t))) {
+    if (!mapper_.write(field_, t.trimmed().isEmpty() ? QVariant() : QVariant(t))) {
         // Refused: the text stays for the user to mend.
         refused_ = t;
         setText(t);
         setModified(true);
+        noteHolding();
         return false;
     }
     refused_.clear();
@@ -112,6 +76,7 @@ void DbEdit::dropTyped()
 {
     setModified(false);
     refused_.clear();
+    noteHolding();
 }
 
 void DbEdit::commitText()
@@ -125,10 +90,10 @@ void DbEdit::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
 }
 
-DbMemo::DbMemo(RecordSet& rs, const QString& field, QWidget* parent)
-    : QPlainTextEdit(parent), rs_(rs), field_(field)
+DbMemo::DbMemo(CurrentRowMapper& mapper, const QString& field, QWidget* parent)
+    : QPlainTextEdit(parent), mapper_(mapper), field_(field)
 {
-    follow(rs_, this);
+    mapper_.addControl(this, this);
     connect(this, &QPlainTextEdit::textChanged, this, &DbMemo::typed);
     refresh();
 }
@@ -139,7 +104,7 @@ void DbMemo::typed()
         return;
     dirty_ = true;
     // The box takes no more than the field holds: what goes beyond is dropped as it is typed.
-    const int most = textLimit(rs_.findField(field_));
+    const int most = mapper_.maxLength(field_);
     if (most > 0 && document()->characterCount() - 1 > most) {
         QTextCursor c = textCursor();
         const int excess = document()->characterCount() - 1 - most;
@@ -150,28 +115,32 @@ void DbMemo::typed()
         showing_ = false;
     }
     // The first keystroke puts the row into edit, as in every bound control.
-    if (!rs_.editing() && rs_.active() && rs_.recNo() >= 0) {
+    if (!mapper_.editing() && mapper_.onRow()) {
         beginning_ = true;
-        guarded([this] { rs_.edit(); });
+        mapper_.beginEdit();
         beginning_ = false;
     }
+    noteHolding();
+}
+
+void DbMemo::noteHolding()
+{
+    mapper_.setHolding(this, dirty_ || !refused_.isEmpty());
 }
 
 bool DbMemo::handIn()
 {
     if (!dirty_)
         return true;
-    Field* f = rs_.findField(field_);
-    if (!f)
-        return true;
     const QString t = toPlainText();
     // Refused once already (leaving the box, then the post): told once.
     if (t == refused_)
         return false;
     dirty_ = false;
-    if (!write(rs_, *f, t)) {
+    if (!mapper_.write(field_, t)) {
         refused_ = t;
         dirty_ = true;
+        noteHolding();
         return false;
     }
     refused_.clear();
@@ -183,6 +152,7 @@ void DbMemo::dropTyped()
 {
     dirty_ = false;
     refused_.clear();
+    noteHolding();
 }
 
 void DbMemo::refresh()
@@ -190,11 +160,11 @@ void DbMemo::refresh()
     // Text typed and not yet handed in stays until the row is left, posted or cancelled.
     if (dirty_)
         return;
-    Field* f = rs_.findField(field_);
     showing_ = true;
-    setPlainText(f && rs_.active() && rs_.recNo() >= 0 ? f->asString() : QString());
+    setPlainText(mapper_.value(field_, Qt::EditRole).toString());
     showing_ = false;
     dirty_ = false;
+    noteHolding();
 }
 
 void DbMemo::rowLeft()
@@ -212,39 +182,26 @@ void DbMemo::focusOutEvent(QFocusEvent* e)
     QPlainTextEdit::focusOutEvent(e);
 }
 
-DbLookupCombo::DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent)
-    : LookupCombo(parent), rs_(rs), field_(lookupField)
+DbLookupCombo::DbLookupCombo(CurrentRowMapper& mapper, const QString& lookupField, QWidget* parent)
+    : LookupCombo(parent), mapper_(mapper), field_(lookupField)
 {
-    if (const Field* f = rs_.findField(field_); f && f->lookupSet())
-        setLookupModel(RecordSetModel::makeLookupList(*f->lookupSet(), f->lookupKeyName(),
-                                                      f->lookupResultName(), this));
-    follow(rs_, this);
+    // The list the grid's cell chooses from: one list, following the lookup record set.
+    if (QAbstractItemModel* list = mapper_.lookupList(field_))
+        setLookupModel(list);
+    mapper_.addControl(this, this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (showing_)
             return;
-        if (Field* f = rs_.findField(field_))
-            write(rs_, *f, QVariant::fromValue(LookupChoice{keyAt(index)}));
+        mapper_.write(field_, keyAt(index), ItemRole::Key);
         refresh();
     });
     refresh();
 }
 
-bool DbLookupCombo::handIn()
-{
-    return true;
-}
-
-void DbLookupCombo::dropTyped()
-{
-}
-
 void DbLookupCombo::refresh()
 {
-    Field* f = rs_.findField(field_);
-    Field* key = f ? rs_.findField(f->keyFieldName()) : nullptr;
-    const bool onRow = f && key && rs_.active() && rs_.recNo() >= 0;
     // The entry's own key picks the item, so two rows of the same name are told apart.
     showing_ = true;
-    showValue(onRow ? key->value() : QVariant());
+    showValue(mapper_.value(field_, ItemRole::Key));
     showing_ = false;
 }

@@ -1,58 +1,59 @@
 #pragma once
 #include "grid/ui/LookupCombo.h"
+#include "storage/ui/CurrentRowMapper.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 
-class RecordSet;
-class Field;
-
-// Edit controls bound to a field of a record set's current row: they show the value as the row
-// moves and, as soon as the user types, put the record set into edit and write the value.
-class DbEdit : public QLineEdit {
+// Edit controls bound to a field of the current row of a record set's model, through a
+// CurrentRowMapper: they show the value as the row moves and, as soon as the user types, begin
+// the row's edit and write the value through the model.
+class DbEdit : public QLineEdit, public CurrentRowMapper::Control {
     Q_OBJECT
 public:
-    DbEdit(RecordSet& rs, const QString& field, QWidget* parent = nullptr);
-    void refresh();
+    DbEdit(CurrentRowMapper& mapper, const QString& field, QWidget* parent = nullptr);
+    void refresh() override;
     // The record set went to another row (or was read again): text typed for the row it left
     // must not land on the new one.
-    void rowLeft();
+    void rowLeft() override;
     // Writes the text typed and not yet written; false when the field refused it (the text
     // stays for the user to mend).
-    bool handIn();
+    bool handIn() override;
     // Forgets the text typed: the field's value is shown again.
-    void dropTyped();
+    void dropTyped() override;
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void commitText();
-    RecordSet& rs_;
+    // Tells the mapper whether the box holds something typed and not yet written.
+    void noteHolding();
+    CurrentRowMapper& mapper_;
     QString field_;
     bool showing_ = false;
     bool beginning_ = false;  // the first keystroke is putting the row into edit
     QString refused_;         // the text the field last refused
 };
 
-class DbMemo : public QPlainTextEdit {
+class DbMemo : public QPlainTextEdit, public CurrentRowMapper::Control {
     Q_OBJECT
 public:
-    DbMemo(RecordSet& rs, const QString& field, QWidget* parent = nullptr);
-    void refresh();
-    void rowLeft();
-    bool handIn();
-    void dropTyped();
+    DbMemo(CurrentRowMapper& mapper, const QString& field, QWidget* parent = nullptr);
+    void refresh() override;
+    void rowLeft() override;
+    bool handIn() override;
+    void dropTyped() override;
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void typed();
+    void noteHolding();
 
-    RecordSet& rs_;
+    CurrentRowMapper& mapper_;
     QString field_;
     bool showing_ = false;
     bool dirty_ = false;
@@ -62,18 +63,18 @@ private:
 
 // A drop-down over a lookup field: lists the lookup record set's result column as it is now
 // (a row added a moment ago is there) and, on a choice, sets the key field.
-class DbLookupCombo : public LookupCombo {
+class DbLookupCombo : public LookupCombo, public CurrentRowMapper::Control {
     Q_OBJECT
 public:
-    DbLookupCombo(RecordSet& rs, const QString& lookupField, QWidget* parent = nullptr);
-    void refresh();
-    void rowLeft() { refresh(); }
+    DbLookupCombo(CurrentRowMapper& mapper, const QString& lookupField, QWidget* parent = nullptr);
+    void refresh() override;
+    void rowLeft() override { refresh(); }
     // A choice is written as it is made: nothing waits to be handed in or dropped.
-    bool handIn();
-    void dropTyped();
+    bool handIn() override { return true; }
+    void dropTyped() override {}
 
 private:
-    RecordSet& rs_;
+    CurrentRowMapper& mapper_;
     QString field_;
     bool showing_ = false;
 };

@@ -1,16 +1,14 @@
 #include "storage/ui/DbCheckBox.h"
 
-#include "base/Guarded.h"
-#include "storage/RecordSet.h"
-
-DbCheckBox::DbCheckBox(RecordSet& rs, const QString& field, const QVariant& checked,
+DbCheckBox::DbCheckBox(CurrentRowMapper& mapper, const QString& field, const QVariant& checked,
                        const QVariant& unchecked, const QString& caption, QWidget* parent)
-    : QCheckBox(caption, parent), rs_(rs), field_(field), checked_(checked), unchecked_(unchecked)
+    : QCheckBox(caption, parent),
+      mapper_(mapper),
+      field_(field),
+      checked_(checked),
+      unchecked_(unchecked)
 {
-    connect(&rs_, &RecordSet::currentRowChanged, this, &DbCheckBox::refresh);
-    connect(&rs_, &RecordSet::rowChanged, this, &DbCheckBox::refresh);
-    connect(&rs_, &RecordSet::stateChanged, this, &DbCheckBox::refresh);
-    connect(&rs_, &RecordSet::resetDone, this, &DbCheckBox::refresh);
+    mapper_.addControl(this, this);
     connect(this, &QCheckBox::toggled, this, [this](bool on) {
         if (!showing_)
             write(on);
@@ -20,8 +18,8 @@ DbCheckBox::DbCheckBox(RecordSet& rs, const QString& field, const QVariant& chec
 
 void DbCheckBox::refresh()
 {
-    const Field* f = rs_.findField(field_);
-    const bool on = f && rs_.active() && rs_.recNo() >= 0 && f->value() == checked_;
+    const QVariant value = mapper_.value(field_, Qt::EditRole);
+    const bool on = value.isValid() && value == checked_;
     showing_ = true;
     setChecked(on);
     showing_ = false;
@@ -29,9 +27,6 @@ void DbCheckBox::refresh()
 
 void DbCheckBox::write(bool on)
 {
-    guarded([&] {
-        if (rs_.active() && (rs_.editing() || rs_.edit()))
-            rs_.fieldByName(field_).setValue(on ? checked_ : unchecked_);
-    });
+    mapper_.write(field_, on ? checked_ : unchecked_);
     refresh();
 }

@@ -1,7 +1,6 @@
 #include "storage/ui/GridBinding.h"
 
 #include "base/Format.h"
-#include "base/Guarded.h"
 #include "storage/Field.h"
 #include "storage/RecordSet.h"
 #include "storage/RecordSetModel.h"
@@ -24,25 +23,9 @@ GridBinding::GridBinding(DataGrid& grid, RecordSet& recordSet)
         if (fields != m->fieldNames())
             m->setFieldNames(fields);
     });
-    // A cell editor that opens puts its row into edit, so that the navigator and the other bound
-    // controls are in step before the first character lands; a post takes the editor's text
-    // along and a cancel drops it, wherever the focus is.
-    RecordSet* rs = &recordSet;
-    connect(&grid, &DataGrid::editingStarted, this, [rs](int row) {
-        if (rs->active() && !rs->editing())
-            guarded([&] {
-                if (rs->recNo() == row || rs->moveTo(row))
-                    rs->edit();
-            });
-    });
-    // A text the record set refused stays in its editor, and the post stops there.
-    connect(rs, &RecordSet::postStarting, &grid, [g = &grid, rs] {
-        if (!g->finishEditing(true))
-            rs->refuseHandIn();
-    });
-    connect(rs, &RecordSet::cancelStarting, &grid, [g = &grid] { g->finishEditing(false); });
     // The first row stored in an empty list gives the columns their widths.
-    connect(rs, &RecordSet::stateChanged, &grid, [rs, g = &grid] {
+    RecordSet* rs = &recordSet;
+    connect(model_, &RecordSetModel::stateChanged, &grid, [rs, g = &grid] {
         if (rs->state() == RecordSet::State::Browse && rs->recordCount() == 1 && !g->isPlain())
             g->fitSoon();
     });

@@ -2,8 +2,8 @@
 
 #include "base/Guarded.h"
 #include "base/Prompter.h"
-#include "base/DatabaseError.h"
-#include "storage/RecordSet.h"
+#include "grid/ItemRoles.h"
+#include "storage/RecordSetModel.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -114,21 +114,20 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
 
 RecordNavigator::~RecordNavigator() = default;
 
-void RecordNavigator::setRecordSet(RecordSet* recordSet)
+void RecordNavigator::setModel(RecordSetModel* model)
 {
     for (const auto& c : std::as_const(connections_))
         disconnect(c);
     connections_.clear();
-    rs_ = recordSet;
-    if (rs_) {
-        RecordSet* rs = rs_;
+    model_ = model;
+    if (model) {
         auto update = [this] { updateButtons(); };
-        connections_ << connect(rs, &RecordSet::stateChanged, this, update)
-                     << connect(rs, &RecordSet::currentRowChanged, this, update)
-                     << connect(rs, &RecordSet::resetDone, this, update)
-                     << connect(rs, &RecordSet::rowInserted, this, update)
-                     << connect(rs, &RecordSet::rowRemoved, this, update)
-                     << connect(rs, &QObject::destroyed, this, update);
+        connections_ << connect(model, &RecordSetModel::stateChanged, this, update)
+                     << connect(model, &RecordSetModel::currentRowChanged, this, update)
+                     << connect(model, &QAbstractItemModel::modelReset, this, update)
+                     << connect(model, &QAbstractItemModel::rowsInserted, this, update)
+                     << connect(model, &QAbstractItemModel::rowsRemoved, this, update)
+                     << connect(model, &QObject::destroyed, this, update);
     }
     updateButtons();
 }
@@ -158,12 +157,12 @@ void RecordNavigator::setFlat(bool on)
 // had; switching it on again brings them up to date.
 void RecordNavigator::updateButtons()
 {
-    RecordSet* rs = rs_;
-    const bool active = rs && rs->active();
-    const bool editing = active && rs->editing();
-    const bool canModify = active && rs->editable();
-    const int row = active ? rs->recNo() : -1;
-    const int count = active ? rs->recordCount() : 0;
+    RecordSetModel* m = model_;
+    const bool active = m && m->active();
+    const bool editing = active && m->editing();
+    const bool canModify = active && m->headerData(0, Qt::Horizontal, ItemRole::CanInsert).toBool();
+    const int row = active ? m->currentRow() : -1;
+    const int count = active ? m->rowCount() : 0;
     const bool up = active && row > 0;
     const bool down = active && row >= 0 && row < count - 1;
     const bool enabled[kButtonCount] = {
@@ -172,7 +171,7 @@ void RecordNavigator::updateButtons()
         down,
         down,
         canModify,
-        canModify && count > 0 && !rs->deleteSql().isEmpty(),
+        canModify && m->headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool(),
         canModify && !editing,
         canModify && editing,
         canModify && editing,
@@ -185,13 +184,15 @@ void RecordNavigator::updateButtons()
 QString RecordNavigator::deleteQuestion() const
 {
     QString question = QStringLiteral("Apagar registro?");
-    RecordSet* rs = rs_;
-    if (!rs || !rs->active() || rs->recNo() < 0)
+    RecordSetModel* m = model_;
+    const int row = m && m->active() ? m->currentRow() : -1;
+    if (row < 0 || row >= m->rowCount())
         return question;
     QStringList parts;
     for (const QString& name : nameFields_) {
-        const Field* field = rs->findField(name);
-        const QString text = field ? rs->displayTextAt(rs->recNo(), *field).trimmed() : QString();
+        const int column = m->columnOf(name);
+        const QString text =
+            column < 0 ? QString() : m->index(row, column).data().toString().trimmed();
         if (!text.isEmpty())
             parts << text;
     }
@@ -202,47 +203,41 @@ QString RecordNavigator::deleteQuestion() const
 
 bool RecordNavigator::press(Button which)
 {
-    RecordSet* rs = rs_;
-    if (!rs || !buttons_[size_t(which)]->isEnabled())
+    RecordSetModel* m = model_;
+    if (!m || !buttons_[size_t(which)]->isEnabled())
         return false;
-    if (which == Delete && confirmDelete_ && !Prompter::instance().message(deleteQuestion(), 1))
+    if (which == Delete && confirmDelete_ &&
+        !Prompter::instance().message(deleteQuestion(), MessageKind::Question))
         return false;
-    bool done = true;
-    const bool ran = guarded([&] {
-        switch (which) {
-            case First:
-                done = rs->first();
-                break;
-            case Prior:
-                done = rs->prior();
-                break;
-            case Next:
-                done = rs->next();
-                break;
-            case Last:
-                done = rs->last();
-                break;
-            case Insert:
-                rs->insert();
-                break;
-            case Delete:
-                done = rs->remove();
-                break;
-            case Edit:
-                done = rs->edit();
-                break;
-            case Post:
-                done = rs->post();
-                break;
-            case Cancel:
-                rs->cancel();
-                break;
-            case Refresh:
-                rs->reopen();
-                break;
-        }
-    });
-    done = done && ran;
+    const int row = m->currentRow();
+    const bool done = guardedCall(
+        [&] {
+            switch (which) {
+                case First:
+                    return m->setCurrentRow(0);
+                case Prior:
+                    return m->setCurrentRow(row - 1);
+                case Next:
+                    return m->setCurrentRow(row + 1);
+                case Last:
+                    return m->setCurrentRow(m->rowCount() - 1);
+                case Insert:
+                    return m->insertRows(std::max(0, row), 1);
+                case Delete:
+                    return m->removeRows(row, 1);
+                case Edit:
+                    return m->beginEdit(row);
+                case Post:
+                    return m->submit();
+                case Cancel:
+                    m->revert();
+                    return !m->failure();
+                case Refresh:
+                    return m->reopen();
+            }
+            return false;
+        },
+        [m] { return m->failure(); });
     updateButtons();
     emit buttonPressed(which);
     return done;

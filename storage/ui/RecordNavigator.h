@@ -1,4 +1,6 @@
 #pragma once
+#include "storage/RecordSetModel.h"
+
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -7,13 +9,14 @@
 #include <array>
 
 class QToolButton;
-class RecordSet;
 
 // The record navigator of a page: a row of buttons that move through a record set and begin,
-// delete, post and cancel its changes. Buttons are enabled by the record set's state (no moving
-// back from the first row, no post without a pending change, nothing at all while it is closed).
-// A delete asks "Apagar registro?" first, naming the row on a second line, and deletes only on
-// confirmation.
+// delete, post and cancel its changes. It works on the record set's model, the one the page's
+// grid shows, so that the navigator, the grid and the editor panel change the rows through one
+// path; a refusal is told to the user here. Buttons are enabled by the record set's state (no
+// moving back from the first row, no post without a pending change, nothing at all while it is
+// closed). A delete asks "Apagar registro?" first, naming the row on a second line, and deletes
+// only on confirmation.
 class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +27,8 @@ public:
     explicit RecordNavigator(QWidget* parent = nullptr);
     ~RecordNavigator() override;
 
-    void setRecordSet(RecordSet* recordSet);
-    RecordSet* recordSet() const { return rs_; }
+    void setModel(RecordSetModel* model);
+    RecordSetModel* model() const { return model_; }
 
     // Only these buttons are shown; the pages show insert, delete, edit, post and cancel.
     void setVisibleButtons(const QList<Button>& buttons);
@@ -34,8 +37,8 @@ public:
     // Flat buttons show their frame only under the mouse.
     void setFlat(bool on);
     void setConfirmDelete(bool on) { confirmDelete_ = on; }
-    // The fields whose texts name the current row in the delete question, in order; blanks are
-    // left out.
+    // The fields whose texts name the current row in the delete question, in order, as the model
+    // shows them (columns of the page's grid); blanks are left out.
     void setRowNameFields(const QStringList& fields) { nameFields_ = fields; }
     // The delete question for the current row.
     QString deleteQuestion() const;
@@ -51,7 +54,7 @@ signals:
 private:
     void updateButtons();
 
-    QPointer<RecordSet> rs_;
+    QPointer<RecordSetModel> model_;
     std::array<QToolButton*, kButtonCount> buttons_{};
     QList<QMetaObject::Connection> connections_;
     bool confirmDelete_ = true;

@@ -1,6 +1,9 @@
 #include "LedgerFixture.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
+#include "base/Guarded.h"
+#include "base/Refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -167,16 +170,22 @@ TEST_F(EntryRulesTest, AmountsAboveTheMaximumAreRefusedAsTyped)
             EXPECT_DOUBLE_EQ(field.asFloat(), c.value) << c.field;
             EXPECT_TRUE(prompter.notices.isEmpty());
         } else {
-            EXPECT_THROW(field.setValue(c.value), Abort) << c.value;
-            EXPECT_EQ(prompter.notices, QStringList{refused}) << c.value;
+            // Refused with the notice's text; the record set leaves the telling to whoever asked.
+            try {
+                field.setValue(c.value);
+                ADD_FAILURE() << "taken: " << c.value;
+            } catch (const Refusal& r) {
+                EXPECT_EQ(r.text(), refused) << c.value;
+            }
+            EXPECT_TRUE(prompter.notices.isEmpty()) << c.value;
             EXPECT_EQ(field.value(), before) << c.value;
         }
     }
-    // The same limit holds for an account's amounts.
+    // The same limit holds for an account's amounts; an action of the user tells it in a notice.
     prompter.notices.clear();
     dm->ibBanco.open();
     dm->ibBanco.append();
-    EXPECT_THROW(dm->ibBanco[QStringLiteral("SALDOINICIAL")].setValue(1e13), Abort);
+    EXPECT_FALSE(guarded([&] { dm->ibBanco[QStringLiteral("SALDOINICIAL")].setValue(1e13); }));
     EXPECT_EQ(prompter.notices, QStringList{refused});
     dm->ibBanco.cancel();
     rs().cancel();

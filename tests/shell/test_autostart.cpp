@@ -1,6 +1,7 @@
 // The start with the user's session: the entry registered at the first start and by the
 // configuration page's buttons.
 #include "ScriptedPrompter.h"
+#include "WidgetByName.h"
 #include "TempDatabase.h"
 #include "TestDesktop.h"
 
@@ -94,14 +95,14 @@ TEST_F(AutostartTest, ButtonsRegisterSilentlyAndReportTheRemoval)
     UserProfile profile(dm.ibconfig);
     ConfigurationPage page(profile, autostart);
     GravarIni("PRI", "INICIA", "S");
-    page.Button1->click();  // registers again even though it was done once
+    widget<QPushButton>(page, "Button1")->click();  // registers again even though it was done once
     EXPECT_EQ(registered, 1);
     EXPECT_TRUE(prompter.notices.isEmpty());
     canRemove = false;
-    page.Button2->click();
+    widget<QPushButton>(page, "Button2")->click();
     EXPECT_EQ(prompter.notices, QStringList{"Erro ao apagar registro!"});
     canRemove = true;
-    page.Button2->click();
+    widget<QPushButton>(page, "Button2")->click();
     EXPECT_EQ(prompter.notices.last(), "Registro foi apagado com sucesso!");
     EXPECT_EQ(removed, 2);
 }

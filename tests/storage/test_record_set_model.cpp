@@ -3,7 +3,10 @@
 // and the current row.
 #include "DataModuleFixture.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
+#include "base/Format.h"
+#include "base/Refusal.h"
 #include "grid/ItemRoles.h"
 #include "storage/RecordSetModel.h"
 
@@ -21,6 +24,24 @@ QString header(const RecordSetModel& m, const char* field)
 QVariant cell(const RecordSetModel& m, int row, const char* field, int role = Qt::DisplayRole)
 {
     return m.data(m.index(row, m.columnOf(field)), role);
+}
+
+// The reason the model kept for its last refusal: the text for the user, "silent" for a stop a
+// rule has told already, empty when it kept none.
+QString reason(const RecordSetModel& m)
+{
+    if (!m.failure())
+        return QString();
+    try {
+        std::rethrow_exception(m.failure());
+    } catch (const Abort&) {
+        return QStringLiteral("silent");
+    } catch (const Refusal& r) {
+        return r.text();
+    } catch (const DatabaseError& e) {
+        return e.text();
+    }
+    return QStringLiteral("other");
 }
 
 }  // namespace
@@ -90,24 +111,33 @@ TEST_F(DataModuleTest, ModelEditsWriteThroughTheRecordSet)
     EXPECT_EQ(rs["FORNECEDOR"].asInteger(), 2);
     EXPECT_TRUE(m.submit());
 
-    // Refused values: not a number, a validation handler, a before-post handler.
+    // Refused values: not a number, an amount beyond the largest one, a validation handler, a
+    // before-post handler. The model tells the user nothing: it keeps the reason for the window
+    // that asked, and a call that answers by itself keeps none.
     const QModelIndex pago = m.index(0, m.columnOf("VALOR_PAGO"));
     EXPECT_FALSE(m.setData(pago, QStringLiteral("muito")));
-    EXPECT_EQ(prompter.errors.size(), 1);
+    EXPECT_EQ(reason(m),
+              QString::fromUtf8("'muito' não é um valor numérico válido para o campo 'Pago'."));
+    EXPECT_FALSE(m.setData(pago, 1e13));
+    EXPECT_EQ(reason(m), Format::amountTooLargeMessage());
     rs["VALOR_PAGO"].onValidate = [](Field&, const QVariant& v) {
         if (v.toDouble() > 10000)
             throw Abort();
     };
     EXPECT_FALSE(m.setData(pago, 20000.0));
+    EXPECT_EQ(reason(m), "silent");
     EXPECT_EQ(m.data(pago, Qt::EditRole), QVariant(1234.5));
     rs.beforePost = [](RecordSet&) { throw Abort(); };
     ASSERT_TRUE(m.setData(pago, 10.0));
+    EXPECT_EQ(reason(m), QString());
     EXPECT_FALSE(m.submit());
     EXPECT_FALSE(m.setData(m.index(1, m.columnOf("HISTORICO")), QStringLiteral("x")));
     EXPECT_EQ(rs.recNo(), 0);
     m.revert();
     EXPECT_EQ(rs.state(), RecordSet::State::Browse);
     EXPECT_EQ(m.data(pago, Qt::EditRole), QVariant(1234.5));
+    EXPECT_TRUE((prompter.errors + prompter.notices + prompter.messages).isEmpty())
+        << (prompter.errors + prompter.notices + prompter.messages).join("|").toStdString();
 }
 
 TEST_F(DataModuleTest, ReadOnlyModelsAndColumnsRefuseEdits)

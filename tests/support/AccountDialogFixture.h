@@ -1,5 +1,6 @@
 #pragma once
 #include "LedgerFixture.h"
+#include "WidgetByName.h"
 
 #include "accounts/Accounts.h"
 #include "grid/ui/LookupCombo.h"
@@ -7,8 +8,8 @@
 #include "base/ui/DateNavigator.h"
 #include "base/ui/DialogLayout.h"
 #include "base/ui/RadioGroup.h"
-#include "accounts/ui/FeeDialog.h"
-#include "accounts/ui/TransferDialog.h"
+#include "accounts/ui/TfrmTarifa.h"
+#include "accounts/ui/Tfrmtransferenci.h"
 #include "base/DatabaseError.h"
 
 #include <QAbstractItemView>
@@ -28,6 +29,58 @@ namespace {
 const char* const kCaixa = "CAIXA - DINHEIRO";
 const char* const kBanco2 = "BANCO - Coloque seu Banco Aqui";
 }  // namespace
+
+// The controls the transfer and fee dialogs share, by their names: the date, the amount, "Ok"
+// and "Cancelar".
+struct AmountDialogControls {
+    explicit AmountDialogControls(const QDialog& d)
+        : cxDateNavigator1(widget<DateNavigator>(d, "cxDateNavigator1")),
+          cxCurrencyEdit1(widget<CurrencyEdit>(d, "cxCurrencyEdit1")),
+          BitBtn1(widget<QPushButton>(d, "BitBtn1")),
+          BitBtn2(widget<QPushButton>(d, "BitBtn2"))
+    {
+    }
+    DateNavigator* cxDateNavigator1;
+    CurrencyEdit* cxCurrencyEdit1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+};
+
+// The transfer dialog's controls: the two account choosers and the captions besides.
+struct TransferControls : AmountDialogControls {
+    explicit TransferControls(const QDialog& d)
+        : AmountDialogControls(d),
+          cxLookupComboBox1(widget<LookupCombo>(d, "cxLookupComboBox1")),
+          cxLookupComboBox2(widget<LookupCombo>(d, "cxLookupComboBox2")),
+          Label1(widget<QLabel>(d, "Label1")),
+          Label2(widget<QLabel>(d, "Label2")),
+          Label3(widget<QLabel>(d, "Label3")),
+          Label4(widget<QLabel>(d, "Label4"))
+    {
+    }
+    LookupCombo* cxLookupComboBox1;
+    LookupCombo* cxLookupComboBox2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+};
+
+// The fee dialog's controls: the movement's kind, the account and the captions besides.
+struct FeeControls : AmountDialogControls {
+    explicit FeeControls(const QDialog& d)
+        : AmountDialogControls(d),
+          rgMovimento(widget<RadioGroup>(d, "rgMovimento")),
+          lblConta(widget<QLabel>(d, "lblConta")),
+          Label1(widget<QLabel>(d, "Label1")),
+          Label2(widget<QLabel>(d, "Label2"))
+    {
+    }
+    RadioGroup* rgMovimento;
+    QLabel* lblConta;
+    QLabel* Label1;
+    QLabel* Label2;
+};
 
 // The transfer and fee dialogs as the user drives them, over a real database with the ledger on
 // March 2009 and the "Banco" page's record sets open.

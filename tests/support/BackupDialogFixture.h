@@ -1,5 +1,6 @@
 #pragma once
 #include "BackupFixture.h"
+#include "WidgetByName.h"
 
 #include "maintenance/ui/BackupFileModel.h"
 #include "maintenance/ui/TfrmZIP.h"
@@ -12,16 +13,18 @@ protected:
     // Waits for the list to hold `path` and selects it as the user would.
     static void select(TfrmZIP& dialog, const QString& path)
     {
+        const BackupFileModel* files = widget<BackupFileModel>(dialog, "shellModel");
+        QTreeView* list = widget<QTreeView>(dialog, "cxShellListView");
         QModelIndex index;
         for (int i = 0; i < 500 && !index.isValid(); ++i) {
-            index = dialog.shellModel->index(path);
-            if (!index.isValid() || index.parent() != dialog.cxShellListView->rootIndex())
+            index = files->index(path);
+            if (!index.isValid() || index.parent() != list->rootIndex())
                 index = QModelIndex();
             if (!index.isValid())
                 QTest::qWait(10);
         }
         ASSERT_TRUE(index.isValid()) << path.toStdString();
-        dialog.cxShellListView->selectionModel()->select(
+        list->selectionModel()->select(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 };

@@ -2,6 +2,7 @@
 // The main window over a real database, for the tests of its list pages: the ledger, the standard
 // entries, the bank accounts with the current account's statement and the counterparties.
 #include "LedgerRowsFixture.h"
+#include "WidgetByName.h"
 
 #include "accounts/ui/BankPage.h"
 #include "accounts/ui/CounterpartyPage.h"
@@ -11,7 +12,7 @@
 #include "base/ui/LinkLabel.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "storage/ui/RecordNavigator.h"
 #include "standard/ui/StandardPage.h"
 #include "base/ui/PageTabBar.h"
@@ -65,14 +66,14 @@ protected:
     void showPage(QWidget* page)
     {
         w->resize(1280, 800);
-        w->cxpagecontrol2->setCurrentWidget(page);
+        widget<PageControl>(*w, "cxpagecontrol2")->setCurrentWidget(page);
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
     // Makes the account of a row of the accounts grid the current one, as a click on it would.
     void pickAccount(int row)
     {
-        DataGrid* accounts = w->bankPage()->cxGrid3;
+        DataGrid* accounts = widget<DataGrid>(*w->bankPage(), "cxGrid3");
         accounts->view()->setCurrentIndex(accounts->indexOfSourceRow(row, 0));
         ASSERT_EQ(w->core().data.ibBanco.recNo(), row);
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "PrivateServer.h"
+#include "PrivateServerTest.h"
 #include "ScriptedPrompter.h"
 
 #include "base/DatabaseError.h"
@@ -28,19 +28,7 @@ inline bool runStatement(Database& db, const QString& sql, QString* error = null
     return done;
 }
 
-class ServerFaults : public ::testing::Test {
+class ServerFaults : public PrivateServerTest {
 protected:
-    void SetUp() override
-    {
-        if (!server.unavailable().isEmpty())
-            GTEST_SKIP() << server.unavailable().toStdString();
-        ASSERT_TRUE(server.start());
-        name = server.databaseName(QStringLiteral("DIVIDAS.GDB"));
-        // The private server has no character set module of its own.
-        createDeliveredDatabase(name, "NONE");
-    }
-
-    PrivateServer server;
-    QString name;
     ScriptedPrompter prompter;
 };

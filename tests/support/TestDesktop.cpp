@@ -14,6 +14,8 @@ void TestDesktop::reset()
     launchAnswer_ = true;
     launched.clear();
     opened.clear();
+    recorder.reset();
+    notificationsOverride_ = nullptr;
     watchTermination({});
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "TestNotifications.h"
 #include "base/linux/LinuxDesktop.h"
 
 #include <QList>
@@ -19,6 +20,13 @@ public:
     void setNotificationArea(bool available) { notificationArea_ = available; }
     // What launch() and openUrl() answer.
     void setLaunchAnswer(bool started) { launchAnswer_ = started; }
+    // The notification server the program reaches: the recorder below unless a test puts
+    // another in its place (a real one on a private bus).
+    void setNotifications(Notifications* n) { notificationsOverride_ = n; }
+    Notifications& notifications() override
+    {
+        return notificationsOverride_ ? *notificationsOverride_ : recorder;
+    }
     // Back to the defaults: the real executable, no notification area, nothing recorded.
     void reset();
 
@@ -30,6 +38,7 @@ public:
     // Every launch as the program followed by its arguments, and every address opened.
     QList<QStringList> launched;
     QList<QUrl> opened;
+    TestNotifications recorder;
 
 private:
     TestDesktop() = default;
@@ -37,4 +46,5 @@ private:
     QString executablePath_;
     bool notificationArea_ = false;
     bool launchAnswer_ = true;
+    Notifications* notificationsOverride_ = nullptr;
 };

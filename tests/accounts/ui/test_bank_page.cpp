@@ -1,6 +1,7 @@
 // The bank accounts' page in the main window: the current account's statement and the links to
 // the transfer and fee dialogs.
 #include "PagesFixture.h"
+#include "WidgetByName.h"
 
 namespace {
 // March 2024 on the cash box (1): a settled payment, an open receipt and a payment settled in
@@ -41,7 +42,7 @@ TEST_F(PagesTest, SelectingAnotherAccountRebuildsTheStatementAndFitsItsColumns)
 {
     start(statementRows());
     showPage(w->bankPage());
-    DataGrid* grid = w->bankPage()->cxGrid1;
+    DataGrid* grid = widget<DataGrid>(*w->bankPage(), "cxGrid1");
     // Still on the current month: nothing of 2024 is listed.
     selectMonth(3, 2024);
     EXPECT_TRUE(statement().isEmpty());
@@ -73,7 +74,7 @@ TEST_F(PagesTest, StatementSumsItsRowsAndRefusesEveryChange)
     selectMonth(3, 2024);
     pickAccount(1);
     pickAccount(0);
-    DataGrid* grid = w->bankPage()->cxGrid1;
+    DataGrid* grid = widget<DataGrid>(*w->bankPage(), "cxGrid1");
     ASSERT_EQ(statement().recordCount(), 3);
     EXPECT_EQ(grid->footerText(modelColumn(grid, "VALOR_PAGO")), "R$ 140,50");
     EXPECT_EQ(grid->footerText(modelColumn(grid, "VALOR_RECEBIDO")), "R$ 250,00");
@@ -112,8 +113,8 @@ TEST_F(PagesTest, BankLinksOpenTheTransferAndFeeDialogs)
     start();
     showPage(w->bankPage());
     const std::pair<LinkLabel*, const char*> links[] = {
-        {w->bankPage()->cxLabel9, "Tfrmtransferenci"},
-        {w->bankPage()->cxLabel11, "TfrmTarifa"},
+        {widget<LinkLabel>(*w->bankPage(), "cxLabel9"), "Tfrmtransferenci"},
+        {widget<LinkLabel>(*w->bankPage(), "cxLabel11"), "TfrmTarifa"},
     };
     for (const auto& [link, dialog] : links) {
         SCOPED_TRACE(link->text().toStdString());

@@ -138,8 +138,9 @@ TEST_F(Autostart, PathsWithSpecialCharactersSurviveTheExecQuoting)
         desktop.setExecutablePath(folder + QStringLiteral("/tesourim"));
         ASSERT_TRUE(desktop.writeAutostart()) << name;
         EXPECT_EQ(execProgram(readFile(entry())), folder + QStringLiteral("/tesourim")) << name;
-        if (const std::optional<bool> accepted = glibAccepts(entry()))
+        if (const std::optional<bool> accepted = glibAccepts(entry())) {
             EXPECT_TRUE(*accepted) << name << readFile(entry()).toStdString();
+        }
         // The desktop's own checker accepts the file.
         QProcess check;
         check.start(QStringLiteral("desktop-file-validate"), {entry()});

@@ -57,7 +57,8 @@ TEST(ProgramFolderTest, TheUsersDataFolderAndItsFilesAreClosedToOtherUsers)
     EXPECT_EQ(modeOf(data) & 0777, 0700u);
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
     writeFile(data + QStringLiteral("/DIVIDAS.GDB"), "base");
-    ASSERT_EQ(::chmod(QFile::encodeName(data + QStringLiteral("/DIVIDAS.GDB")).constData(), 0660), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(data + QStringLiteral("/DIVIDAS.GDB")).constData(), 0660),
+              0);
     EXPECT_EQ(DataModule::localDatabasePath(), data + QStringLiteral("/DIVIDAS.GDB"));
     EXPECT_EQ(modeOf(data) & 0777, 0700u);
     EXPECT_EQ(modeOf(data + QStringLiteral("/DIVIDAS.GDB")) & 0777, 0600u);
@@ -104,8 +105,9 @@ TEST(ProgramFolderTest, AFolderNamedInLatin1KeepsTheUsersDataAndWritesNothingAtT
     // The test program itself, as a second name or a copy there.
     const QString program = SystemPath::usable(folder + "/test_base");
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
-    if (::link(self.constData(), (folder + "/test_base").constData()) != 0)
+    if (::link(self.constData(), (folder + "/test_base").constData()) != 0) {
         ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    }
     {
         QFile beside(SystemPath::usable(folder + "/DIVIDAS.GDB"));
         ASSERT_TRUE(beside.open(QIODevice::WriteOnly));

@@ -5,9 +5,10 @@
 
 #include "grid/ui/DataGrid.h"
 #include "grid/ui/GridHeader.h"
+#include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
 #include "storage/ui/GridBinding.h"
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 #include "storage/RecordSetModel.h"
 
 #include <QApplication>
@@ -61,6 +62,18 @@ QAction* findAction(QMenu* menu, const QString& text)
                 return inner;
     }
     return nullptr;
+}
+
+// The header's pop-up menu over a model column, opened as a right click on the column opens it.
+// The grid owns it; one opened before is closed first.
+QMenu* openHeaderMenu(DataGrid& grid, int modelColumn)
+{
+    for (QMenu* open : grid.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        delete open;
+    QHeaderView* h = grid.header();
+    emit h->customContextMenuRequested(
+        QPoint(h->sectionViewportPosition(modelColumn) + 2, h->height() / 2));
+    return grid.findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 class DataGridTest : public LedgerRowsFixture {
@@ -136,16 +149,17 @@ TEST_F(DataGridTest, ColumnsComeInOrderWithCaptionsOrFieldLabelsAndCanBeHidden)
     EXPECT_EQ(m->index(0, 2).data().toString(), "05/03/2024");
 
     // Quick customisation from the header's menu; the last visible column cannot go.
-    std::unique_ptr<QMenu> menu(grid.createHeaderMenu(3));
-    QAction* historico = findAction(menu.get(), "Histórico");
+    QMenu* menu = openHeaderMenu(grid, 3);
+    ASSERT_NE(menu, nullptr);
+    QAction* historico = findAction(menu, "Histórico");
     ASSERT_TRUE(historico && historico->isCheckable() && historico->isChecked());
     historico->toggle();
     EXPECT_EQ(visibleSections(grid.header()), (QList<int>{0, 1, 2}));
     for (const char* caption : {"A Pagar", "Data"}) {
-        menu.reset(grid.createHeaderMenu(0));
-        findAction(menu.get(), caption)->toggle();
+        menu = openHeaderMenu(grid, 0);
+        findAction(menu, caption)->toggle();
     }
-    menu.reset(grid.createHeaderMenu(0));
+    menu = openHeaderMenu(grid, 0);
     QAction* last = menu->actions().last()->menu()->actions().first();
     last->toggle();
     EXPECT_EQ(visibleSections(grid.header()), (QList<int>{0}));
@@ -364,18 +378,19 @@ TEST_F(DataGridTest, DroppingAColumnOnTheGroupByAreaGroupsByItAndDroppingItBackU
         QApplication::sendEvent(target, &dropped);
     };
 
-    drop(grid.groupByArea(), DataGrid::kColumnMimeType, QByteArray::number(int(cLckTipo)));
+    drop(grid.groupByArea(), datagrid::kColumnMimeType, QByteArray::number(int(cLckTipo)));
     EXPECT_EQ(grid.groupField(), "LCK_TIPO");
     EXPECT_EQ(grid.groupingModel()->groupCount(), 3);
     EXPECT_EQ(changed.size(), 1);
 
-    drop(grid.header()->viewport(), DataGrid::kGroupMimeType, "LCK_TIPO");
+    drop(grid.header()->viewport(), datagrid::kGroupMimeType, "LCK_TIPO");
     EXPECT_EQ(grid.groupField(), "");
     EXPECT_FALSE(grid.groupingModel()->grouped());
 
     // The header's own menu groups too.
-    std::unique_ptr<QMenu> menu(grid.createHeaderMenu(cFornecedor));
-    findAction(menu.get(), "Agrupar por esta coluna")->trigger();
+    QMenu* menu = openHeaderMenu(grid, cFornecedor);
+    ASSERT_NE(menu, nullptr);
+    findAction(menu, "Agrupar por esta coluna")->trigger();
     EXPECT_EQ(grid.groupField(), "LCK_FORNECEDOR");
     EXPECT_EQ(grid.groupingModel()->groupCount(), 2);
     EXPECT_EQ(changed.size(), 3);

@@ -4,9 +4,10 @@
 TEST_F(DialogTest, LookupComboFollowsTheAccountList)
 {
     Tfrmtransferenci d(*dm, *accounts);
+    const TransferControls ui(d);
     showActive(d);
-    LookupCombo* origem = d.cxLookupComboBox1;
-    LookupCombo* destino = d.cxLookupComboBox2;
+    LookupCombo* origem = ui.cxLookupComboBox1;
+    LookupCombo* destino = ui.cxLookupComboBox2;
     choose(destino, kBanco2);
     origem->setValue(5);  // a code no account has yet
     EXPECT_EQ(origem->shownText(), "");
@@ -28,8 +29,8 @@ TEST_F(DialogTest, LookupComboFollowsTheAccountList)
     ASSERT_TRUE(banco.post());
     EXPECT_EQ(destino->shownText(), "Banco Central");
 
-    type(d.cxCurrencyEdit1, "50");
-    QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+    type(ui.cxCurrencyEdit1, "50");
+    QTest::mouseClick(ui.BitBtn1, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(column("TIPO='P'", "HISTORICO").toString(), "- TRANSF Dest:Banco Central");
     EXPECT_EQ(column("TIPO='P'", "BANCO").toInt(), 5);

@@ -2,6 +2,7 @@
 #include "base/ui/LinkLabel.h"
 #include "ledger/SelectedMonth.h"
 #include "ledger/ui/HeaderPanel.h"
+#include "WidgetByName.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -52,7 +53,9 @@ TEST(HeaderPanel, EachControlAsksForItsOwnActionAndNothingElse)
     h.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&h));
     Requests r(h);
-    auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, 4)); };
+    auto click = [&h](const char* name) {
+        QTest::mouseClick(widget<QWidget>(h, name), Qt::LeftButton, {}, QPoint(4, 4));
+    };
     struct Case {
         const char* control;
         std::function<void()> act;
@@ -60,19 +63,20 @@ TEST(HeaderPanel, EachControlAsksForItsOwnActionAndNothingElse)
     };
     // The filters accumulate from one row to the next, as the user would leave them.
     const Case cases[] = {
-        {"cbPendentes", [&] { click(h.cbPendentes); }, "filters 100 0"},
-        {"ckEfetivados", [&] { click(h.ckEfetivados); }, "filters 110 0"},
-        {"cbTudo", [&] { click(h.cbTudo); }, "filters 111 0"},
-        {"rgpagar Receber", [&] { h.rgpagarReceber->click(); }, "filters 111 2"},
-        {"cbPendentes again", [&] { click(h.cbPendentes); }, "filters 011 2"},
-        {"CheckBox1", [&] { click(h.CheckBox1); }, "grouping 1"},
-        {"cxButton1", [&] { click(h.cxButton1); }, "step -1"},
-        {"cxButton2", [&] { click(h.cxButton2); }, "step 1"},
-        {"cxLabel1", [&] { click(h.cxLabel1); }, "settle all"},
-        {"cxLabel2", [&] { click(h.cxLabel2); }, "new month"},
-        {"cxLabel4", [&] { click(h.cxLabel4); }, "backup"},
-        {"cxLabel5", [&] { click(h.cxLabel5); }, "status"},
-        {"cxLabel6", [&] { click(h.cxLabel6); }, "export"},
+        {"cbPendentes", [&] { click("cbPendentes"); }, "filters 100 0"},
+        {"ckEfetivados", [&] { click("ckEfetivados"); }, "filters 110 0"},
+        {"cbTudo", [&] { click("cbTudo"); }, "filters 111 0"},
+        {"rgpagar Receber", [&] { widget<QRadioButton>(h, "rgpagarReceber")->click(); },
+         "filters 111 2"},
+        {"cbPendentes again", [&] { click("cbPendentes"); }, "filters 011 2"},
+        {"CheckBox1", [&] { click("CheckBox1"); }, "grouping 1"},
+        {"cxButton1", [&] { click("cxButton1"); }, "step -1"},
+        {"cxButton2", [&] { click("cxButton2"); }, "step 1"},
+        {"cxLabel1", [&] { click("cxLabel1"); }, "settle all"},
+        {"cxLabel2", [&] { click("cxLabel2"); }, "new month"},
+        {"cxLabel4", [&] { click("cxLabel4"); }, "backup"},
+        {"cxLabel5", [&] { click("cxLabel5"); }, "status"},
+        {"cxLabel6", [&] { click("cxLabel6"); }, "export"},
     };
     for (const Case& c : cases) {
         r.log.clear();
@@ -85,10 +89,10 @@ TEST(HeaderPanel, ShowsTheMonthItIsGivenAndStartsOnTheCurrentOne)
 {
     HeaderPanel h;
     EXPECT_EQ(h.objectName(), "Panel4");
-    EXPECT_EQ(h.lblMES->text(), SelectedMonth::current().label());
+    EXPECT_EQ(widget<QLabel>(h, "lblMES")->text(), SelectedMonth::current().label());
     h.showMonth(SelectedMonth(1, 2010));
-    EXPECT_EQ(h.lblMES->text(), "01/2010");
-    EXPECT_TRUE(h.rgpagar->isHidden());
-    EXPECT_TRUE(h.rgpagarTodos->isChecked());
+    EXPECT_EQ(widget<QLabel>(h, "lblMES")->text(), "01/2010");
+    EXPECT_TRUE(widget<QGroupBox>(h, "rgpagar")->isHidden());
+    EXPECT_TRUE(widget<QRadioButton>(h, "rgpagarTodos")->isChecked());
     EXPECT_EQ(h.filter().kinds, LedgerFilter::All);
 }

@@ -1,6 +1,7 @@
 // The ledger page in the main window: its cell colours, a settled tick and the folding editor
 // panel.
 #include "PagesFixture.h"
+#include "WidgetByName.h"
 
 TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
 {
@@ -11,7 +12,7 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
     showPage(w->ledgerPage());
     selectMonth(3, 2024);
     LedgerPage* page = w->ledgerPage();
-    DataGrid* grid = page->cxGrid;
+    DataGrid* grid = widget<DataGrid>(*page, "cxGrid");
     RecordSet& lanc = w->core().data.IbLancamentos;
     ASSERT_EQ(lanc.recordCount(), 7);
 
@@ -51,30 +52,31 @@ TEST_F(PagesTest, LedgerPageColoursEditsAndFoldsItsPanel)
     EXPECT_EQ(cellText(grid, internet, "VALOR_INTEGRALIZADO"), "R$ 120,00");
 
     // "-->" folds the editor panel to its button and back.
-    QWidget* fields = page->pnlEdita->findChild<QWidget*>("pnlEditaCampos");
-    ASSERT_NE(fields, nullptr);
+    QWidget* panel = widget<QWidget>(*page, "pnlEdita");
+    QPushButton* fold = widget<QPushButton>(*page, "cxButton3");
+    QWidget* fields = widget<QWidget>(*panel, "pnlEditaCampos");
     struct Fold {
         int width;
         const char* caption;
         bool fieldsShown;
     };
     const Fold folds[] = {{22, "<--", false}, {174, "-->", true}, {22, "<--", false}};
-    EXPECT_EQ(page->pnlEdita->width(), 174);
+    EXPECT_EQ(panel->width(), 174);
     {
         // Shown, the grid and the panel already fill the row.
-        auto* upper = qobject_cast<QSplitter*>(page->pnlEdita->parentWidget());
+        auto* upper = qobject_cast<QSplitter*>(panel->parentWidget());
         ASSERT_NE(upper, nullptr);
-        EXPECT_EQ(grid->width() + page->pnlEdita->width() + upper->handleWidth(), upper->width());
+        EXPECT_EQ(grid->width() + panel->width() + upper->handleWidth(), upper->width());
     }
     for (const Fold& f : folds) {
-        page->cxButton3->click();
+        fold->click();
         QCoreApplication::processEvents();
-        EXPECT_EQ(page->pnlEdita->width(), f.width);
-        EXPECT_EQ(page->cxButton3->text(), f.caption);
+        EXPECT_EQ(panel->width(), f.width);
+        EXPECT_EQ(fold->text(), f.caption);
         EXPECT_EQ(fields->isVisible(), f.fieldsShown);
         // No empty band: the grid and the panel fill the row between them.
-        auto* upper = qobject_cast<QSplitter*>(page->pnlEdita->parentWidget());
+        auto* upper = qobject_cast<QSplitter*>(panel->parentWidget());
         ASSERT_NE(upper, nullptr);
-        EXPECT_EQ(grid->width() + page->pnlEdita->width() + upper->handleWidth(), upper->width());
+        EXPECT_EQ(grid->width() + panel->width() + upper->handleWidth(), upper->width());
     }
 }

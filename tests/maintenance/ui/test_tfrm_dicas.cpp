@@ -1,5 +1,6 @@
 // The tips window.
 #include "maintenance/ui/TfrmDicas.h"
+#include "WidgetByName.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,12 +29,12 @@ TEST(TipsWindowTest, EachCallOpensAnotherWindowDestroyedWhenClosed)
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
         EXPECT_FALSE(w->isModal());
-        EXPECT_EQ(w->btnFechar->text(), "Fechar");
-        ASSERT_FALSE(w->Image1->pixmap().isNull());
-        EXPECT_TRUE(w->Image1->hasScaledContents());
+        EXPECT_EQ(widget<QPushButton>(*w, "btnFechar")->text(), "Fechar");
+        ASSERT_FALSE(widget<QLabel>(*w, "Image1")->pixmap().isNull());
+        EXPECT_TRUE(widget<QLabel>(*w, "Image1")->hasScaledContents());
     }
 
-    QTest::mouseClick(first->btnFechar, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(*first, "btnFechar"), Qt::LeftButton);
     destroyClosedWindows();
     EXPECT_TRUE(first.isNull());
     ASSERT_FALSE(second.isNull());

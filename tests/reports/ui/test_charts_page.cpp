@@ -2,6 +2,7 @@
 // rebuilds, what the charts draw, the pivot grid and the pivot chart's tool bar.
 #include "DataModuleFixture.h"
 #include "../QtPrinters.h"
+#include "WidgetByName.h"
 
 #include "base/ui/RadioGroup.h"
 #include "ledger/SelectedMonth.h"
@@ -86,10 +87,11 @@ protected:
         page->resize(1000, 700);
         page->show();
         QApplication::processEvents();
+        ui = std::make_unique<Controls>(*page);
     }
     QStringList cells()
     {
-        PivotModel* m = page->HierCubeGrid1->model();
+        PivotModel* m = ui->HierCubeGrid1->model();
         QStringList out;
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList row;
@@ -100,32 +102,68 @@ protected:
         return out;
     }
 
+    // The page's controls, by their names.
+    struct Controls {
+        explicit Controls(const ChartsPage& p)
+            : cbSoNomes(widget<RadioGroup>(p, "cbSoNomes")),
+              rgTipoConta(widget<RadioGroup>(p, "rgTipoConta")),
+              pnlNavega(widget<QWidget>(p, "pnlNavega")),
+              cxpagecontrol3(widget<QTabWidget>(p, "cxpagecontrol3")),
+              cxTabSheet2(widget<QWidget>(p, "cxTabSheet2")),
+              cxTabSheet6(widget<QWidget>(p, "cxTabSheet6")),
+              cxTabSheet13(widget<QWidget>(p, "cxTabSheet13")),
+              DBChart2(widget<CounterpartyChart>(p, "DBChart2")),
+              DBChart1(widget<CounterpartyChart>(p, "DBChart1")),
+              DBChart4(widget<CounterpartyChart>(p, "DBChart4")),
+              DBChart3(widget<CounterpartyChart>(p, "DBChart3")),
+              cxpagecontrol4(widget<QTabWidget>(p, "cxpagecontrol4")),
+              HierCubeGrid1(widget<PivotGrid>(p, "HierCubeGrid1")),
+              xChart(widget<PivotChart>(p, "xChart"))
+        {
+        }
+        RadioGroup* cbSoNomes;
+        RadioGroup* rgTipoConta;
+        QWidget* pnlNavega;
+        QTabWidget* cxpagecontrol3;
+        QWidget* cxTabSheet2;
+        QWidget* cxTabSheet6;
+        QWidget* cxTabSheet13;
+        CounterpartyChart* DBChart2;
+        CounterpartyChart* DBChart1;
+        CounterpartyChart* DBChart4;
+        CounterpartyChart* DBChart3;
+        QTabWidget* cxpagecontrol4;
+        PivotGrid* HierCubeGrid1;
+        PivotChart* xChart;
+    };
+
     SelectedMonth month{3, 2024};
     std::unique_ptr<ChartsPage> page;
+    std::unique_ptr<Controls> ui;
 };
 
 TEST_F(ChartsPageTest, ControlsAndSubPagesInOrderRecordSetsClosedUntilShown)
 {
     build();
-    EXPECT_EQ(page->cbSoNomes->title(), "Periodo");
-    EXPECT_EQ(items(page->cbSoNomes), QStringList({"Mês Selecionado", "Todos os Meses"}));
-    EXPECT_EQ(page->rgTipoConta->title(), "Tipo");
-    EXPECT_EQ(items(page->rgTipoConta), QStringList({"Pagar", "Receber", "Empréstimos Pagos",
-                                                     "Empréstimos Recebidos", "Tudo"}));
-    EXPECT_EQ(page->cbSoNomes->itemIndex(), 0);
-    EXPECT_EQ(page->rgTipoConta->itemIndex(), 0);
-    EXPECT_EQ(tabs(page->cxpagecontrol3),
+    EXPECT_EQ(ui->cbSoNomes->title(), "Periodo");
+    EXPECT_EQ(items(ui->cbSoNomes), QStringList({"Mês Selecionado", "Todos os Meses"}));
+    EXPECT_EQ(ui->rgTipoConta->title(), "Tipo");
+    EXPECT_EQ(items(ui->rgTipoConta), QStringList({"Pagar", "Receber", "Empréstimos Pagos",
+                                                   "Empréstimos Recebidos", "Tudo"}));
+    EXPECT_EQ(ui->cbSoNomes->itemIndex(), 0);
+    EXPECT_EQ(ui->rgTipoConta->itemIndex(), 0);
+    EXPECT_EQ(tabs(ui->cxpagecontrol3),
               QStringList({"cxTabSheet2:Gráficos", "cxTabSheet6:Pizza", "cxTabSheet13:Barras",
                            "cxTabSheet15:Super Análise"}));
-    EXPECT_EQ(tabs(page->cxpagecontrol4),
+    EXPECT_EQ(tabs(ui->cxpagecontrol4),
               QStringList({"cxTabSheet16:Dados", "cxTabSheet17:Gráfico"}));
-    EXPECT_EQ(page->DBChart2->parentWidget(), page->cxTabSheet2);
-    EXPECT_EQ(page->DBChart1->parentWidget(), page->cxTabSheet2);
-    EXPECT_LT(page->DBChart2->y(), page->DBChart1->y());
-    EXPECT_EQ(page->DBChart1->height(), 286);
-    EXPECT_EQ(page->DBChart4->parentWidget(), page->cxTabSheet6);
-    EXPECT_EQ(page->DBChart3->parentWidget(), page->cxTabSheet13);
-    EXPECT_EQ(page->pnlNavega->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(ui->DBChart2->parentWidget(), ui->cxTabSheet2);
+    EXPECT_EQ(ui->DBChart1->parentWidget(), ui->cxTabSheet2);
+    EXPECT_LT(ui->DBChart2->y(), ui->DBChart1->y());
+    EXPECT_EQ(ui->DBChart1->height(), 286);
+    EXPECT_EQ(ui->DBChart4->parentWidget(), ui->cxTabSheet6);
+    EXPECT_EQ(ui->DBChart3->parentWidget(), ui->cxTabSheet13);
+    EXPECT_EQ(ui->pnlNavega->palette().color(QPalette::Window), QColor(Qt::white));
 
     EXPECT_FALSE(dm.IBpgarGrafico.active());
     EXPECT_FALSE(dm.ibcompara.active());
@@ -135,40 +173,40 @@ TEST_F(ChartsPageTest, ControlsAndSubPagesInOrderRecordSetsClosedUntilShown)
 TEST_F(ChartsPageTest, RebuiltOnEachVisitAndChoiceOnly)
 {
     build();
-    page->cxpagecontrol3->setCurrentIndex(3);
-    page->cxpagecontrol4->setCurrentIndex(1);
+    ui->cxpagecontrol3->setCurrentIndex(3);
+    ui->cxpagecontrol4->setCurrentIndex(1);
     page->cxTabSheet4Show();
-    EXPECT_EQ(page->cxpagecontrol3->currentIndex(), 0);
-    EXPECT_EQ(page->cxpagecontrol4->currentIndex(), 0);
-    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Ana", "Bruno"}));
-    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({400, 600}));
+    EXPECT_EQ(ui->cxpagecontrol3->currentIndex(), 0);
+    EXPECT_EQ(ui->cxpagecontrol4->currentIndex(), 0);
+    EXPECT_EQ(ui->DBChart2->labels(), QStringList({"Ana", "Bruno"}));
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({400, 600}));
 
     // A new entry shows only after the next choice or visit.
     db.exec(entries(10, {{1, "P", "2024-03-25", 500}}));
     QApplication::processEvents();
-    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({400, 600}));
-    page->cbSoNomes->item(1)->click();
-    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({900, 640}));
-    EXPECT_FALSE(page->pnlNavega->isVisible());
-    page->rgTipoConta->item(1)->click();
-    EXPECT_EQ(page->DBChart2->values(), std::vector<double>({50}));
-    page->cbSoNomes->item(0)->click();
-    EXPECT_TRUE(page->pnlNavega->isVisible());
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({400, 600}));
+    ui->cbSoNomes->item(1)->click();
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({900, 640}));
+    EXPECT_FALSE(ui->pnlNavega->isVisible());
+    ui->rgTipoConta->item(1)->click();
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({50}));
+    ui->cbSoNomes->item(0)->click();
+    EXPECT_TRUE(ui->pnlNavega->isVisible());
     EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'03/01/2024' and '03/31/2024'"));
     // The month is read at each rebuild.
-    page->rgTipoConta->item(0)->click();
+    ui->rgTipoConta->item(0)->click();
     month = SelectedMonth(2, 2024);
     page->cxTabSheet4Show();
     EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'02/01/2024' and '02/29/2024'"));
-    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Bruno"}));
+    EXPECT_EQ(ui->DBChart2->labels(), QStringList({"Bruno"}));
 
     // The data side closed (backup, restore): charts and pivot empty until the next visit.
     ASSERT_FALSE(page->data().cube().isEmpty());
     dm.closeRecordSets();
-    EXPECT_TRUE(page->DBChart2->labels().isEmpty());
+    EXPECT_TRUE(ui->DBChart2->labels().isEmpty());
     EXPECT_TRUE(page->data().cube().isEmpty());
     page->cxTabSheet4Show();
-    EXPECT_EQ(page->DBChart2->labels(), QStringList({"Bruno"}));
+    EXPECT_EQ(ui->DBChart2->labels(), QStringList({"Bruno"}));
     EXPECT_FALSE(page->data().cube().isEmpty());
 }
 
@@ -177,28 +215,28 @@ TEST_F(ChartsPageTest, ChartsDrawEachRowWithMarksAndLegendsAsSet)
     build();
     page->cxTabSheet4Show();
     // Bars and pie of the first sub-page: percentage before the label in the bar legend.
-    EXPECT_EQ(page->DBChart2->markTexts(), QStringList({"Ana 40,0%", "Bruno 60,0%"}));
-    EXPECT_EQ(page->DBChart2->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
-    EXPECT_EQ(page->DBChart1->markTexts(), QStringList({"Ana", "Bruno"}));
-    EXPECT_EQ(page->DBChart1->legendTexts(), QStringList({"Ana", "Bruno"}));
+    EXPECT_EQ(ui->DBChart2->markTexts(), QStringList({"Ana 40,0%", "Bruno 60,0%"}));
+    EXPECT_EQ(ui->DBChart2->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
+    EXPECT_EQ(ui->DBChart1->markTexts(), QStringList({"Ana", "Bruno"}));
+    EXPECT_EQ(ui->DBChart1->legendTexts(), QStringList({"Ana", "Bruno"}));
     // One bar set per row, so one colour per bar.
-    auto* bars = qobject_cast<QAbstractBarSeries*>(page->DBChart2->chart()->series().value(0));
+    auto* bars = qobject_cast<QAbstractBarSeries*>(ui->DBChart2->chart()->series().value(0));
     ASSERT_TRUE(bars);
     EXPECT_EQ(bars->count(), 2);
     EXPECT_NE(bars->barSets().at(0)->brush().gradient()->stops().last().second,
               bars->barSets().at(1)->brush().gradient()->stops().last().second);
 
     // The other sub-pages draw when they come into view.
-    EXPECT_TRUE(page->DBChart4->stale());
-    page->cxpagecontrol3->setCurrentIndex(1);
+    EXPECT_TRUE(ui->DBChart4->stale());
+    ui->cxpagecontrol3->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_FALSE(page->DBChart4->stale());
-    EXPECT_EQ(page->DBChart4->markTexts(), QStringList({"Ana 40,0%", "Bruno 60,0%"}));
-    EXPECT_EQ(page->DBChart4->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
-    page->cxpagecontrol3->setCurrentIndex(2);
+    EXPECT_FALSE(ui->DBChart4->stale());
+    EXPECT_EQ(ui->DBChart4->markTexts(), QStringList({"Ana 40,0%", "Bruno 60,0%"}));
+    EXPECT_EQ(ui->DBChart4->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
+    ui->cxpagecontrol3->setCurrentIndex(2);
     QApplication::processEvents();
-    EXPECT_EQ(page->DBChart3->markTexts(), QStringList({"400,00", "600,00"}));
-    EXPECT_EQ(page->DBChart3->legendTexts(), QStringList({"Ana", "Bruno"}));
+    EXPECT_EQ(ui->DBChart3->markTexts(), QStringList({"400,00", "600,00"}));
+    EXPECT_EQ(ui->DBChart3->legendTexts(), QStringList({"Ana", "Bruno"}));
 }
 
 TEST_F(ChartsPageTest, DatabaseErrorShownAndThePageGoesOn)
@@ -207,10 +245,10 @@ TEST_F(ChartsPageTest, DatabaseErrorShownAndThePageGoesOn)
     page->cxTabSheet4Show();
     ASSERT_FALSE(page->data().cube().isEmpty());
     db.exec({"drop table TIPO"});
-    page->rgTipoConta->item(4)->click();
+    ui->rgTipoConta->item(4)->click();
     ASSERT_EQ(prompter.errors.size(), 1);
     // The chart totals opened before the pivot source failed.
-    QStringList labels = page->DBChart2->labels();
+    QStringList labels = ui->DBChart2->labels();
     labels.sort();
     EXPECT_EQ(labels, QStringList({"Ana", "Ana", "Bruno", "Bruno"}));
     EXPECT_TRUE(page->data().cube().isEmpty());
@@ -220,9 +258,9 @@ TEST_F(ChartsPageTest, DatabaseErrorShownAndThePageGoesOn)
 TEST_F(ChartsPageTest, PivotGridNestedHeadersTotalsFunctionsAndDimensions)
 {
     build();
-    page->cbSoNomes->item(1)->click();
-    page->rgTipoConta->item(4)->click();
-    PivotGrid* grid = page->HierCubeGrid1;
+    ui->cbSoNomes->item(1)->click();
+    ui->rgTipoConta->item(4)->click();
+    PivotGrid* grid = ui->HierCubeGrid1;
     PivotModel* model = grid->model();
     // Column band and captions, then year, month and counterparty nested down the rows (a member
     // named on the first row of its run), the totals last.
@@ -238,37 +276,37 @@ TEST_F(ChartsPageTest, PivotGridNestedHeadersTotalsFunctionsAndDimensions)
     EXPECT_TRUE(model->index(0, 3).data(Qt::FontRole).value<QFont>().bold());
 
     // The function and sub-function chosen apply to every cell and total.
-    EXPECT_EQ(grid->summaryCaption->text(), "SOMA");
-    ASSERT_EQ(grid->functionBox->count(), 11);
-    EXPECT_EQ(grid->functionBox->itemText(6), "Standard deviation");
-    ASSERT_EQ(grid->subFunctionBox->count(), 9);
-    EXPECT_EQ(grid->subFunctionBox->itemText(3), "% ROW");
-    grid->functionBox->setCurrentIndex(1);
+    EXPECT_EQ(widget<QLabel>(*grid, "summaryCaption")->text(), "SOMA");
+    ASSERT_EQ(widget<QComboBox>(*grid, "functionBox")->count(), 11);
+    EXPECT_EQ(widget<QComboBox>(*grid, "functionBox")->itemText(6), "Standard deviation");
+    ASSERT_EQ(widget<QComboBox>(*grid, "subFunctionBox")->count(), 9);
+    EXPECT_EQ(widget<QComboBox>(*grid, "subFunctionBox")->itemText(3), "% ROW");
+    widget<QComboBox>(*grid, "functionBox")->setCurrentIndex(1);
     EXPECT_EQ(cells().at(5), "Total|||3|1|4");
-    grid->subFunctionBox->setCurrentIndex(4);
+    widget<QComboBox>(*grid, "subFunctionBox")->setCurrentIndex(4);
     EXPECT_EQ(cells().at(4), "||Bruno|33,3%|100,0%|50,0%");
 
     // A click on the year collapses it to its subtotal, a second click expands it again.
-    grid->functionBox->setCurrentIndex(0);
-    grid->subFunctionBox->setCurrentIndex(0);
-    grid->table->clicked(model->index(2, 0));
+    widget<QComboBox>(*grid, "functionBox")->setCurrentIndex(0);
+    widget<QComboBox>(*grid, "subFunctionBox")->setCurrentIndex(0);
+    widget<QTableView>(*grid, "table")->clicked(model->index(2, 0));
     EXPECT_EQ(cells().at(2), "▸ 2024|||1.040,00|50,00|1.090,00");
     EXPECT_EQ(model->rowCount(), 4);
-    grid->table->clicked(model->index(2, 0));
+    widget<QTableView>(*grid, "table")->clicked(model->index(2, 0));
     EXPECT_EQ(model->rowCount(), 6);
 
     // The type moved to the rows, then the year to the columns.
-    DimensionPanel* panel = grid->dimensions;
+    DimensionPanel* panel = widget<DimensionPanel>(*grid, "dimensions");
     ASSERT_TRUE(panel->choose("Tipo"));
-    panel->toRows->click();
-    EXPECT_EQ(panel->columnList->count(), 0);
+    widget<QToolButton>(*panel, "toRows")->click();
+    EXPECT_EQ(widget<QListWidget>(*panel, "columnList")->count(), 0);
     EXPECT_EQ(cells().at(0), "ANO|MES|Fornecedor|Tipo|SOMA");
     ASSERT_TRUE(panel->choose("ANO"));
-    panel->toColumns->click();
+    widget<QToolButton>(*panel, "toColumns")->click();
     EXPECT_EQ(cells().at(0), "ANO|||2024|Total");
     EXPECT_EQ(cells().at(1), "MES|Fornecedor|Tipo|SOMA|SOMA");
     ASSERT_TRUE(panel->choose("Tipo"));
-    panel->up->click();
+    widget<QToolButton>(*panel, "up")->click();
     EXPECT_EQ(cells().at(1), "MES|Tipo|Fornecedor|SOMA|SOMA");
 }
 
@@ -278,9 +316,9 @@ TEST_F(ChartsPageTest, PivotGridLabelColumnsShowLongNamesWhole)
     build(QStringList{"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Conceição Ferreira "
                       "Nascimento')"} +
           entries(1, {{1, "P", "2024-03-05", 300}}));
-    page->cbSoNomes->item(1)->click();
-    PivotGrid* grid = page->HierCubeGrid1;
-    QTableView* table = grid->table;
+    ui->cbSoNomes->item(1)->click();
+    PivotGrid* grid = ui->HierCubeGrid1;
+    QTableView* table = widget<QTableView>(*grid, "table");
     int column = -1;
     for (int c = 0; c < grid->model()->labelColumns(); ++c)
         if (grid->model()->index(2, c).data().toString() == name)
@@ -294,18 +332,21 @@ TEST_F(ChartsPageTest, PivotGridLabelColumnsShowLongNamesWhole)
 TEST_F(ChartsPageTest, ChartToolBarMenusAndHandlers)
 {
     build();
-    PivotChart* chart = page->xChart;
-    const QList<QToolButton*> buttons = {chart->DimBtn, chart->ColorBtn, chart->SortBtn,
-                                         chart->SeriesBtn};
+    PivotChart* chart = ui->xChart;
+    auto button = [chart](const char* name) { return widget<QToolButton>(*chart, name); };
+    auto menu = [chart](const char* name) { return widget<QMenu>(*chart, name); };
+    auto action = [chart](const char* name) { return widget<QAction>(*chart, name); };
+    const QToolBar* toolBar = widget<QToolBar>(*chart, "ChartToolBar");
+    const QList<QToolButton*> buttons = {button("DimBtn"), button("ColorBtn"), button("SortBtn"),
+                                         button("SeriesBtn")};
     // Buttons in order, separated, each with its menu, start picture and no hint.
     QStringList bar;
-    for (QAction* a : chart->ChartToolBar->actions())
-        bar << (a->isSeparator() ? QString("|")
-                                 : chart->ChartToolBar->widgetForAction(a)->objectName());
+    for (QAction* a : toolBar->actions())
+        bar << (a->isSeparator() ? QString("|") : toolBar->widgetForAction(a)->objectName());
     EXPECT_EQ(bar, QStringList({"DimBtn", "|", "ColorBtn", "|", "SortBtn", "|", "SeriesBtn"}));
     const int startPictures[] = {0, 3, 4, 8};
-    const QList<QMenu*> menus = {chart->DimMenu, chart->ColorMenu, chart->SortMenu,
-                                 chart->SeriesMenu};
+    const QList<QMenu*> menus = {menu("DimMenu"), menu("ColorMenu"), menu("SortMenu"),
+                                 menu("SeriesMenu")};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(buttons[i]->menu(), menus[i]);
         EXPECT_EQ(PivotChart::pictureOf(buttons[i]), startPictures[i]);
@@ -336,28 +377,31 @@ TEST_F(ChartsPageTest, ChartToolBarMenusAndHandlers)
     using K = PivotChartData::Kind;
     using S = PivotChartData::Sort;
     const Case cases[] = {
-        {chart->Usecolumns1, chart->DimBtn, 1, "Use columns", [](auto& s) { return !s.useRows; }},
-        {chart->Userows1, chart->DimBtn, 0, "Use rows", [](auto& s) { return s.useRows; }},
-        {chart->Lowestvaluesishot1, chart->ColorBtn, 2, "Lowest values is hot",
+        {action("Usecolumns1"), button("DimBtn"), 1, "Use columns",
+         [](auto& s) { return !s.useRows; }},
+        {action("Userows1"), button("DimBtn"), 0, "Use rows", [](auto& s) { return s.useRows; }},
+        {action("Lowestvaluesishot1"), button("ColorBtn"), 2, "Lowest values is hot",
          [](auto& s) { return !s.highestHot; }},
-        {chart->Highestvaluesishot1, chart->ColorBtn, 3, "Highest values is hot",
+        {action("Highestvaluesishot1"), button("ColorBtn"), 3, "Highest values is hot",
          [](auto& s) { return s.highestHot; }},
-        {chart->Sortinglikeinthegrid1, chart->SortBtn, 6, "Sorting like in the grid",
+        {action("Sortinglikeinthegrid1"), button("SortBtn"), 6, "Sorting like in the grid",
          [](auto& s) { return s.sort == S::GridOrder; }},
-        {chart->Sortingbynames1, chart->SortBtn, 5, "Sorting by names",
+        {action("Sortingbynames1"), button("SortBtn"), 5, "Sorting by names",
          [](auto& s) { return s.sort == S::ByName; }},
-        {chart->Sortingbyvalues1, chart->SortBtn, 4, "Sorting by values",
+        {action("Sortingbyvalues1"), button("SortBtn"), 4, "Sorting by values",
          [](auto& s) { return s.sort == S::ByValue; }},
-        {chart->Line1, chart->SeriesBtn, 10, "Line series",
+        {action("Line1"), button("SeriesBtn"), 10, "Line series",
          [](auto& s) { return s.kind == K::Line; }},
-        {chart->Horizontalbar1, chart->SeriesBtn, 9, "Horizontal bar series",
+        {action("Horizontalbar1"), button("SeriesBtn"), 9, "Horizontal bar series",
          [](auto& s) { return s.kind == K::HorizontalBar; }},
-        {chart->Point1, chart->SeriesBtn, 7, "Point series",
+        {action("Point1"), button("SeriesBtn"), 7, "Point series",
          [](auto& s) { return s.kind == K::Point; }},
-        {chart->Pie1, chart->SeriesBtn, 11, "Pie series", [](auto& s) { return s.kind == K::Pie; }},
-        {chart->Area1, chart->SeriesBtn, 12, "Area series",
+        {action("Pie1"), button("SeriesBtn"), 11, "Pie series",
+         [](auto& s) { return s.kind == K::Pie; }},
+        {action("Area1"), button("SeriesBtn"), 12, "Area series",
          [](auto& s) { return s.kind == K::Area; }},
-        {chart->Bar1, chart->SeriesBtn, 8, "Bar series", [](auto& s) { return s.kind == K::Bar; }},
+        {action("Bar1"), button("SeriesBtn"), 8, "Bar series",
+         [](auto& s) { return s.kind == K::Bar; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hint);
@@ -372,12 +416,13 @@ TEST_F(ChartsPageTest, ChartToolBarMenusAndHandlers)
 TEST_F(ChartsPageTest, PivotChartFollowsTheGridAndItsSettings)
 {
     build();
-    page->cbSoNomes->item(1)->click();
-    page->rgTipoConta->item(4)->click();
-    PivotChart* chart = page->xChart;
-    EXPECT_EQ(chart->xChart->chart()->title(), "Super Análise");
-    page->cxpagecontrol3->setCurrentIndex(3);
-    page->cxpagecontrol4->setCurrentIndex(1);
+    ui->cbSoNomes->item(1)->click();
+    ui->rgTipoConta->item(4)->click();
+    PivotChart* chart = ui->xChart;
+    auto action = [chart](const char* name) { return widget<QAction>(*chart, name); };
+    EXPECT_EQ(widget<QChartView>(*chart, "chartView")->chart()->title(), "Super Análise");
+    ui->cxpagecontrol3->setCurrentIndex(3);
+    ui->cxpagecontrol4->setCurrentIndex(1);
     QApplication::processEvents();
     ASSERT_FALSE(chart->stale());
     // Rows of the grid by value (the start), one series per column.
@@ -388,21 +433,22 @@ TEST_F(ChartsPageTest, PivotChartFollowsTheGridAndItsSettings)
     EXPECT_EQ(chart->drawn().series[0].values, std::vector<double>({600, 400, 40}));
     EXPECT_EQ(chart->drawn().series[0].heat, 1.0);  // the highest total is hot
     EXPECT_EQ(chart->drawn().series[1].heat, 0.0);
-    chart->Lowestvaluesishot1->trigger();
+    action("Lowestvaluesishot1")->trigger();
     EXPECT_EQ(chart->drawn().series[0].heat, 0.0);
-    chart->Sortingbynames1->trigger();
+    action("Sortingbynames1")->trigger();
     EXPECT_EQ(chart->drawn().points,
               QStringList({"2024 / 02 / Bruno", "2024 / 03 / Ana", "2024 / 03 / Bruno"}));
-    chart->Usecolumns1->trigger();
+    action("Usecolumns1")->trigger();
     EXPECT_EQ(chart->drawn().points, QStringList({"Pagar", "Receber"}));
     EXPECT_EQ(chart->drawn().series.size(), 3u);
     // A change of the grid's summary draws again.
-    page->HierCubeGrid1->functionBox->setCurrentIndex(1);
+    widget<QComboBox>(*ui->HierCubeGrid1, "functionBox")->setCurrentIndex(1);
     EXPECT_EQ(chart->drawn().pointTotals, std::vector<double>({3, 1}));
-    for (QAction* kind : {chart->Line1, chart->Horizontalbar1, chart->Point1, chart->Pie1,
-                          chart->Area1, chart->Bar1}) {
+    for (QAction* kind : {action("Line1"), action("Horizontalbar1"), action("Point1"),
+                          action("Pie1"), action("Area1"), action("Bar1")}) {
         kind->trigger();
-        EXPECT_FALSE(chart->xChart->chart()->series().isEmpty()) << kind->text().toStdString();
+        EXPECT_FALSE(widget<QChartView>(*chart, "chartView")->chart()->series().isEmpty())
+            << kind->text().toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 // back with the PDF tools, holds the page header with its place-holders filled in, the rows and
 // group sums the grid shows, and keeps to the page's size and margins.
 #include "../ReportsFixture.h"
+#include "WidgetByName.h"
 #include "../XlsxSheet.h"
 
 #include "accounts/ui/BankPage.h"
@@ -14,7 +15,7 @@
 #include "reports/ui/ComponentPrinter.h"
 #include "reports/ui/GridReportLink.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "standard/ui/StandardPage.h"
 
 #include <QApplication>
@@ -97,7 +98,8 @@ protected:
     // Prints a link to a PDF file, with fixed values for the place-holders.
     PdfPages printToPdf(const char* linkName)
     {
-        GridReportLink* link = w->dxComponentPrinter2->link(QString::fromLatin1(linkName));
+        GridReportLink* link = widget<ComponentPrinter>(*w, "dxComponentPrinter2")
+                                   ->link(QString::fromLatin1(linkName));
         EXPECT_NE(link, nullptr);
         QPrinter printer(QPrinter::HighResolution);
         GridReportLink::setUpPage(printer);
@@ -118,7 +120,7 @@ protected:
 TEST_F(PrintingTest, EachLinkPreviewsItsOwnGridAndStaysTheCurrentLink)
 {
     open();
-    ComponentPrinter* printer = w->dxComponentPrinter2;
+    ComponentPrinter* printer = widget<ComponentPrinter>(*w, "dxComponentPrinter2");
     ASSERT_EQ(printer->currentLink()->objectName(), "prCxgrid");
     // The bank page's link offers its two reports in a menu: -1 closes the menu unchosen.
     struct Case {
@@ -128,13 +130,17 @@ TEST_F(PrintingTest, EachLinkPreviewsItsOwnGridAndStaysTheCurrentLink)
         DataGrid* grid;
     };
     BankPage* bank = w->bankPage();
+    LinkLabel* bankPrint = widget<LinkLabel>(*bank, "cxLabel10");
     const Case cases[] = {
-        {w->standardPage()->cxLabel8, 0, "prcxgrid4", w->standardPage()->cxGrid4},
-        {w->counterpartyPage()->cxLabel7, 0, "prcxgrid2", w->counterpartyPage()->cxGrid2},
-        {bank->cxLabel10, 0, "prcxgrid1", bank->cxGrid1},
-        {bank->cxLabel10, 1, "prcxgrid3", bank->cxGrid3},
-        {bank->cxLabel10, -1, nullptr, nullptr},
-        {w->ledgerPage()->cxLabel3, 0, "prCxgrid", w->ledgerPage()->cxGrid},
+        {widget<LinkLabel>(*w->standardPage(), "cxLabel8"), 0, "prcxgrid4",
+         widget<DataGrid>(*w->standardPage(), "cxGrid4")},
+        {widget<LinkLabel>(*w->counterpartyPage(), "cxLabel7"), 0, "prcxgrid2",
+         widget<DataGrid>(*w->counterpartyPage(), "cxGrid2")},
+        {bankPrint, 0, "prcxgrid1", widget<DataGrid>(*bank, "cxGrid1")},
+        {bankPrint, 1, "prcxgrid3", widget<DataGrid>(*bank, "cxGrid3")},
+        {bankPrint, -1, nullptr, nullptr},
+        {widget<LinkLabel>(*w->ledgerPage(), "cxLabel3"), 0, "prCxgrid",
+         widget<DataGrid>(*w->ledgerPage(), "cxGrid")},
     };
     const char* current = "prCxgrid";
     for (const Case& c : cases) {
@@ -149,7 +155,7 @@ TEST_F(PrintingTest, EachLinkPreviewsItsOwnGridAndStaysTheCurrentLink)
                                           modal = dialog->isModal() && dialog->isVisible();
                                           dialog->reject();
                                       });
-        if (c.link == bank->cxLabel10)
+        if (c.link == bankPrint)
             QTimer::singleShot(0, [&c] {
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 ASSERT_NE(menu, nullptr);
@@ -179,7 +185,7 @@ TEST_F(PrintingTest, LedgerReportHoldsTitlesRowsAndGroupSumsAsTheGridShowsThem)
     // Only the entries to pay, as the header's filter asks.
     w->core().ledger.filter().kinds = LedgerFilter::Pay;
     ASSERT_TRUE(w->core().ledger.reload());
-    DataGrid* grid = w->ledgerPage()->cxGrid;
+    DataGrid* grid = widget<DataGrid>(*w->ledgerPage(), "cxGrid");
     ASSERT_EQ(w->core().data.IbLancamentos.recordCount(), 5);
 
     const PdfPages pdf = printToPdf("prCxgrid");
@@ -217,7 +223,7 @@ TEST_F(PrintingTest, PagesKeepToLetterAndTheirMarginsAndWideReportsShrink)
 {
     open();
     // A column far wider than the page: the report is shrunk to the page width.
-    DataGrid* grid = w->ledgerPage()->cxGrid;
+    DataGrid* grid = widget<DataGrid>(*w->ledgerPage(), "cxGrid");
     const int history = grid->column(QStringLiteral("HISTORICO"))->modelColumn();
     grid->header()->resizeSection(history, 4000);
     const PdfPages pdf = printToPdf("prCxgrid");
@@ -299,7 +305,7 @@ TEST_F(PrintingTest, ExcelLinkExportsTheLedgerAsFiltered)
     ASSERT_TRUE(w->core().ledger.reload());
     const QString file = out.filePath(QStringLiteral("recebimentos.xlsx"));
     w->chooseExportFile = [file] { return file; };
-    QTest::mouseClick(w->header()->cxLabel6, Qt::LeftButton);
+    QTest::mouseClick(widget<LinkLabel>(*w->header(), "cxLabel6"), Qt::LeftButton);
     const XlsxSheet sheet(file);
     EXPECT_EQ(sheet.rows, 3);
     EXPECT_EQ(sheet.at("J2").text, "Salário");

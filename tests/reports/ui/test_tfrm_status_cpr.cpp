@@ -1,5 +1,6 @@
 // The status summary's dialog and the setting that switches it off at start.
 #include "../StatusFixture.h"
+#include "WidgetByName.h"
 
 TEST_F(StatusTest, OnlyAnExactNSwitchesTheSummaryOffAtStart)
 {
@@ -13,7 +14,7 @@ TEST_F(StatusTest, OnlyAnExactNSwitchesTheSummaryOffAtStart)
         GravarIni("logo", "status", QString::fromLatin1(c.value));
         EXPECT_EQ(StatusSummary::shownAtStart(), c.shown) << c.value;
         TFrmStatusCpr dialog(dm, QDate(2024, 3, 1), kToday);
-        EXPECT_EQ(dialog.chbstatus->isChecked(), !c.shown) << c.value;
+        EXPECT_EQ(widget<QCheckBox>(dialog, "chbstatus")->isChecked(), !c.shown) << c.value;
     }
 }
 
@@ -22,10 +23,10 @@ TEST_F(StatusTest, SairStoresTheChoiceEveryTime)
     {
         // Ticked and left with "Sair": not shown at the next start.
         TFrmStatusCpr dialog(dm, QDate(2024, 3, 1), kToday);
-        EXPECT_FALSE(dialog.chbstatus->isChecked());
+        EXPECT_FALSE(widget<QCheckBox>(dialog, "chbstatus")->isChecked());
         dialog.show();
-        dialog.chbstatus->setChecked(true);
-        QTest::mouseClick(dialog.BtnSair, Qt::LeftButton);
+        widget<QCheckBox>(dialog, "chbstatus")->setChecked(true);
+        QTest::mouseClick(widget<QPushButton>(dialog, "BtnSair"), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
@@ -34,8 +35,8 @@ TEST_F(StatusTest, SairStoresTheChoiceEveryTime)
     {
         // The link still opens it, with the box ticked; unticking and "Sair" turns it back on.
         TFrmStatusCpr dialog(dm, QDate(2024, 3, 1), kToday);
-        EXPECT_TRUE(dialog.chbstatus->isChecked());
-        dialog.chbstatus->setChecked(false);
+        EXPECT_TRUE(widget<QCheckBox>(dialog, "chbstatus")->isChecked());
+        widget<QCheckBox>(dialog, "chbstatus")->setChecked(false);
         dialog.BtnSairClick();
     }
     EXPECT_EQ(LerIni("logo", "status"), "S");
@@ -43,7 +44,7 @@ TEST_F(StatusTest, SairStoresTheChoiceEveryTime)
         // Leaving any other way stores nothing.
         TFrmStatusCpr dialog(dm, QDate(2024, 3, 1), kToday);
         dialog.show();
-        dialog.chbstatus->setChecked(true);
+        widget<QCheckBox>(dialog, "chbstatus")->setChecked(true);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
         dialog.close();
@@ -64,13 +65,13 @@ TEST_F(StatusTest, DialogLooksAsAPlainSummary)
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
     EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(dialog.chbstatus->text(), "Não Mostrar éssa tela novamente");
-    EXPECT_EQ(dialog.BtnSair->text(), "Sair");
-    EXPECT_EQ(QApplication::focusWidget(), dialog.BtnSair);
+    EXPECT_EQ(widget<QCheckBox>(dialog, "chbstatus")->text(), "Não Mostrar éssa tela novamente");
+    EXPECT_EQ(widget<QPushButton>(dialog, "BtnSair")->text(), "Sair");
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>(dialog, "BtnSair"));
     const QPoint centre = dialog.screen()->availableGeometry().center();
     EXPECT_LE((dialog.frameGeometry().center() - centre).manhattanLength(), 2);
 
-    DataGrid* g = dialog.grid;
+    DataGrid* g = widget<DataGrid>(dialog, "grid");
     EXPECT_TRUE(g->isPlain());
     EXPECT_TRUE(g->isReadOnly());
     EXPECT_FALSE(g->header()->isVisible());

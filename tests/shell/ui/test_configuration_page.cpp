@@ -1,5 +1,6 @@
 // The configuration page's save of the user profile, and the page's tabs, controls and server.
 #include "../ProfileFixture.h"
+#include "WidgetByName.h"
 
 #include "base/IniFile.h"
 #include "TestDesktop.h"
@@ -87,14 +88,14 @@ TEST_F(SaveTest, GateWithoutNameOrPasswordSavesOnlyTheServer)
     for (const auto& c : cases) {
         page->BitBtn1Click();
         GravarIni("logo", "server", "");
-        page->DBCheckBox1->click();  // begins the first row, gate on
+        widget<DbCheckBox>(*page, "DBCheckBox1")->click();  // begins the first row, gate on
         ASSERT_EQ(dm.ibconfig.state(), RecordSet::State::Insert);
         EXPECT_EQ(dm.ibconfig["CODIGO"].asInteger(), 1);
         EXPECT_EQ(dm.ibconfig["ATIVAR_CONTROLE_USUARIO"].asInteger(), 1);
-        type(page->dbNome, QString::fromUtf8(c.nome));
-        type(page->dbSenha, QString::fromUtf8(c.senha));
-        type(page->edtPassoword, QString::fromUtf8(c.senha));
-        page->edtServidor->setText("192.168.0.10:/dados/dividas.fdb");
+        type(widget<DbEdit>(*page, "dbNome"), QString::fromUtf8(c.nome));
+        type(widget<DbEdit>(*page, "dbSenha"), QString::fromUtf8(c.senha));
+        type(widget<QLineEdit>(*page, "edtPassoword"), QString::fromUtf8(c.senha));
+        widget<QLineEdit>(*page, "edtServidor")->setText("192.168.0.10:/dados/dividas.fdb");
         prompter.notices.clear();
         page->btnOkClick();
         EXPECT_EQ(prompter.notices, QStringList{kObrigatorios}) << c.nome << "/" << c.senha;
@@ -106,20 +107,20 @@ TEST_F(SaveTest, GateWithoutNameOrPasswordSavesOnlyTheServer)
 
 TEST_F(SaveTest, NewPasswordNeedsTheSameConfirmationAndIsStoredScrambled)
 {
-    page->DBCheckBox1->click();
-    type(page->dbNome, "Maria");
-    type(page->dbSenha, "abc");
-    type(page->edtPassoword, "abd");
+    widget<DbCheckBox>(*page, "DBCheckBox1")->click();
+    type(widget<DbEdit>(*page, "dbNome"), "Maria");
+    type(widget<DbEdit>(*page, "dbSenha"), "abc");
+    type(widget<QLineEdit>(*page, "edtPassoword"), "abd");
     page->btnOkClick();
     EXPECT_EQ(prompter.notices, QStringList{kDiferentes});
     EXPECT_EQ(profiles(), 0);
 
     prompter.notices.clear();
-    type(page->edtPassoword, "abc");
+    type(widget<QLineEdit>(*page, "edtPassoword"), "abc");
     page->btnOkClick();
     EXPECT_EQ(prompter.notices, (QStringList{kAlterada, kSalvo}));
     EXPECT_EQ(db.scalar("select SENHA from USUARIO").toString(),
-              Embaralhar(QString("abc"), kChaveSenha));
+              Embaralhar(QString("abc"), kPasswordKey));
     EXPECT_EQ(dm.ibconfig.state(), RecordSet::State::Browse);
     EXPECT_TRUE(loginWorks("MARIA", "abc"));
 }
@@ -128,11 +129,13 @@ TEST_F(SaveTest, ChangingOnlyThePhoneKeepsThePassword)
 {
     profile("Maria", "abc", "1", "'1111'");
     reopen();
-    type(page->DBEdit3, "2222-3333");
+    type(widget<DbEdit>(*page, "DBEdit3"), "2222-3333");
     // The edit put the stored password into the confirmation box, masked.
-    EXPECT_EQ(page->edtPassoword->text(), Embaralhar(QString("abc"), kChaveSenha));
-    EXPECT_EQ(page->edtPassoword->echoMode(), QLineEdit::Password);
-    page->edtPassoword->clear();  // even a confirmation typed over does not matter
+    EXPECT_EQ(widget<QLineEdit>(*page, "edtPassoword")->text(),
+              Embaralhar(QString("abc"), kPasswordKey));
+    EXPECT_EQ(widget<QLineEdit>(*page, "edtPassoword")->echoMode(), QLineEdit::Password);
+    widget<QLineEdit>(*page, "edtPassoword")
+        ->clear();  // even a confirmation typed over does not matter
     page->btnOkClick();
     EXPECT_EQ(prompter.notices, QStringList{kSalvo});
     EXPECT_EQ(db.scalar("select TELEFONE from USUARIO").toString(), "2222-3333");
@@ -143,8 +146,8 @@ TEST_F(SaveTest, ChangingThePasswordOfAnExistingProfile)
 {
     profile("Maria", "abc", "1");
     reopen();
-    type(page->dbSenha, "nova");
-    type(page->edtPassoword, "nova");
+    type(widget<DbEdit>(*page, "dbSenha"), "nova");
+    type(widget<QLineEdit>(*page, "edtPassoword"), "nova");
     page->btnOkClick();
     EXPECT_EQ(prompter.notices, (QStringList{kAlterada, kSalvo}));
     EXPECT_TRUE(loginWorks("Maria", "nova"));
@@ -161,7 +164,7 @@ TEST_F(SaveTest, SaveWithNothingPendingWritesTheServerOnly)
     } cases[] = {{"srv:/x/dividas.fdb", "srv:/x/dividas.fdb"}, {"   ", ""}, {"", ""}};
     for (const auto& c : cases) {
         GravarIni("logo", "server", "antigo:/y.fdb");
-        page->edtServidor->setText(c.box);
+        widget<QLineEdit>(*page, "edtServidor")->setText(c.box);
         prompter.notices.clear();
         page->btnOkClick();
         EXPECT_EQ(prompter.notices, QStringList{kSalvo}) << c.box;
@@ -173,15 +176,15 @@ TEST_F(SaveTest, SaveWithNothingPendingWritesTheServerOnly)
 TEST_F(SaveTest, ARefusedPostLeavesThePasswordAsTypedForTheNextSave)
 {
     // Gate off and no name: the record set refuses the row after the password was scrambled.
-    type(page->dbSenha, "abc");
-    type(page->edtPassoword, "abc");
+    type(widget<DbEdit>(*page, "dbSenha"), "abc");
+    type(widget<QLineEdit>(*page, "edtPassoword"), "abc");
     page->btnOkClick();
     ASSERT_EQ(prompter.notices.size(), 2);
     EXPECT_EQ(prompter.notices[0], kAlterada);
     EXPECT_TRUE(prompter.notices[1].contains("Nome")) << prompter.notices[1].toStdString();
     EXPECT_EQ(dm.ibconfig["SENHA"].asString(), "abc");
 
-    type(page->dbNome, "Maria");
+    type(widget<DbEdit>(*page, "dbNome"), "Maria");
     prompter.notices.clear();
     page->btnOkClick();
     EXPECT_EQ(prompter.notices, (QStringList{kAlterada, kSalvo}));
@@ -192,44 +195,44 @@ TEST_F(SaveTest, CancelDropsThePendingChange)
 {
     profile("Maria", "abc", "0", "'1111'");
     reopen();
-    type(page->DBEdit3, "9999");
-    page->DBCheckBox1->click();
+    type(widget<DbEdit>(*page, "DBEdit3"), "9999");
+    widget<DbCheckBox>(*page, "DBCheckBox1")->click();
     page->BitBtn1Click();
     EXPECT_EQ(dm.ibconfig.state(), RecordSet::State::Browse);
-    EXPECT_EQ(page->DBEdit3->text(), "1111");
-    EXPECT_FALSE(page->DBCheckBox1->isChecked());
+    EXPECT_EQ(widget<DbEdit>(*page, "DBEdit3")->text(), "1111");
+    EXPECT_FALSE(widget<DbCheckBox>(*page, "DBCheckBox1")->isChecked());
     page->btnOkClick();
     EXPECT_EQ(db.scalar("select TELEFONE from USUARIO").toString(), "1111");
 }
 
 TEST_F(SaveTest, PageShowsItsTabsControlsAndTheServer)
 {
-    EXPECT_EQ(page->cxPageControl1->count(), 3);
-    EXPECT_EQ(page->cxPageControl1->tabText(0), "Pessoal");
-    EXPECT_EQ(page->cxPageControl1->tabText(1), "Rede");
-    EXPECT_EQ(page->cxPageControl1->tabText(2), "Avisos");
-    EXPECT_EQ(page->cxPageControl1->currentIndex(), 0);
-    EXPECT_EQ(page->btnOk->text(), "Salvar");
-    EXPECT_EQ(page->BitBtn1->text(), "Cancelar");
-    EXPECT_EQ(page->DBCheckBox1->text(), "Ativar controle de Entrada no sistema com Senha");
-    EXPECT_EQ(page->Button1->text(), "iniciar Sistema com windows");
-    EXPECT_EQ(page->Button2->text(), "Não iniciar com Windows");
-    EXPECT_EQ(page->dbSenha->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(page->edtPassoword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->count(), 3);
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(0), "Pessoal");
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(1), "Rede");
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(2), "Avisos");
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->currentIndex(), 0);
+    EXPECT_EQ(widget<QPushButton>(*page, "btnOk")->text(), "Salvar");
+    EXPECT_EQ(widget<QPushButton>(*page, "BitBtn1")->text(), "Cancelar");
+    EXPECT_EQ(widget<DbCheckBox>(*page, "DBCheckBox1")->text(),
+              "Ativar controle de Entrada no sistema com Senha");
+    EXPECT_EQ(widget<QPushButton>(*page, "Button1")->text(), "iniciar Sistema com windows");
+    EXPECT_EQ(widget<QPushButton>(*page, "Button2")->text(), "Não iniciar com Windows");
+    EXPECT_EQ(widget<DbEdit>(*page, "dbSenha")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(widget<QLineEdit>(*page, "edtPassoword")->echoMode(), QLineEdit::Password);
     QStringList captions;
-    for (QLabel* l : page->tabPessoal->findChildren<QLabel*>())
+    for (QLabel* l : widget<QWidget>(*page, "cxTabSheet2")->findChildren<QLabel*>())
         captions << l->text();
     for (const char* c : {"Nome", "Telefone", "e-mail", "SENHA", "Confirma Senha"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
     EXPECT_EQ(captions.count("<- Usado no login"), 2);
     // What the password guards is said plainly: the window, not the file.
-    const auto* reach = page->tabPessoal->findChild<QLabel*>("lblAlcanceSenha");
-    ASSERT_NE(reach, nullptr);
+    const auto* reach = widget<QLabel>(*page, "lblAlcanceSenha");
     EXPECT_TRUE(reach->text().contains("protege apenas a abertura da janela do programa"));
     EXPECT_TRUE(
         reach->text().contains("O arquivo da base de dados e as cópias de segurança não "
                                "ficam protegidos por ela"));
-    const QStringList note = page->Memo2->toPlainText().split('\n');
+    const QStringList note = widget<QPlainTextEdit>(*page, "Memo2")->toPlainText().split('\n');
     ASSERT_EQ(note.size(), 5);
     EXPECT_TRUE(note[0].startsWith("1) ") && note[1].startsWith("2) ") &&
                 note[3].startsWith("3) "));
@@ -240,8 +243,8 @@ TEST_F(SaveTest, PageShowsItsTabsControlsAndTheServer)
     GravarIni("logo", "server", "srv:/dados/dividas.fdb");
     page->hide();
     page->show();
-    EXPECT_EQ(page->edtServidor->text(), "srv:/dados/dividas.fdb");
+    EXPECT_EQ(widget<QLineEdit>(*page, "edtServidor")->text(), "srv:/dados/dividas.fdb");
     GravarIni("logo", "server", "   ");
     page->cxTabSheet7Show();
-    EXPECT_EQ(page->edtServidor->text(), "srv:/dados/dividas.fdb");
+    EXPECT_EQ(widget<QLineEdit>(*page, "edtServidor")->text(), "srv:/dados/dividas.fdb");
 }

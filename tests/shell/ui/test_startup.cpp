@@ -1,4 +1,5 @@
 #include "ScriptedPrompter.h"
+#include "WidgetByName.h"
 #include "TempDatabase.h"
 
 #include "TestDesktop.h"
@@ -10,7 +11,7 @@
 #include "shell/Core.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/ConfigurationPage.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "shell/ui/TfrmLogin.h"
 #include "shell/Embaralhar.h"
 #include "storage/DataModule.h"
@@ -75,7 +76,7 @@ protected:
                 return;
             const auto* main = qobject_cast<TfrmPrincipalTesourim*>(status->parentWidget());
             statusShown.append(main && main->isVisible() ? "after the main window" : "alone");
-            status->BtnSair->click();
+            widget<QPushButton>(*status, "BtnSair")->click();
         });
         statusWatch.start(20);
     }
@@ -389,7 +390,7 @@ TEST_F(StartupAutostart, WrittenAtTheFirstStartAndARemovalIsNotUndone)
         Core core;
         TfrmPrincipalTesourim w(core);
         ASSERT_TRUE(w.FormCreate());
-        w.configurationPage()->Button2->click();
+        widget<QPushButton>(*w.configurationPage(), "Button2")->click();
         EXPECT_EQ(prompter.notices, QStringList{"Registro foi apagado com sucesso!"});
         EXPECT_FALSE(QFile::exists(AutostartEntry::path()));
     }
@@ -432,7 +433,7 @@ TEST_F(Startup, CancelOnTheLoginShownAgainFromTheTrayEndsTheProgram)
         dm.IBTransaction1.start();
         ASSERT_TRUE(q.exec(QStringLiteral("insert into USUARIO (CODIGO, NOME, SENHA, "
                                           "ATIVAR_CONTROLE_USUARIO) values (1, 'Ana', '%1', 1)")
-                               .arg(Embaralhar(QStringLiteral("tes123"), kChaveSenha))));
+                               .arg(Embaralhar(QStringLiteral("tes123"), kPasswordKey))));
         dm.IBTransaction1.commit();
     }
     int loginsShown = 0;
@@ -445,12 +446,12 @@ TEST_F(Startup, CancelOnTheLoginShownAgainFromTheTrayEndsTheProgram)
             if (login->accepted()) {
                 // Shown again from the tray: the user gives up.
                 ++loginsShown;
-                login->BitBtn1->click();
+                widget<QPushButton>(*login, "BitBtn1")->click();
             } else if (loginsShown == 0) {
                 ++loginsShown;
-                login->edtAdmin->setText(QStringLiteral("Ana"));
-                login->edtSenha->setText(QStringLiteral("tes123"));
-                login->btnOK->click();
+                widget<QLineEdit>(*login, "edtAdmin")->setText(QStringLiteral("Ana"));
+                widget<QLineEdit>(*login, "edtSenha")->setText(QStringLiteral("tes123"));
+                widget<QPushButton>(*login, "btnOK")->click();
             }
             return;
         }

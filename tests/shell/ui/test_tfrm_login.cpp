@@ -1,6 +1,7 @@
 // The login form over a real profile: its controls and keys, the refused close, the checks, the
 // way out and the profile it reads after another database was put in place.
 #include "EventLoops.h"
+#include "WidgetByName.h"
 #include "../ProfileFixture.h"
 
 #include "shell/ui/TfrmLogin.h"
@@ -37,9 +38,9 @@ protected:
     }
     void login(TfrmLogin& f, const QString& usuario, const QString& senha)
     {
-        f.edtAdmin->setText(usuario);
-        f.edtSenha->setText(senha);
-        QTest::mouseClick(f.btnOK, Qt::LeftButton);
+        widget<QLineEdit>(f, "edtAdmin")->setText(usuario);
+        widget<QLineEdit>(f, "edtSenha")->setText(senha);
+        QTest::mouseClick(widget<QPushButton>(f, "btnOK"), Qt::LeftButton);
     }
 };
 
@@ -50,20 +51,21 @@ TEST_F(LoginTest, FormShowsItsControlsInTabOrder)
     auto f = makeForm();
     showActive(*f);
     EXPECT_EQ(f->windowTitle(), "Controle de Acesso Tesourim");
-    EXPECT_EQ(f->Label1->text(), "Usuário");
-    EXPECT_EQ(f->Label2->text(), "Senha");
-    EXPECT_EQ(f->btnOK->text(), "OK");
-    EXPECT_EQ(f->BitBtn1->text(), "Cancelar");
-    EXPECT_EQ(f->edtSenha->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(f->edtAdmin->echoMode(), QLineEdit::Normal);
-    EXPECT_FALSE(f->Image1->pixmap().isNull());
-    EXPECT_FALSE(f->Image2->pixmap().isNull());
-    EXPECT_LT(f->Image1->x(), f->edtAdmin->x());  // the picture on the left
-    EXPECT_EQ(QApplication::focusWidget(), f->edtAdmin);
+    EXPECT_EQ(widget<QLabel>(*f, "Label1")->text(), "Usuário");
+    EXPECT_EQ(widget<QLabel>(*f, "Label2")->text(), "Senha");
+    EXPECT_EQ(widget<QPushButton>(*f, "btnOK")->text(), "OK");
+    EXPECT_EQ(widget<QPushButton>(*f, "BitBtn1")->text(), "Cancelar");
+    EXPECT_EQ(widget<QLineEdit>(*f, "edtSenha")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(widget<QLineEdit>(*f, "edtAdmin")->echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(widget<QLabel>(*f, "Image1")->pixmap().isNull());
+    EXPECT_FALSE(widget<QLabel>(*f, "Image2")->pixmap().isNull());
+    EXPECT_LT(widget<QLabel>(*f, "Image1")->x(),
+              widget<QLineEdit>(*f, "edtAdmin")->x());  // the picture on the left
+    EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(*f, "edtAdmin"));
 
     // Tab runs name, password, "OK", "Cancelar"; Enter moves like Tab out of a box.
     QStringList order;
-    QWidget* w = f->edtAdmin;
+    QWidget* w = widget<QLineEdit>(*f, "edtAdmin");
     for (int i = 0; i < 4; ++i) {
         order << w->objectName();
         do
@@ -79,17 +81,17 @@ TEST_F(LoginTest, FormShowsItsControlsInTabOrder)
     };
     type("Maria");
     QTest::keyClick(window, Qt::Key_Return);
-    EXPECT_EQ(f->edtAdmin->text(), "Maria");
-    EXPECT_EQ(QApplication::focusWidget(), f->edtSenha);
+    EXPECT_EQ(widget<QLineEdit>(*f, "edtAdmin")->text(), "Maria");
+    EXPECT_EQ(QApplication::focusWidget(), widget<QLineEdit>(*f, "edtSenha"));
     type("errada");
     QTest::keyClick(window, Qt::Key_Enter);
-    EXPECT_EQ(QApplication::focusWidget(), f->btnOK);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>(*f, "btnOK"));
     EXPECT_TRUE(prompter.notices.isEmpty());  // Enter in a box checks nothing
     // On a button, Enter presses it.
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(prompter.notices, QStringList{"Senha Incorreta!"});
     EXPECT_TRUE(f->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), f->btnOK);
+    EXPECT_EQ(QApplication::focusWidget(), widget<QPushButton>(*f, "btnOK"));
 }
 
 TEST_F(LoginTest, EnterInOtherWindowsIsLeftToThem)
@@ -139,7 +141,7 @@ TEST_F(LoginTest, ClosingIsRefusedUntilARightLogin)
     EXPECT_TRUE(f->accepted());
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(f->result(), QDialog::Accepted);
-    EXPECT_EQ(f->edtSenha->text(), "");
+    EXPECT_EQ(widget<QLineEdit>(*f, "edtSenha")->text(), "");
     EXPECT_EQ(shown.count(), 1);
 
     // Shown again from the notification area, it may now be closed without a login.
@@ -154,8 +156,8 @@ TEST_F(LoginTest, CancelarEndsTheProgramWithNothingShown)
     QSignalSpy ended(f.get(), &TfrmLogin::endRequested);
     QSignalSpy shown(f.get(), &TfrmLogin::loginAccepted);
     QTimer::singleShot(0, [&] {
-        f->edtAdmin->setText("Maria");
-        QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+        widget<QLineEdit>(*f, "edtAdmin")->setText("Maria");
+        QTest::mouseClick(widget<QPushButton>(*f, "BitBtn1"), Qt::LeftButton);
     });
     EXPECT_EQ(f->exec(), QDialog::Rejected);
     EXPECT_EQ(ended.count(), 1);
@@ -186,7 +188,7 @@ TEST_F(LoginTest, EachShowingReadsTheProfileOfTheDatabaseOpenNow)
     TempDatabase other;
     other.exec({QStringLiteral("insert into USUARIO (CODIGO, NOME, SENHA, "
                                "ATIVAR_CONTROLE_USUARIO) values (1, 'João', '%1', 1)")
-                    .arg(Embaralhar(QStringLiteral("outra"), kChaveSenha))});
+                    .arg(Embaralhar(QStringLiteral("outra"), kPasswordKey))});
     dm.closeDatabase();
     dm.openDatabase(other.path());
     showActive(*f);

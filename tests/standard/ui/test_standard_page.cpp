@@ -1,14 +1,15 @@
 // The standard entries' page in the main window: its month boxes and the replication into the
 // selected month.
 #include "PagesFixture.h"
+#include "WidgetByName.h"
 
 TEST_F(PagesTest, MonthBoxesFollowTheMonthSteps)
 {
     start();
     const StandardPage* page = w->standardPage();
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(page->edtMes->text(), QString::number(today.month()));
-    EXPECT_EQ(page->etdAno->text(), QString::number(today.year()));
+    EXPECT_EQ(widget<QLineEdit>(*page, "edtMes")->text(), QString::number(today.month()));
+    EXPECT_EQ(widget<QLineEdit>(*page, "etdAno")->text(), QString::number(today.year()));
 
     struct Case {
         int month, year;
@@ -26,9 +27,11 @@ TEST_F(PagesTest, MonthBoxesFollowTheMonthSteps)
         SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.year));
         w->core().ledger.selectMonth(SelectedMonth(c.month, c.year));
         // The header's arrows.
-        (c.forward ? w->header()->cxButton2 : w->header()->cxButton1)->click();
-        EXPECT_EQ(page->edtMes->text(), c.edtMes);
-        EXPECT_EQ(page->etdAno->text(), c.etdAno);
+        (c.forward ? widget<QToolButton>(*w->header(), "cxButton2")
+                   : widget<QToolButton>(*w->header(), "cxButton1"))
+            ->click();
+        EXPECT_EQ(widget<QLineEdit>(*page, "edtMes")->text(), c.edtMes);
+        EXPECT_EQ(widget<QLineEdit>(*page, "etdAno")->text(), c.etdAno);
     }
 }
 
@@ -54,7 +57,7 @@ TEST_F(PagesTest, NovoMesLinkAndHiddenButtonReplicateIntoTheSelectedMonth)
     start(standardRows());
     selectMonth(5, 2024);
     const StandardPage* page = w->standardPage();
-    const DataGrid* grid = page->cxGrid4;
+    const DataGrid* grid = widget<DataGrid>(*page, "cxGrid4");
     RecordSet& fixo = w->core().data.ibLancFixo;
     ASSERT_TRUE(fixo.locate("CODIGO", 1));
     const int geladeira = fixo.recNo();
@@ -71,9 +74,11 @@ TEST_F(PagesTest, NovoMesLinkAndHiddenButtonReplicateIntoTheSelectedMonth)
         const char* remains;  // "Falta Ainda...." of the first plan after the click
     };
     const Case cases[] = {
-        {"Novo Mês", [&] { QTest::mouseClick(w->header()->cxLabel2, Qt::LeftButton); }, "4",
-         "R$ 1.200,00"},
-        {"Replicar Mes", [&] { page->BitBtn3->click(); }, "5", "R$ 1.050,00"},
+        {"Novo Mês",
+         [&] { QTest::mouseClick(widget<LinkLabel>(*w->header(), "cxLabel2"), Qt::LeftButton); },
+         "4", "R$ 1.200,00"},
+        {"Replicar Mes", [&] { widget<QPushButton>(*page, "BitBtn3")->click(); }, "5",
+         "R$ 1.050,00"},
     };
     int expected = 0;
     for (const Case& c : cases) {
@@ -107,7 +112,7 @@ TEST_F(PagesTest, AFailedReplicationIsShownAndThePageGoesOn)
     start(standardRows());
     selectMonth(5, 2024);
     prompter.answers = {true};
-    QTest::mouseClick(w->header()->cxLabel2, Qt::LeftButton);
+    QTest::mouseClick(widget<LinkLabel>(*w->header(), "cxLabel2"), Qt::LeftButton);
     ASSERT_EQ(prompter.errors.size(), 1);
     EXPECT_TRUE(prompter.errors.front().contains("Lançamento recusado pelo banco"))
         << prompter.errors.front().toStdString();

@@ -1,6 +1,7 @@
 // The entry editor panel's bound edits: a value typed for one entry is written to that entry, and
 // never to another one the ledger moved to meanwhile.
 #include "ScriptedPrompter.h"
+#include "WidgetByName.h"
 #include "TempDatabase.h"
 
 #include "ledger/Ledger.h"
@@ -9,7 +10,7 @@
 #include "ledger/ui/HeaderPanel.h"
 #include "shell/Core.h"
 #include "grid/ui/DataGrid.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QTest>
 #include <QTreeView>
@@ -60,8 +61,8 @@ protected:
 
 TEST_F(BoundEdits, ClickingTheMonthButtonWritesTheTypedValueFirst)
 {
-    type(w->ledgerPage()->pagoEdit, "777");
-    QTest::mouseClick(w->header()->cxButton2, Qt::LeftButton);
+    type(widget<DbEdit>(*w->ledgerPage(), "VALOR_PAGO"), "777");
+    QTest::mouseClick(widget<QToolButton>(*w->header(), "cxButton2"), Qt::LeftButton);
     EXPECT_EQ(w->core().ledger.month().label(), "04/2009");
     EXPECT_DOUBLE_EQ(pago(1), 777);
     EXPECT_DOUBLE_EQ(pago(2), 200);
@@ -69,20 +70,20 @@ TEST_F(BoundEdits, ClickingTheMonthButtonWritesTheTypedValueFirst)
 
 TEST_F(BoundEdits, TextTypedForARowTheLedgerLeftIsNotWrittenToTheNextOne)
 {
-    type(w->ledgerPage()->pagoEdit, "777");
+    type(widget<DbEdit>(*w->ledgerPage(), "VALOR_PAGO"), "777");
     // The ledger moves on without the edit losing the focus.
     w->core().ledger.stepMonth(1);
     EXPECT_EQ(w->core().ledger.month().label(), "04/2009");
-    w->ledgerPage()->cxGrid->setFocus();
+    widget<DataGrid>(*w->ledgerPage(), "cxGrid")->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(w->core().data.IbLancamentos.editing());
     EXPECT_DOUBLE_EQ(pago(2), 200);
-    EXPECT_EQ(w->ledgerPage()->pagoEdit->text(), "R$ 200,00");
+    EXPECT_EQ(widget<DbEdit>(*w->ledgerPage(), "VALOR_PAGO")->text(), "R$ 200,00");
 }
 
 TEST_F(BoundEdits, EscInOneCellEditorKeepsTheRowsOtherChanges)
 {
-    DataGrid* grid = w->ledgerPage()->cxGrid;
+    DataGrid* grid = widget<DataGrid>(*w->ledgerPage(), "cxGrid");
     RecordSet& rs = w->core().data.IbLancamentos;
     const int pagoColumn = grid->column("VALOR_PAGO")->modelColumn();
     const int historicoColumn = grid->column("HISTORICO")->modelColumn();
@@ -112,7 +113,7 @@ TEST_F(BoundEdits, ChoosingOneOfTwoCounterpartiesOfTheSameNameStoresItsOwnCode)
         ASSERT_TRUE(f.post());
     }
     const int second = f["CODIGO"].asInteger();
-    DbLookupCombo* combo = w->ledgerPage()->fornecedorEdit;
+    DbLookupCombo* combo = widget<DbLookupCombo>(*w->ledgerPage(), "LCK_FORNECEDOR");
     // The list follows the counterparties as they are posted.
     const int chosen = combo->indexOfKey(second);
     ASSERT_GE(chosen, 0);

@@ -1,13 +1,17 @@
-// The record navigator over the real ledger record set: what each button does, when it is
+// The record navigator over the real ledger record set's model: what each button does, when it is
 // enabled, the question before a delete, and the captions and look set by TraduzirNavegador.
 #include "LedgerRowsFixture.h"
 
 #include "storage/ui/RecordNavigator.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
+#include "storage/RecordSetModel.h"
 
 #include <QLayout>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -27,10 +31,12 @@ protected:
     void SetUp() override
     {
         open();
-        nav.setRecordSet(&rs());
+        model = std::make_unique<RecordSetModel>(rs());
+        nav.setModel(model.get());
         nav.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
     }
+    std::unique_ptr<RecordSetModel> model;
     RecordNavigator nav;
 };
 
@@ -45,7 +51,7 @@ TEST_F(NavigatorTest, DeleteAsksFirstAndDeletesOnlyOnConfirmation)
     QTest::mouseClick(nav.button(B::Delete), Qt::LeftButton);
     EXPECT_EQ(prompter.messages,
               QStringList{"Apagar registro?\rBruno Lima - 10/03/2024 - Salário"});
-    EXPECT_EQ(prompter.kinds, std::vector<int>{1});
+    EXPECT_EQ(prompter.kinds, std::vector<MessageKind>{MessageKind::Question});
     EXPECT_EQ(rs().recordCount(), 6);
     EXPECT_EQ(rs()["CODIGO"].asInteger(), 2);
 
@@ -92,7 +98,8 @@ TEST_F(NavigatorTest, ButtonsFollowTheRecordSetsState)
         {"read-only record set",
          [&] {
              dm.ibTipos.open();
-             nav.setRecordSet(&dm.ibTipos);
+             model = std::make_unique<RecordSetModel>(dm.ibTipos);
+             nav.setModel(model.get());
          },
          {B::Next, B::Last, B::Refresh}},
     };
@@ -137,6 +144,21 @@ TEST_F(NavigatorTest, InsertAndPostWriteARowAndARefusedPostKeepsItPending)
     rs()["HISTORICO"].setValue(QStringLiteral("Outra"));
     ASSERT_TRUE(nav.press(B::Cancel));
     EXPECT_EQ(rs()["HISTORICO"].asString(), "Farmácia");
+    // Refused silently by the rule above: nothing told by the navigator itself.
+    EXPECT_TRUE((prompter.errors + prompter.notices).isEmpty());
+
+    // A post the database refuses (a code already taken) is told once, in the error box, and the
+    // row stays pending for the user to mend or cancel.
+    ASSERT_TRUE(nav.press(B::Insert));
+    rs()["CODIGO"].setValue(1);
+    rs()["FORNECEDOR"].setValue(1);
+    rs()["HISTORICO"].setValue(QStringLiteral("Repetida"));
+    EXPECT_FALSE(nav.press(B::Post));
+    EXPECT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.notices.isEmpty());
+    EXPECT_EQ(rs().state(), RecordSet::State::Insert);
+    ASSERT_TRUE(nav.press(B::Cancel));
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where HISTORICO = 'Repetida'").toInt(), 0);
 }
 
 TEST_F(NavigatorTest, TraduzirNavegadorSetsCaptionsHintsAndLook)

@@ -1,0 +1,29 @@
+#pragma once
+
+class ComponentPrinter;
+class DataGrid;
+
+// The report links of the pages' grids, with their page titles and looks: the ledger's, the bank
+// page's two (the statement of the selected account and the list of accounts), the
+// counterparties' and the standard entries'. Each prints its grid as it stands on the screen.
+class PageReportLinks {
+public:
+    // The links' names.
+    static constexpr const char* Ledger = "prCxgrid";
+    static constexpr const char* Statement = "prcxgrid1";
+    static constexpr const char* Accounts = "prcxgrid3";
+    static constexpr const char* Counterparties = "prcxgrid2";
+    static constexpr const char* StandardEntries = "prcxgrid4";
+
+    struct Grids {
+        DataGrid* ledger;
+        DataGrid* statement;
+        DataGrid* accounts;
+        DataGrid* counterparties;
+        DataGrid* standardEntries;
+    };
+
+    // Adds the five links to `printer`. The ledger's comes first: it is the current link until
+    // another page prints.
+    static void addTo(ComponentPrinter& printer, const Grids& grids);
+};
