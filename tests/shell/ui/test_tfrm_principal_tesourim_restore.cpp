@@ -23,6 +23,29 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
+
+namespace {
+
+// "Arquivo" > "Restaurar Backup" as the user picks it: `choose` picks the archive in the dialog,
+// the restore is confirmed, and a dialog that stays open is left.
+void restoreFromTheMenu(TfrmPrincipalTesourim& w, ScriptedPrompter& prompter,
+                        const std::function<void(TfrmZIP&)>& choose)
+{
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmZIP*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        choose(*dialog);
+        prompter.answers = {true};
+        widget<QPushButton>(*dialog, "Button2")->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    w.RestaurarBackup1Click();
+}
+
+}  // namespace
+
 TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
 {
     addSupplier(1301);
@@ -38,18 +61,10 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1301));
 
     bool closedWhileOpen = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmZIP*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    restoreFromTheMenu(w, prompter, [&](TfrmZIP& dialog) {
         closedWhileOpen = !core.data.IBDatabase.isOpen();
-        select(*dialog, archive);
-        prompter.answers = {true};
-        widget<QPushButton>(*dialog, "Button2")->click();
-        if (dialog->isVisible())
-            dialog->reject();
+        select(dialog, archive);
     });
-    // "Arquivo" > "Restaurar Backup" as the user picks it.
-    w.RestaurarBackup1Click();
 
     EXPECT_TRUE(closedWhileOpen);
     ASSERT_EQ(prompter.notices.size(), 1);
@@ -117,18 +132,11 @@ TEST_F(BackupDialogTest, BackupAndRestoreActOnTheDatabaseTheWindowHasOpen)
     ASSERT_TRUE(w.FormCreate());
     ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1701));
     prompter.notices.clear();
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TfrmZIP*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        widget<QTabWidget>(*dialog, "pages")
-            ->setCurrentWidget(widget<QWidget>(*dialog, "backupsPage"));
-        select(*dialog, archive);
-        prompter.answers = {true};
-        widget<QPushButton>(*dialog, "Button2")->click();
-        if (dialog->isVisible())
-            dialog->reject();
+    restoreFromTheMenu(w, prompter, [&](TfrmZIP& dialog) {
+        widget<QTabWidget>(dialog, "pages")
+            ->setCurrentWidget(widget<QWidget>(dialog, "backupsPage"));
+        select(dialog, archive);
     });
-    w.RestaurarBackup1Click();
     ASSERT_GE(prompter.notices.size(), 1);
     EXPECT_TRUE(prompter.notices[0].startsWith("Copia restaurada com sucesso!"));
     EXPECT_EQ(core.data.IBDatabase.databaseName(), bin + "DIVIDAS.GDB");
