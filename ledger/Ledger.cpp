@@ -24,6 +24,20 @@ void Ledger::selectMonth(const SelectedMonth& m)
     emit monthChanged();
 }
 
+bool Ledger::showEntry(const QDate& due, int code)
+{
+    if (!postPending())
+        return false;
+    const SelectedMonth month(due.month(), due.year());
+    if (!(month == month_) || !dm_.IbLancamentos.active()) {
+        selectMonth(month);
+        reload();
+        emit monthStepped();
+        recomputeBalance();
+    }
+    return dm_.IbLancamentos.locate(Titulos::CODIGO, code);
+}
+
 bool Ledger::postPending()
 {
     RecordSet& rs = dm_.IbLancamentos;

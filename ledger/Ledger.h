@@ -26,6 +26,11 @@ public:
     // The selected month := the current month (the start of the main window's initialisation).
     void selectCurrentMonth();
     void selectMonth(const SelectedMonth& m);
+    // The month of `due` with the entry `code` current: a pending change is posted first (a
+    // refusal keeps the ledger as it is), the month is selected and reloaded when it is another
+    // one, and the entry made current. Answers whether the ledger shows it (the filters may
+    // leave it out).
+    bool showEntry(const QDate& due, int code);
 
     // Rebuilds the ledger statement from the month and the filters and reopens the ledger.
     // A pending change is posted first; answers false, reloading nothing, when the post was

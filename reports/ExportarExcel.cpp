@@ -48,6 +48,12 @@ void ExportarExcel(RecordSet& set, const std::function<QString()>& chooseFile)
 {
     if (set.editing() && !set.post())
         return;
+    exportWorkbook([&set](WorkbookWriter& book) { writeRecordSet(set, book); }, chooseFile);
+}
+
+void exportWorkbook(const std::function<void(WorkbookWriter&)>& write,
+                    const std::function<QString()>& chooseFile)
+{
     const QString fileName = chooseFile ? chooseFile() : QString();
     if (fileName.isEmpty())
         return;
@@ -55,7 +61,7 @@ void ExportarExcel(RecordSet& set, const std::function<QString()>& chooseFile)
     Prompter& prompter = Prompter::instance();
     WorkbookWriter book(fileName);
     if (book.open()) {
-        writeRecordSet(set, book);
+        write(book);
         book.finish();
     }
     if (!book.errorText().isEmpty()) {

@@ -18,3 +18,7 @@ void writeRecordSet(const RecordSet& set, WorkbookWriter& book);
 // is told in a notice and leaves no file. A row being edited is posted first; when the rules
 // refuse it, nothing is written.
 void ExportarExcel(RecordSet& set, const std::function<QString()>& chooseFile);
+
+// The spreadsheet export of anything `write` puts into a workbook, told and opened as above.
+void exportWorkbook(const std::function<void(WorkbookWriter&)>& write,
+                    const std::function<QString()>& chooseFile);

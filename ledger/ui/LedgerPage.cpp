@@ -308,6 +308,18 @@ void LedgerPage::showGroupByArea(bool on)
     cxGrid->setGroupByAreaVisible(on);
 }
 
+void LedgerPage::showEntry(const QDate& due, int code, bool settle)
+{
+    bool shown = false;
+    guarded([&] { shown = ledger_.showEntry(due, code); });
+    if (!shown || !settle)
+        return;
+    if (cxButton3->text() == QLatin1String("<--"))
+        cxButton3Click();
+    liquidadoEdit->setFocus(Qt::OtherFocusReason);
+    liquidadoEdit->selectAll();
+}
+
 void LedgerPage::translateNavigator()
 {
     TraduzirNavegador(DBNavigator1);

@@ -30,3 +30,8 @@ void PageReportLinks::addTo(ComponentPrinter& printer, const Grids& grids)
     add(Counterparties, grids.counterparties);
     add(StandardEntries, grids.standardEntries);
 }
+
+GridReportLink* PageReportLinks::addForecast(ComponentPrinter& printer, DataGrid* grid)
+{
+    return printer.addLink(new GridReportLink(QString::fromLatin1(Forecast), grid));
+}

@@ -2,6 +2,7 @@
 
 class ComponentPrinter;
 class DataGrid;
+class GridReportLink;
 
 // The report links of the pages' grids, with their page titles and looks: the ledger's, the bank
 // page's two (the statement of the selected account and the list of accounts), the
@@ -14,6 +15,7 @@ public:
     static constexpr const char* Accounts = "prcxgrid3";
     static constexpr const char* Counterparties = "prcxgrid2";
     static constexpr const char* StandardEntries = "prcxgrid4";
+    static constexpr const char* Forecast = "prPrevisao";
 
     struct Grids {
         DataGrid* ledger;
@@ -26,4 +28,7 @@ public:
     // Adds the five links to `printer`. The ledger's comes first: it is the current link until
     // another page prints.
     static void addTo(ComponentPrinter& printer, const Grids& grids);
+    // Adds the forecast page's link to `printer`: its table as shown, negative balances in red;
+    // the page keeps its titles.
+    static GridReportLink* addForecast(ComponentPrinter& printer, DataGrid* grid);
 };

@@ -2,6 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/IniFile.h"
+#include "reminders/ui/ReminderSettingsPanel.h"
 #include "shell/Autostart.h"
 #include "shell/UserProfile.h"
 #include "storage/Columns.h"
@@ -33,6 +34,7 @@ ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart,
     buildPessoal();
     buildRede();
     buildAvisos();
+    buildLembretes();
     cxPageControl1->setCurrentWidget(tabPessoal);
 
     btnOk = new QPushButton(QStringLiteral("Salvar"), this);
@@ -168,6 +170,13 @@ void ConfigurationPage::buildAvisos()
     cxPageControl1->addTab(tabAvisos, QStringLiteral("Avisos"));
 }
 
+void ConfigurationPage::buildLembretes()
+{
+    pnlLembretes = new ReminderSettingsPanel;
+    pnlLembretes->setObjectName(QStringLiteral("tabLembretes"));
+    cxPageControl1->addTab(pnlLembretes, QStringLiteral("Lembretes"));
+}
+
 void ConfigurationPage::cxTabSheet7Show()
 {
     const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
@@ -181,12 +190,17 @@ void ConfigurationPage::btnOkClick()
     for (DbEdit* e : {dbNome, DBEdit3, DBEdit2, dbSenha})
         if (e->isModified())
             emit e->returnPressed();
+    // Reminders' settings that cannot be kept stop the save before anything is written.
+    if (!pnlLembretes->save())
+        return;
     profile_.save({edtServidor->text(), dbNome->text(), dbSenha->text(), edtPassoword->text()});
+    emit saved();
 }
 
 void ConfigurationPage::BitBtn1Click()
 {
     profile_.cancel();
+    pnlLembretes->load();
 }
 
 void ConfigurationPage::Button1Click()

@@ -11,6 +11,7 @@
 #include "maintenance/Backup.h"
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
+#include "reminders/ReminderService.h"
 #include "storage/DataModule.h"
 #include "storage/ServerWatch.h"
 
@@ -118,6 +119,9 @@ int runTesourim(bool runEventLoop)
                              return;
                          frmPrincipalTesourim.showMaximized();
                      });
+    // The reminders of bills due, on the tray and the desktop's notifications for the whole run.
+    ReminderService reminders;
+    frmPrincipalTesourim.setReminders(reminders);
     if (frmLogin.gateOn() && frmLogin.exec() != QDialog::Accepted)
         return 0;
     if (termination.requested)
@@ -134,6 +138,10 @@ int runTesourim(bool runEventLoop)
 
     if (StatusSummary::shownAtStart())
         TFrmStatusCpr::execute(core.data, core.ledger.month().first(), &frmPrincipalTesourim);
+    // Only now, never two things on screen at once: the reminders' first round follows the
+    // login, the main window and the status summary.
+    if (!termination.requested)
+        frmPrincipalTesourim.startReminders();
     if (!runEventLoop || termination.requested)
         return 0;
     return QApplication::exec();

@@ -19,7 +19,12 @@
 #include "maintenance/ui/TfrmDicas.h"
 #include "maintenance/ui/TfrmSobre.h"
 #include "maintenance/ui/TfrmZIP.h"
+#include "reminders/ReminderService.h"
+#include "reminders/ui/ContasAVencer.h"
+#include "reminders/ui/ReminderBanner.h"
+#include "reminders/ui/TrayBadge.h"
 #include "reports/ui/ChartsPage.h"
+#include "reports/ui/ForecastPage.h"
 #include "reports/ui/TFrmStatusCpr.h"
 #include "shell/Core.h"
 #include "shell/ui/ConfigurationPage.h"
@@ -103,6 +108,9 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // What is due, when the desktop can show it nowhere else.
+    reminderBanner_ = new ReminderBanner(central);
+    outer->addWidget(reminderBanner_);
     Panel4 = new HeaderPanel(central);
     outer->addWidget(Panel4);
     outer->addWidget(splitterLine(central, QColor(255, 140, 0), Qt::Horizontal));
@@ -152,6 +160,7 @@ void TfrmPrincipalTesourim::buildPages()
     counterpartyPage_ = new CounterpartyPage(core_.data, cxpagecontrol2);
     standardPage_ = new StandardPage(core_.data, core_.ledger, core_.standard, cxpagecontrol2);
     chartsPage_ = new ChartsPage(core_.data, core_.ledger.month(), cxpagecontrol2);
+    forecastPage_ = new ForecastPage(core_.data, cxpagecontrol2);
     configurationPage_ = new ConfigurationPage(core_.profile, core_.autostart, cxpagecontrol2);
     onlinePage_ = new OnlinePage(openAddress, cxpagecontrol2);
 
@@ -169,6 +178,8 @@ void TfrmPrincipalTesourim::buildPages()
          ":/icons/fornecedor.svg"},
         {standardPage_, QStringLiteral("Lançamento Padrão"), QString(), ":/icons/padrao.svg"},
         {chartsPage_, QStringLiteral("Gráficos"), QString(), ":/icons/graficos.svg"},
+        {forecastPage_, QStringLiteral("Previsão"), QStringLiteral("Saldo previsto dia a dia"),
+         ":/icons/previsao.svg"},
         {configurationPage_, QStringLiteral("Configuração"), QString(), ":/icons/configuracao.svg"},
         {onlinePage_, QStringLiteral("On-line"), QString(), ":/icons/online.svg"},
     };
@@ -229,7 +240,10 @@ void TfrmPrincipalTesourim::connectPages()
     connect(cxpagecontrol2, &QTabWidget::currentChanged, this, [this](int i) {
         if (cxpagecontrol2->widget(i) == chartsPage_)
             guarded([this] { chartsPage_->cxTabSheet4Show(); });
+        if (cxpagecontrol2->widget(i) == forecastPage_)
+            forecastPage_->pageShown();
     });
+    connect(&ledger, &Ledger::balanceChanged, forecastPage_, &ForecastPage::entriesChanged);
     connect(&ledger, &Ledger::monthChanged, h, [h, &ledger] { h->showMonth(ledger.month()); });
     h->showMonth(ledger.month());
 
@@ -286,6 +300,7 @@ void TfrmPrincipalTesourim::buildMenus()
 void TfrmPrincipalTesourim::buildTray()
 {
     TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Tesourim"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -339,13 +354,22 @@ bool TfrmPrincipalTesourim::initialise(const SelectedMonth& month)
 
 void TfrmPrincipalTesourim::FazerBackup1Click()
 {
-    // The dialog works on the database in use with every connection closed, then the
-    // initialisation runs again on what is now there.
+    // The dialog works on the database in use with every connection closed: the reminders and
+    // the forecast let go of it first (a restore replaces the file). Then the initialisation
+    // runs again on what is now there and the reminders come back.
+    const bool reminding = reminders_ && reminders_->isRunning();
     TfrmZIP::execute(
-        core_.data.IBDatabase.databaseName(), core_.safety, [this] { core_.data.closeDatabase(); },
+        core_.data.IBDatabase.databaseName(), core_.safety,
         [this] {
+            stopReminders();
+            forecastPage_->closeConnection();
+            core_.data.closeDatabase();
+        },
+        [this, reminding] {
             if (!FormCreate())
                 FinalisarSistema1Click();
+            else if (reminding)
+                startReminders();
         },
         this);
 }
@@ -364,6 +388,141 @@ void TfrmPrincipalTesourim::SobreTesourim1Click()
 void TfrmPrincipalTesourim::cxLabel5Click()
 {
     TFrmStatusCpr::execute(core_.data, core_.ledger.month().first(), this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reminders of bills due
+
+void TfrmPrincipalTesourim::setReminders(ReminderService& service)
+{
+    reminders_ = &service;
+    // "Contas a vencer (5)…" after "Abrir Sistema Tesourim", "Silenciar avisos até amanhã" before
+    // the separator; the same list from the "Arquivo" menu, above "Sair".
+    const QString listText = QStringLiteral("Contas a vencer…");
+    ContasAVencer1 = new QAction(listText, PopupMenu1);
+    ContasAVencer1->setObjectName(QStringLiteral("ContasAVencer1"));
+    PopupMenu1->insertAction(FecharSistema1, ContasAVencer1);
+    SilenciarAvisos1 = new QAction(QStringLiteral("Silenciar avisos até amanhã"), PopupMenu1);
+    SilenciarAvisos1->setObjectName(QStringLiteral("SilenciarAvisos1"));
+    const QList<QAction*> tray = PopupMenu1->actions();
+    PopupMenu1->insertAction(tray.value(tray.indexOf(FecharSistema1) + 1), SilenciarAvisos1);
+    ContasAVencerMenu1 = new QAction(listText, this);
+    ContasAVencerMenu1->setObjectName(QStringLiteral("ContasAVencerMenu1"));
+    if (QMenu* arquivo = menuBar()->actions().front()->menu()) {
+        arquivo->insertAction(Sair1, ContasAVencerMenu1);
+        arquivo->insertSeparator(Sair1);
+    }
+    for (QAction* a : {ContasAVencer1, ContasAVencerMenu1})
+        connect(a, &QAction::triggered, this, &TfrmPrincipalTesourim::ContasAVencer1Click);
+    connect(SilenciarAvisos1, &QAction::triggered, this,
+            &TfrmPrincipalTesourim::SilenciarAvisos1Click);
+    connect(reminderBanner_, &ReminderBanner::listRequested, this,
+            &TfrmPrincipalTesourim::ContasAVencer1Click);
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this,
+            &TfrmPrincipalTesourim::ContasAVencer1Click);
+
+    // The green icon keeps its picture and carries the badge; an empty tooltip is the program's
+    // own.
+    connect(&service, &ReminderService::trayChanged, this, [this](const ReminderTray& state) {
+        TrayIcon1->setIcon(TrayBadge::icon(QIcon(QStringLiteral(":/icons/tray.svg")), state));
+    });
+    connect(&service, &ReminderService::tooltipChanged, this, [this](const QString& text) {
+        TrayIcon1->setToolTip(text.isEmpty() ? QStringLiteral("Tesourim") : text);
+    });
+    connect(&service, &ReminderService::planned, this, [this](const ReminderPlan& plan) {
+        const QString text =
+            plan.menuText.isEmpty() ? QStringLiteral("Contas a vencer…") : plan.menuText;
+        ContasAVencer1->setText(text);
+        ContasAVencerMenu1->setText(text);
+    });
+    connect(&service, &ReminderService::bannerChanged, reminderBanner_, &ReminderBanner::showText);
+    connect(&service, &ReminderService::openRequested, this, [this](int entry, const QDate& due) {
+        if (entry)
+            openEntry(entry, due);
+        else
+            ContasAVencer1Click();
+    });
+    service.setTrayMessage([this](const QString& summary, const QString& body) {
+        if (!TrayIcon1->isVisible() || !QSystemTrayIcon::supportsMessages())
+            return false;
+        TrayIcon1->showMessage(summary, body, QSystemTrayIcon::Information);
+        return true;
+    });
+
+    // The tray follows the ledger: a check shortly after each committed change of an entry (the
+    // balance summary is computed again after each one), each entry booked and each run over
+    // many entries (the ledger's display is switched off meanwhile).
+    connect(&core_.ledger, &Ledger::balanceChanged, &service, &ReminderService::entriesChanged);
+    connect(&core_.ledger, &Ledger::booked, &service, &ReminderService::entriesChanged);
+    connect(&core_.data.IbLancamentos, &RecordSet::displaySwitched, &service, [this](bool on) {
+        if (on && reminders_)
+            reminders_->entriesChanged();
+    });
+    // "Salvar" of the configuration page: the settings or the password gate may have changed.
+    connect(configurationPage_, &ConfigurationPage::saved, this, [this] {
+        if (!reminders_)
+            return;
+        reminders_->setGate(passwordGateOn && passwordGateOn());
+        reminders_->checkNow();
+    });
+}
+
+void TfrmPrincipalTesourim::startReminders()
+{
+    if (!reminders_ || !core_.data.IBDatabase.isOpen())
+        return;
+    reminders_->setGate(passwordGateOn && passwordGateOn());
+    reminders_->start(core_.data.IBDatabase.databaseName());
+}
+
+void TfrmPrincipalTesourim::stopReminders()
+{
+    if (reminders_)
+        reminders_->stop();
+}
+
+void TfrmPrincipalTesourim::ContasAVencer1Click()
+{
+    if (!reminders_ || !passGate())
+        return;
+    if (!contasAVencer_) {
+        contasAVencer_ = new ContasAVencer(*reminders_, this);
+        connect(contasAVencer_, &ContasAVencer::entryRequested, this,
+                &TfrmPrincipalTesourim::openEntry);
+    }
+    contasAVencer_->show();
+    contasAVencer_->raise();
+    contasAVencer_->activateWindow();
+}
+
+void TfrmPrincipalTesourim::openEntry(int entry, const QDate& due, bool settle)
+{
+    if (!passGate())
+        return;
+    cxpagecontrol2->setCurrentWidget(ledgerPage_);
+    ledgerPage_->showEntry(due, entry, settle);
+}
+
+void TfrmPrincipalTesourim::SilenciarAvisos1Click()
+{
+    if (reminders_)
+        reminders_->silenceUntilTomorrow();
+}
+
+bool TfrmPrincipalTesourim::passGate()
+{
+    if (passwordGateOn && passwordGateOn() && showLoginWindow) {
+        // The login shows the main window once the password is right; closed without it (possible
+        // after a first login) it leaves the window as it was.
+        showLoginWindow();
+        return isVisible();
+    }
+    if (isMinimized())
+        showMaximized();
+    show();
+    raise();
+    activateWindow();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -448,15 +607,7 @@ void TfrmPrincipalTesourim::FecharSistema1Click()
 
 void TfrmPrincipalTesourim::TrayIcon1Click()
 {
-    if (passwordGateOn && passwordGateOn() && showLoginWindow) {
-        showLoginWindow();
-        return;
-    }
-    if (isMinimized())
-        showMaximized();
-    show();
-    raise();
-    activateWindow();
+    passGate();
 }
 
 void TfrmPrincipalTesourim::FinalisarSistema1Click()
@@ -494,10 +645,16 @@ void TfrmPrincipalTesourim::buildReportLinks()
     connect(standardPage_, &StandardPage::printRequested, this,
             &TfrmPrincipalTesourim::cxLabel8Click);
     connect(bankPage_, &BankPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel10Click);
+    forecastPage_->setReportLink(
+        PageReportLinks::addForecast(*dxComponentPrinter2, forecastPage_->grid()));
+    connect(forecastPage_, &ForecastPage::printRequested, this,
+            [this] { printLink(PageReportLinks::Forecast); });
 
     chooseExportFile = [this] { return WorkbookSaveDialog::ask(this); };
     connect(Panel4, &HeaderPanel::exportRequested, this,
             [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
+    connect(forecastPage_, &ForecastPage::exportRequested, this,
+            [this] { forecastPage_->exportTo(chooseExportFile); });
 }
 
 void TfrmPrincipalTesourim::printLink(const char* name)

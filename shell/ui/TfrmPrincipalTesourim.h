@@ -1,10 +1,12 @@
 #pragma once
 #include "base/ui/PageControl.h"
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 class QAction;
+class QDate;
 class QLineEdit;
 class QMenu;
 class QSystemTrayIcon;
@@ -13,11 +15,15 @@ class ChartsPage;
 class ConfigurationPage;
 class ComponentPrinter;
 class CounterpartyPage;
+class ForecastPage;
 class OnlinePage;
 class Core;
 class HeaderPanel;
 class LedgerPage;
 class StandardPage;
+class ContasAVencer;
+class ReminderBanner;
+class ReminderService;
 
 // 1 lets a close request end the program; 0 turns it into hiding the main window.
 extern int FecharPermitido;
@@ -46,6 +52,7 @@ public:
     BankPage* bankPage() const { return bankPage_; }
     CounterpartyPage* counterpartyPage() const { return counterpartyPage_; }
     ChartsPage* chartsPage() const { return chartsPage_; }
+    ForecastPage* forecastPage() const { return forecastPage_; }
     ConfigurationPage* configurationPage() const { return configurationPage_; }
     OnlinePage* onlinePage() const { return onlinePage_; }
 
@@ -81,6 +88,23 @@ public:
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
 
+    // --- reminders of bills due ----------------------------------------------------------------
+    // Wires `service` to the tray icon (its badge, tooltip and the items "Contas a vencer…" and
+    // "Silenciar avisos até amanhã"), the "Arquivo" menu, the banner, the list of bills and the
+    // notification's buttons, and tells it of every committed entry. It must outlive the window.
+    void setReminders(ReminderService& service);
+    // Starts the reminders on the database open now, once the start-up has ended and again after
+    // a backup or a restore; stopReminders lets go of the database first.
+    void startReminders();
+    void stopReminders();
+    // "Contas a vencer…" of the tray and the "Arquivo" menu, the banner's "Ver contas" and a
+    // notification's "Abrir" naming no bill: the list of bills, through the password gate.
+    void ContasAVencer1Click();
+    // A notification's "Abrir" and the list's "Abrir no mês" and "Quitar…": the main window on the
+    // month of `due` with the entry current (ready to settle with `settle`), through the gate.
+    void openEntry(int entry, const QDate& due, bool settle = false);
+    void SilenciarAvisos1Click();
+
 signals:
     // Emitted when the program is to end (after pending work is committed by the caller).
     void endRequested();
@@ -113,6 +137,7 @@ private:
     CounterpartyPage* counterpartyPage_;
     StandardPage* standardPage_;
     ChartsPage* chartsPage_;
+    ForecastPage* forecastPage_;
     ConfigurationPage* configurationPage_;
     OnlinePage* onlinePage_;
 
@@ -140,4 +165,13 @@ private:
     std::unique_ptr<Reconnection> reconnection_;
     bool stopped_ = false;
     bool ending_ = false;
+
+    // Through the password gate when it is on: answers whether the main window may be used.
+    bool passGate();
+    QPointer<ReminderService> reminders_;
+    ReminderBanner* reminderBanner_;
+    ContasAVencer* contasAVencer_ = nullptr;
+    QAction* ContasAVencer1 = nullptr;      // tray
+    QAction* SilenciarAvisos1 = nullptr;    // tray
+    QAction* ContasAVencerMenu1 = nullptr;  // "Arquivo"
 };

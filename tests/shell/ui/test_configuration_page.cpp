@@ -207,10 +207,11 @@ TEST_F(SaveTest, CancelDropsThePendingChange)
 
 TEST_F(SaveTest, PageShowsItsTabsControlsAndTheServer)
 {
-    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->count(), 3);
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->count(), 4);
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(0), "Pessoal");
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(1), "Rede");
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(2), "Avisos");
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(3), "Lembretes");
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->currentIndex(), 0);
     EXPECT_EQ(widget<QPushButton>(*page, "btnOk")->text(), "Salvar");
     EXPECT_EQ(widget<QPushButton>(*page, "BitBtn1")->text(), "Cancelar");

@@ -44,7 +44,7 @@ TEST_F(TfrmPrincipalTesourimTest, InitialisationOpensTheDatabaseAndSelectsTheMon
     for (int i = 0; i < pages->count(); ++i)
         tabs << pages->tabText(i);
     EXPECT_EQ(tabs, QStringList({"Mensal", "Banco", "Fornecedor/Cliente", "Lançamento Padrão",
-                                 "Gráficos", "Configuração", "On-line"}));
+                                 "Gráficos", "Previsão", "Configuração", "On-line"}));
     EXPECT_EQ(pages->tabToolTip(0), "Gerênciamento de Contas por Mês");
     EXPECT_EQ(pages->tabPosition(), QTabWidget::West);
     for (RecordSet* rs :

@@ -1,12 +1,13 @@
 // "Restaurar Backup" from the main window's menu: the data side closes and reopens on the
-// restored file.
+// restored file, the forecast's own connection to it included.
 #include "BackupDialogFixture.h"
 #include "DatabaseFiles.h"
 #include "WidgetByName.h"
 
 #include "ledger/ui/LedgerPage.h"
 #include "maintenance/ui/TfrmZIP.h"
-#include "reports/ui/ChartsPage.h"
+#include "reports/ForecastData.h"
+#include "reports/ui/ForecastPage.h"
 #include "shell/Core.h"
 #include "shell/ui/TfrmPrincipalTesourim.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -57,8 +59,16 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     Core core;
     TfrmPrincipalTesourim w(core);
     ASSERT_TRUE(w.FormCreate());
-    widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.chartsPage());
+    // The forecast is shown first: its reads hold a connection of their own to the file.
+    ForecastData& forecast = w.forecastPage()->data();
+    const auto showForecast = [&] {
+        QSignalSpy loaded(&forecast, &ForecastData::loaded);
+        widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.forecastPage());
+        return loaded.wait(30000);
+    };
+    ASSERT_TRUE(showForecast());
     ASSERT_FALSE(core.data.ibFornecedor.locate("CODIGO", 1301));
+    ASSERT_FALSE(forecast.input().counterparties.contains(1301));
 
     bool closedWhileOpen = false;
     restoreFromTheMenu(w, prompter, [&](TfrmZIP& dialog) {
@@ -75,6 +85,9 @@ TEST_F(BackupDialogTest, MainWindowDataSideReopensOnTheRestoredFile)
     EXPECT_TRUE(core.data.IbLancamentos.active());
     EXPECT_EQ(widget<PageControl>(w, "cxpagecontrol2")->currentWidget(),
               static_cast<QWidget*>(w.ledgerPage()));
+
+    ASSERT_TRUE(showForecast());
+    EXPECT_TRUE(forecast.input().counterparties.contains(1301));
 }
 
 TEST_F(BackupDialogTest, BackupAndRestoreActOnTheDatabaseTheWindowHasOpen)
