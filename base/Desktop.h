@@ -28,8 +28,11 @@ public:
     // passed over. Such a file is used where it is when it can be written there, even in a
     // folder that cannot; otherwise a copy of it is made in the data folder, unless that holds
     // the file already, and `takenOverFrom` gets its path for the caller to tell the user. When
-    // no copy can be made, the file beside the executable is answered all the same.
+    // no copy can be made, the file beside the executable is answered all the same. A file in the
+    // user's data folder is kept closed to other users (see keepPrivate).
     QString dataFilePath(const QString& name, QString* takenOverFrom = nullptr) const;
+    // Takes every right of other users away from `file` when it is this user's own.
+    static void keepPrivate(const QString& file);
     // A folder of this user's own, with no rights for anybody else, for markers and sockets;
     // empty when none can be had.
     virtual QString runtimeFolder() const = 0;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -56,7 +57,13 @@ void WorkbookWriter::writeText(int row, int column, const QString& text)
 {
     if (!sheet_ || text.isEmpty())
         return;
-    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
+    // Spreadsheet readers take "_x" + four hexadecimal digits + "_" as the escape of a character;
+    // every underscore of the user's text that starts such a sequence is itself escaped
+    // ("_x005F_"), so the text reads back as written.
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString cell = text;
+    cell.replace(escapeLike, QStringLiteral("_x005F_"));
+    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), cell.toUtf8().constData(),
                            nullptr);
 }
 

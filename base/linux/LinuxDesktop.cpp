@@ -4,6 +4,7 @@
 #include "base/linux/ChildWatch.h"
 #include "base/linux/DbusNotifications.h"
 #include "base/linux/PrivateFolder.h"
+#include "base/linux/SystemPath.h"
 #include "base/linux/TerminationWatch.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 LinuxDesktop::LinuxDesktop(std::function<bool()> notificationAreaProbe)
@@ -29,9 +31,11 @@ void LinuxDesktop::blockTerminationSignals()
 
 QString LinuxDesktop::executablePath() const
 {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    // Read as bytes: a folder whose name is not UTF-8 stays reachable (see SystemPath).
+    const QString path = SystemPath::executable();
+    if (!path.isEmpty() || !QCoreApplication::instance())
+        return path;
+    return QCoreApplication::applicationFilePath();
 }
 
 namespace {
@@ -46,15 +50,28 @@ bool isInstalled(const QString& folder)
 
 QString LinuxDesktop::dataFolder() const
 {
-    // Beside the executable; when that folder is not writable (a system-wide install) or the
-    // program is installed, in the user's own data folder.
+    // Beside the executable; when that folder is not writable (a system-wide install), the
+    // program is installed, or the folder's name is not UTF-8 (the database engine cannot open
+    // a file there), in the user's own data folder, which only the user may enter.
     QString folder = programFolder();
-    if (isInstalled(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+    if (isInstalled(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0 ||
+        !SystemPath::isText(SystemPath::bytes(folder))) {
         QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QByteArray homeBytes = qgetenv("HOME");
+        if (!SystemPath::isText(homeBytes) && !qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+            home = SystemPath::usable(homeBytes + "/.local/share");
         if (home.isEmpty())
             home = QDir::homePath() + QStringLiteral("/.local/share");
         folder = home + QStringLiteral("/tesourim/");
-        QDir().mkpath(folder);
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0) {
+            QDir().mkpath(home);
+            ::mkdir(name.constData(), 0700);
+        } else if (S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) != 0) {
+            // Made open by an earlier version: the database and its backups are this user's.
+            ::chmod(name.constData(), 0700);
+        }
     }
     return folder;
 }

@@ -114,8 +114,17 @@ void ConfigurationPage::buildPessoal()
             grid->addWidget(new QLabel(kNotaLogin, tabPessoal), r, 2);
         ++r;
     }
+    // What the gate guards, said plainly: the window, not the file.
+    auto* protects = new QLabel(
+        QStringLiteral("A senha protege apenas a abertura da janela do programa. O arquivo da "
+                       "base de dados e as cópias de segurança não ficam protegidos por ela: "
+                       "quem puder ler esses arquivos vê os dados sem a senha."),
+        tabPessoal);
+    protects->setObjectName(QStringLiteral("lblAlcanceSenha"));
+    protects->setWordWrap(true);
     auto* layout = new QVBoxLayout(tabPessoal);
     layout->addWidget(DBCheckBox1);
+    layout->addWidget(protects);
     layout->addLayout(grid);
     layout->addStretch();
     cxPageControl1->addTab(tabPessoal, QStringLiteral("Pessoal"));

@@ -8,6 +8,7 @@
 #include "shell/ui/FrameTrace.h"
 #include "shell/ui/TfrmPrincipalTesourim.h"
 #include "shell/ui/TfrmLogin.h"
+#include "maintenance/Backup.h"
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
 #include "reminders/ReminderService.h"
@@ -121,6 +122,9 @@ int runTesourim(bool runEventLoop)
     FrameTrace::installIfAsked(frmPrincipalTesourim, core.ledger);
     if (termination.requested)
         return 0;
+    // What a backup or a restore cut short left behind goes; a safety archive it did not get to
+    // write is written now, while the program is used.
+    core.safety.takeUp(Backup(core.data.IBDatabase.databaseName(), Backup::defaultFolder()));
 
     // The login window lives for the whole run: the tray icon shows it again while the gate is
     // on. It reads the profile of whatever database is open at each showing.
@@ -140,6 +144,10 @@ int runTesourim(bool runEventLoop)
         return 0;
     if (termination.requested)
         return 0;
+    // From now on "Cancelar" on the login shown again from the notification area ends the
+    // program as well.
+    QObject::connect(&frmLogin, &TfrmLogin::endRequested, &frmPrincipalTesourim,
+                     &TfrmPrincipalTesourim::FinalisarSistema1Click);
 
     // Without a window manager nothing maximises the window: give it the whole screen.
     if (QScreen* screen = frmPrincipalTesourim.screen())

@@ -144,6 +144,9 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
 
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { WMEndSession(); });
+    // The safety archive a restore left to write is told when written, or when it failed.
+    connect(&core_.safety, &SafetyArchiver::archived, this,
+            [](bool, const QString& text) { Prompter::instance().notice(text); });
 }
 
 TfrmPrincipalTesourim::~TfrmPrincipalTesourim() = default;
@@ -421,14 +424,12 @@ bool TfrmPrincipalTesourim::initialise(const SelectedMonth& month)
 
 void TfrmPrincipalTesourim::FazerBackup1Click()
 {
-    // The dialog works on the local database file with every connection closed, then the
-    // initialisation runs again on what is now there.
-    const QString folder = Desktop::instance().dataFolder();
-    // The reminders let go of the database first (a restore replaces the file) and come back
-    // after the initialisation.
+    // The dialog works on the database in use with every connection closed: the reminders and
+    // the forecast let go of it first (a restore replaces the file). Then the initialisation
+    // runs again on what is now there and the reminders come back.
     const bool reminding = reminders_ && reminders_->isRunning();
     TfrmZIP::execute(
-        folder, folder + QStringLiteral("backup/"),
+        core_.data.IBDatabase.databaseName(), core_.safety,
         [this] {
             stopReminders();
             forecastPage_->closeConnection();

@@ -227,6 +227,12 @@ TEST_F(SaveTest, PageShowsItsTabsControlsAndTheServer)
     for (const char* c : {"Nome", "Telefone", "e-mail", "SENHA", "Confirma Senha"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
     EXPECT_EQ(captions.count("<- Usado no login"), 2);
+    // What the password guards is said plainly: the window, not the file.
+    const auto* reach = widget<QLabel>(*page, "lblAlcanceSenha");
+    EXPECT_TRUE(reach->text().contains("protege apenas a abertura da janela do programa"));
+    EXPECT_TRUE(
+        reach->text().contains("O arquivo da base de dados e as cópias de segurança não "
+                               "ficam protegidos por ela"));
     const QStringList note = widget<QPlainTextEdit>(*page, "Memo2")->toPlainText().split('\n');
     ASSERT_EQ(note.size(), 5);
     EXPECT_TRUE(note[0].startsWith("1) ") && note[1].startsWith("2) ") &&
