@@ -9,7 +9,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev libqt6sql6-ibase qt6-charts-dev qt6-svg-dev libqt6svg6
   qt6-translations-l10n
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-  libzip-dev libxlsxwriter-dev
+  libzip-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   zip unzip
