@@ -90,6 +90,7 @@ class Confirming : public Prompter {
 public:
     void notice(const QString&) override {}
     bool message(const QString&, MessageKind) override { return true; }
+    bool ask(const QString&) override { return true; }
     void error(const QString&) override {}
 };
 
