@@ -17,6 +17,10 @@ QVariant FileListColumns::data(const QModelIndex& index, int role) const
     switch (index.column()) {
         case 1:
             return files->isDir(source) ? QString() : sizeText(files->size(source));
+        case 2:
+            // Qt's Portuguese texts leave a folder's type in English.
+            return files->isDir(source) ? QStringLiteral("Pasta")
+                                        : QIdentityProxyModel::data(index, role);
         case 3:
             return dateText(files->lastModified(source));
         default:

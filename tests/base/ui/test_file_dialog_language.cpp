@@ -46,7 +46,8 @@ TEST(FileDialogLanguageTest, EveryFileDialogListsSizesAndDatesTheBrazilianWay)
     const int f = row(QStringLiteral("maio.xlsx"));
     EXPECT_EQ(cell(f, 1), "1,5 kB");
     EXPECT_EQ(cell(f, 3), "13/12/2026 06:52");
-    // A folder has no size.
+    // A folder has no size, and its type is said in Portuguese.
     EXPECT_EQ(cell(row(QStringLiteral("Pasta")), 1), "");
+    EXPECT_EQ(cell(row(QStringLiteral("Pasta")), 2), "Pasta");
     dialog.reject();
 }
