@@ -95,3 +95,140 @@ CsvProfile CsvProfile::fromText(const QString& text)
     }
     return versioned ? p : CsvProfile();
 }
+
+QList<CsvProfile::Role> CsvProfile::roles(int columns) const
+{
+    QList<Role> out(columns, Role::None);
+    const auto put = [&](int column, Role role) {
+        if (column >= 0 && column < columns)
+            out[column] = role;
+    };
+    put(date, Role::Date);
+    for (int d : description)
+        put(d, Role::Description);
+    put(identifier, Role::Identifier);
+    put(document, Role::Document);
+    put(balance, Role::Balance);
+    switch (amountColumns) {
+        case AmountColumns::Single:
+            put(amount, Role::Amount);
+            break;
+        case AmountColumns::CreditDebit:
+            put(credit, Role::Credit);
+            put(debit, Role::Debit);
+            break;
+        case AmountColumns::Indicator:
+            put(amount, Role::Amount);
+            put(indicator, Role::Indicator);
+            break;
+    }
+    return out;
+}
+
+void CsvProfile::setRoles(const QList<Role>& roles)
+{
+    date = amount = credit = debit = indicator = identifier = document = balance = -1;
+    description.clear();
+    const auto first = [](int& field, int column) {
+        if (field < 0)
+            field = column;
+    };
+    for (int i = 0; i < roles.size(); ++i) {
+        switch (roles.at(i)) {
+            case Role::None:
+                break;
+            case Role::Date:
+                first(date, i);
+                break;
+            case Role::Description:
+                description << i;
+                break;
+            case Role::Amount:
+                first(amount, i);
+                break;
+            case Role::Credit:
+                first(credit, i);
+                break;
+            case Role::Debit:
+                first(debit, i);
+                break;
+            case Role::Indicator:
+                first(indicator, i);
+                break;
+            case Role::Identifier:
+                first(identifier, i);
+                break;
+            case Role::Document:
+                first(document, i);
+                break;
+            case Role::Balance:
+                first(balance, i);
+                break;
+        }
+    }
+    if (amount >= 0) {
+        amountColumns = indicator >= 0 ? AmountColumns::Indicator : AmountColumns::Single;
+        credit = debit = -1;
+    } else if (credit >= 0 || debit >= 0) {
+        amountColumns = AmountColumns::CreditDebit;
+        indicator = -1;
+    } else {
+        amountColumns = AmountColumns::Single;
+        indicator = -1;
+    }
+    if (amountColumns == AmountColumns::Single)
+        indicator = -1;
+}
+
+QString CsvProfile::roleName(Role role)
+{
+    switch (role) {
+        case Role::None:
+            return QStringLiteral("(ignorar)");
+        case Role::Date:
+            return QStringLiteral("Data");
+        case Role::Description:
+            return QStringLiteral("Descrição");
+        case Role::Amount:
+            return QStringLiteral("Valor");
+        case Role::Credit:
+            return QStringLiteral("Crédito");
+        case Role::Debit:
+            return QStringLiteral("Débito");
+        case Role::Indicator:
+            return QStringLiteral("Indicador C/D");
+        case Role::Identifier:
+            return QStringLiteral("Identificador");
+        case Role::Document:
+            return QStringLiteral("Documento");
+        case Role::Balance:
+            return QStringLiteral("Saldo");
+    }
+    return {};
+}
+
+QString CsvProfile::missingRoles() const
+{
+    QStringList missing;
+    if (date < 0)
+        missing << roleName(Role::Date);
+    if (description.isEmpty())
+        missing << roleName(Role::Description);
+    switch (amountColumns) {
+        case AmountColumns::Single:
+        case AmountColumns::Indicator:
+            if (amount < 0)
+                missing << roleName(Role::Amount);
+            break;
+        case AmountColumns::CreditDebit:
+            if (credit < 0)
+                missing << roleName(Role::Credit);
+            if (debit < 0)
+                missing << roleName(Role::Debit);
+            break;
+    }
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("Falta indicar: ") + missing.join(QStringLiteral(", ")) +
+           QLatin1Char('.');
+}

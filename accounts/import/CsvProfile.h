@@ -18,6 +18,19 @@ public:
     };
     enum class Positive { Unanswered, Inflows, Outflows };
     enum class DateOrder { Automatic, DayMonth, MonthDay };
+    // What one column holds, as the mapping strip offers it.
+    enum class Role {
+        None,
+        Date,
+        Description,
+        Amount,
+        Credit,
+        Debit,
+        Indicator,
+        Identifier,
+        Document,
+        Balance,
+    };
 
     QChar delimiter;  // null: found from the file
     QString header;   // the header row the mapping was made for, cells joined by the delimiter
@@ -37,6 +50,17 @@ public:
 
     // Whether the roles say where the date and the amount are.
     bool hasRoles() const;
+    // The role of each of `columns` columns, and back: the strip's choices. Several description
+    // columns are joined; a second column of a role that takes one is left out; "Valor" with a
+    // "C/D" column reads the indicator, "Crédito" with "Débito" reads two columns. The other
+    // fields (delimiter, header, sign, order, encoding) are left as they were.
+    QList<Role> roles(int columns) const;
+    void setRoles(const QList<Role>& roles);
+    static QString roleName(Role role);
+    static constexpr int kRoles = int(Role::Balance) + 1;
+    // What the roles still lack, as told to the user; empty when they can be read.
+    QString missingRoles() const;
+
     // The text kept in `MAPEAMENTO`, and back. An unreadable text gives an empty profile.
     QString toText() const;
     static CsvProfile fromText(const QString& text);

@@ -42,14 +42,6 @@ int indicatorSign(const QString& cell)
     return out.contains(v) ? -1 : in.contains(v) ? 1 : 0;
 }
 
-QString joinedHeader(const QStringList& cells, QChar delimiter)
-{
-    QStringList trimmed;
-    for (const QString& c : cells)
-        trimmed << c.trimmed();
-    return trimmed.join(delimiter);
-}
-
 bool blank(const QStringList& cells)
 {
     return std::all_of(cells.begin(), cells.end(),
@@ -258,7 +250,7 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
             usable = true;
         } else {
             for (int i = 0; i < int(recs.size()) && i < 50 && header < 0; ++i)
-                if (joinedHeader(recs[size_t(i)].cells, delimiter) == saved.header)
+                if (headerText(recs[size_t(i)].cells, delimiter) == saved.header)
                     header = i;
             if (header >= 0) {
                 profile = saved;
@@ -281,7 +273,7 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
     }
     profile.delimiter = delimiter;
     if (header >= 0)
-        profile.header = joinedHeader(recs[size_t(header)].cells, delimiter);
+        profile.header = headerText(recs[size_t(header)].cells, delimiter);
     result.profile = profile;
     result.headerRecord = header;
     if (!usable) {
@@ -523,4 +515,12 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
             s.end = l.date;
     }
     return result;
+}
+
+QString CsvReader::headerText(const QStringList& cells, QChar delimiter)
+{
+    QStringList trimmed;
+    for (const QString& c : cells)
+        trimmed << c.trimmed();
+    return trimmed.join(delimiter);
 }

@@ -42,4 +42,6 @@ public:
     // The roles a header row suggests; the profile has no roles when it is not a header.
     static CsvProfile rolesFromHeader(const QStringList& cells);
     static bool isHeader(const QStringList& cells);
+    // The text a profile keeps of its header row: the cells trimmed, joined by the delimiter.
+    static QString headerText(const QStringList& cells, QChar delimiter);
 };

@@ -2,6 +2,7 @@
 
 #include "accounts/Accounts.h"
 #include "accounts/import/Amounts.h"
+#include "accounts/import/CsvReader.h"
 #include "accounts/import/ReviewFilter.h"
 #include "base/Guarded.h"
 #include "base/Prompter.h"
@@ -13,6 +14,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -332,7 +334,11 @@ void ImportDialog::showFileStep()
     lblArquivo->setText(text.join(QLatin1Char('\n')));
     qDeleteAll(pnlPerguntas->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     questionBoxes_.clear();
+    columnBoxes_.clear();
+    cbCabecalho = nullptr;
+    lblFalta = nullptr;
     bool blocked = false;
+    bool mapping = false;
     int n = 0;
     for (const Statement::Question& q : session_.questions()) {
         auto* label = new QLabel(q.text, pnlPerguntas);
@@ -345,8 +351,11 @@ void ImportDialog::showFileStep()
         auto* box = new QComboBox(pnlPerguntas);
         box->setObjectName(QStringLiteral("cbPergunta%1").arg(++n));
         if (q.choices.isEmpty()) {
-            // Columns the reader does not know: this screen cannot map them.
-            blocked = q.kind == Statement::Question::Kind::UnknownColumns;
+            // Columns the reader does not know, or a header that changed: the strip maps them.
+            if (q.kind == Statement::Question::Kind::UnknownColumns ||
+                q.kind == Statement::Question::Kind::FormatChanged)
+                mapping = f.format == StatementFile::Format::Csv && !f.csvPreview.empty();
+            blocked = blocked || (q.kind == Statement::Question::Kind::UnknownColumns && !mapping);
             box->hide();
         }
         box->addItem(QStringLiteral("— escolher —"));
@@ -355,7 +364,81 @@ void ImportDialog::showFileStep()
         questionBoxes_ << box;
     }
     btnContinuar->setEnabled(!blocked);
+    if (mapping)
+        buildMappingStrip();
     pages->setCurrentIndex(0);
+}
+
+void ImportDialog::buildMappingStrip()
+{
+    const StatementFile& f = session_.file();
+    const std::vector<QStringList>& rows = f.csvPreview;
+    int columns = 0;
+    for (const QStringList& r : rows)
+        columns = std::max(columns, int(r.size()));
+    auto* strip = new QWidget(pnlPerguntas);
+    strip->setObjectName(QStringLiteral("pnlMapeamento"));
+    auto* grid = new QGridLayout(strip);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Cabeçalho:"), strip), 0, 0);
+    cbCabecalho = new QComboBox(strip);
+    cbCabecalho->setObjectName(QStringLiteral("cbCabecalho"));
+    cbCabecalho->addItem(QStringLiteral("nenhum (a primeira linha já é um lançamento)"), -1);
+    const int shown = std::min(int(rows.size()), 10);
+    for (int i = 0; i < shown; ++i)
+        cbCabecalho->addItem(QStringLiteral("linha %1: %2")
+                                 .arg(i + 1)
+                                 .arg(rows[size_t(i)].join(QStringLiteral(" | ")).left(100)),
+                             i);
+    cbCabecalho->setCurrentIndex(
+        f.csvHeaderRecord >= 0 && f.csvHeaderRecord < shown ? f.csvHeaderRecord + 1 : 0);
+    grid->addWidget(cbCabecalho, 0, 1, 1, std::max(columns - 1, 1));
+    const QList<CsvProfile::Role> roles = f.csvProfile.roles(columns);
+    const int sample = f.csvHeaderRecord + 1 < int(rows.size()) ? f.csvHeaderRecord + 1 : 0;
+    for (int c = 0; c < columns; ++c) {
+        const QStringList& example = rows[size_t(sample)];
+        QString caption = c < example.size() ? example.at(c).trimmed().left(30) : QString();
+        if (f.csvHeaderRecord >= 0 && c < rows[size_t(f.csvHeaderRecord)].size())
+            caption = rows[size_t(f.csvHeaderRecord)].at(c).trimmed().left(30) +
+                      QStringLiteral("\n") + caption;
+        grid->addWidget(new QLabel(caption, strip), 1, c);
+        auto* box = new QComboBox(strip);
+        box->setObjectName(QStringLiteral("cbColuna%1").arg(c + 1));
+        for (int r = 0; r < CsvProfile::kRoles; ++r)
+            box->addItem(CsvProfile::roleName(CsvProfile::Role(r)));
+        box->setCurrentIndex(int(roles.value(c, CsvProfile::Role::None)));
+        grid->addWidget(box, 2, c);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { updateMapping(); });
+        columnBoxes_ << box;
+    }
+    pnlPerguntas->layout()->addWidget(strip);
+    lblFalta = wrapping(QStringLiteral("lblFalta"), pnlPerguntas);
+    pnlPerguntas->layout()->addWidget(lblFalta);
+    updateMapping();
+}
+
+CsvProfile ImportDialog::mappedProfile() const
+{
+    const StatementFile& f = session_.file();
+    CsvProfile p = f.csvProfile;
+    p.positive = options_.csv.positive;
+    p.dateOrder = options_.csv.dateOrder;
+    QList<CsvProfile::Role> roles;
+    for (const QComboBox* box : columnBoxes_)
+        roles << CsvProfile::Role(box->currentIndex());
+    p.setRoles(roles);
+    const int header = cbCabecalho ? cbCabecalho->currentData().toInt() : -1;
+    p.header = header >= 0 && header < int(f.csvPreview.size())
+                   ? CsvReader::headerText(f.csvPreview[size_t(header)], p.delimiter)
+                   : QString();
+    return p;
+}
+
+void ImportDialog::updateMapping()
+{
+    const QString missing = mappedProfile().missingRoles();
+    lblFalta->setText(missing);
+    btnContinuar->setEnabled(missing.isEmpty());
 }
 
 void ImportDialog::btnContinuarClick()
@@ -363,6 +446,12 @@ void ImportDialog::btnContinuarClick()
     // The answers are read before the file is read again: the questions go with it.
     const std::vector<Statement::Question> questions = session_.questions();
     bool again = false;
+    if (!columnBoxes_.isEmpty()) {
+        options_.csv = mappedProfile();
+        if (!options_.csv.missingRoles().isEmpty())
+            return;
+        again = true;
+    }
     QList<QPair<int, bool>> amounts;
     for (size_t i = 0; i < questions.size() && int(i) < questionBoxes_.size(); ++i) {
         const Statement::Question& q = questions[i];

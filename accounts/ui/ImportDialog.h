@@ -59,6 +59,9 @@ private:
     void buildReviewPage();
     bool readAgain();
     void showFileStep();
+    void buildMappingStrip();
+    CsvProfile mappedProfile() const;
+    void updateMapping();
     bool goToAccount();
     bool goToReview(int account);
     void showGroup(int group);
@@ -79,6 +82,10 @@ private:
     QLabel* lblArquivo;
     QWidget* pnlPerguntas;
     QList<QComboBox*> questionBoxes_;
+    // The CSV mapping strip: the header row and the role of each column.
+    QComboBox* cbCabecalho = nullptr;
+    QList<QComboBox*> columnBoxes_;
+    QLabel* lblFalta = nullptr;
     QPushButton* btnContinuar;
     // Conta
     QLabel* lblConta;

@@ -446,3 +446,54 @@ TEST(StatementReaders, FormatIsSniffedFromTheContent)
     EXPECT_TRUE(missing.refusal.startsWith(QStringLiteral("Não foi possível abrir o arquivo: ")))
         << qPrintable(missing.refusal);
 }
+
+// The mapping strip's roles, one per column, make the profile the reader uses; what is missing is
+// said, and a header row the reader did not recognize is skipped once the user names it.
+TEST(StatementReaders, CsvRolesChosenByHand)
+{
+    using R = CsvProfile::Role;
+    using C = CsvProfile::AmountColumns;
+    const struct {
+        QList<R> roles;
+        C columns;
+        const char* missing;
+    } cases[] = {
+        {{R::Date, R::Description, R::Amount}, C::Single, ""},
+        {{R::Date, R::Description, R::Description, R::Credit, R::Debit}, C::CreditDebit, ""},
+        {{R::Date, R::Description, R::Amount, R::Indicator}, C::Indicator, ""},
+        {{R::Date, R::Description, R::Credit}, C::CreditDebit, "Falta indicar: Débito."},
+        {{R::None, R::Description, R::None}, C::Single, "Falta indicar: Data, Valor."},
+        {{R::Date, R::Amount, R::None}, C::Single, "Falta indicar: Descrição."},
+        // "Valor" wins over a lone "Crédito"; a lone indicator is dropped.
+        {{R::Date, R::Description, R::Amount, R::Credit}, C::Single, ""},
+        {{R::Date, R::Description, R::Indicator}, C::Single, "Falta indicar: Valor."},
+    };
+    for (const auto& c : cases) {
+        CsvProfile p;
+        p.setRoles(c.roles);
+        SCOPED_TRACE(p.toText().toStdString());
+        EXPECT_EQ(p.amountColumns, c.columns);
+        EXPECT_EQ(p.missingRoles().toStdString(), std::string(c.missing));
+        if (p.missingRoles().isEmpty()) {
+            // Back to the strip: the same choices, extra columns ignored.
+            QList<R> expected = c.roles;
+            if (c.columns == C::Single)
+                std::replace(expected.begin(), expected.end(), R::Credit, R::None);
+            EXPECT_EQ(p.roles(int(c.roles.size()) + 1), expected + QList<R>{R::None});
+        }
+    }
+
+    const QByteArray file = "Quando;O que;Quanto\n01/10/2026;coisa;-1,00\n02/10/2026;outra;2,00\n";
+    const StatementFile unknown = StatementFile::read(file, {});
+    ASSERT_EQ(unknown.csvPreview.size(), 3u);
+    StatementFile::Options o;
+    o.csv = unknown.csvProfile;
+    o.csv.setRoles({R::Date, R::Description, R::Amount});
+    o.csv.header = CsvReader::headerText(unknown.csvPreview[0], o.csv.delimiter);
+    const StatementFile mapped = StatementFile::read(file, o);
+    ASSERT_EQ(mapped.statements[0].lines.size(), 2u);
+    EXPECT_TRUE(mapped.statements[0].unreadable.empty());
+    EXPECT_TRUE(mapped.statements[0].questions.empty());
+    EXPECT_EQ(mapped.statements[0].lines[0].cents, -100);
+    EXPECT_EQ(mapped.csvHeaderRecord, 0);
+}

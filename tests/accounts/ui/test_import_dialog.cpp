@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,4 +75,43 @@ TEST_F(ImportDialogTest, KeyboardReviewAppliesTheStatement)
         << prompter.messages.back().toStdString();
     EXPECT_EQ(db.scalar("select count(*) from EXTRATO_LINHA").toInt(), 5);
     EXPECT_EQ(db.scalar("select FORNECEDOR from TITULOS where DATA = '2026-12-11'").toInt(), 2);
+}
+
+// A CSV whose columns the reader does not know stops at the file step with "Continuar" disabled
+// until the strip names the header row and the date, description and amount columns.
+TEST_F(ImportDialogTest, CsvMappingStripUnlocksTheUnknownColumns)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("planilha.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Quando;O que;Quanto\n15/11/2026;coisa;-1,00\n16/11/2026;outra;2,00\n");
+    }
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_TRUE(dialog.openFile(path));
+    auto* next = widget<QPushButton>(dialog, "btnContinuar");
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(widget<QLabel>(dialog, "lblFalta")->text(),
+              QString::fromUtf8("Falta indicar: Data, Descrição, Valor."));
+    widget<QComboBox>(dialog, "cbCabecalho")->setCurrentIndex(1);  // linha 1
+    widget<QComboBox>(dialog, "cbColuna1")->setCurrentIndex(int(CsvProfile::Role::Date));
+    widget<QComboBox>(dialog, "cbColuna2")->setCurrentIndex(int(CsvProfile::Role::Description));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(widget<QLabel>(dialog, "lblFalta")->text(), QStringLiteral("Falta indicar: Valor."));
+    widget<QComboBox>(dialog, "cbColuna3")->setCurrentIndex(int(CsvProfile::Role::Amount));
+    EXPECT_TRUE(next->isEnabled());
+    next->click();
+    // On to the account (a CSV carries none), the header row not read as a line.
+    EXPECT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1)
+        << widget<QLabel>(dialog, "lblArquivo")->text().toStdString();
+    auto* account = widget<QComboBox>(dialog, "cbConta");
+    ASSERT_GT(account->count(), 1);
+    account->setCurrentIndex(1);
+    widget<QPushButton>(dialog, "btnConta")->click();
+    ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 2);
+    // Both lines, waiting for their counterparty; the header row is neither a line nor ignored.
+    EXPECT_EQ(widget<QToolButton>(dialog, "btnAtencao")->text(),
+              QString::fromUtf8("Precisa de atenção 2"));
+    EXPECT_EQ(widget<QToolButton>(dialog, "btnIgnoradas")->text(), QStringLiteral("Ignoradas 0"));
 }
