@@ -168,8 +168,9 @@ QString ReviewModel::candidateText(const Matcher::Candidate& c, const Statement:
                      Amounts::plain((pay ? e.pagoCents : e.recebidoCents) - e.integralizadoCents));
         case Kind::Partial:
             if (atPaid)
-                return QStringLiteral("Quitar com desconto: %1 · venc. %2 · desconto de %3")
-                    .arg(name, dueText(e.data), Amounts::currency(c.missingCents));
+                return QStringLiteral("Quitar com desconto: %1 · venc. %2 · %3")
+                    .arg(name, dueText(e.data),
+                         Amounts::plain(pay ? e.pagoCents : e.recebidoCents));
             return QStringLiteral("Pagar parte: %1 · venc. %2 · faltam %3")
                 .arg(name, dueText(e.data), Amounts::currency(c.missingCents));
         case Kind::LinkManual:
@@ -235,6 +236,8 @@ QString ReviewModel::confidenceText(const Row& r) const
     }
     if (r.current.kind == Kind::SettleWithInterest && !r.settlesAtPaidAmount())
         dots += QStringLiteral("  +%1 juros/multa").arg(Amounts::plain(r.current.interestCents));
+    if (r.current.kind == Kind::Partial && r.settlesAtPaidAmount())
+        dots += QStringLiteral("  -%1 desconto").arg(Amounts::plain(r.current.missingCents));
     return dots;
 }
 

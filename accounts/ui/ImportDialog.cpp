@@ -102,14 +102,19 @@ void ImportDialog::buildAccountPage()
     cbConta = new QComboBox(page);
     cbConta->setObjectName(QStringLiteral("cbConta"));
     v->addWidget(cbConta);
-    v->addStretch(1);
-    auto* buttons = new QHBoxLayout;
     // "Criar conta 'Itaú 56789-0'…": an account the bank's ids name and the user has not got.
+    // Never the default button: Enter on the list goes on with the account chosen.
+    auto* create = new QHBoxLayout;
     btnCriarConta = new QPushButton(page);
     btnCriarConta->setObjectName(QStringLiteral("btnCriarConta"));
-    buttons->addWidget(btnCriarConta);
+    btnCriarConta->setAutoDefault(false);
+    create->addWidget(btnCriarConta);
+    create->addStretch(1);
+    v->addLayout(create);
+    v->addStretch(1);
     connect(btnCriarConta, &QPushButton::clicked, this,
             [this] { guarded([this] { createAccount(); }); });
+    auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnConta = new QPushButton(QStringLiteral("Continuar"), page);
     btnConta->setObjectName(QStringLiteral("btnConta"));
@@ -241,7 +246,6 @@ void ImportDialog::buildReviewPage()
     btnValorPago->setAutoDefault(false);
     btnValorPago->setCheckable(true);
     btnValorPago->hide();
-    choices->addWidget(btnValorPago);
     connect(btnValorPago, &QPushButton::clicked, this,
             [this] { guarded([this] { toggleAtPaidAmount(); }); });
     rv->addLayout(choices);
@@ -270,6 +274,8 @@ void ImportDialog::buildReviewPage()
         btnCadastrar->setText(QStringLiteral("Cadastrar '%1'…").arg(counterpartyToRegister()));
     });
     who->addStretch(1);
+    // Settling a bill at the amount paid takes the place a new entry's counterparty leaves.
+    who->addWidget(btnValorPago);
     rv->addLayout(who);
     const auto choose = [this](int item) {
         const int row = currentRow();
@@ -568,6 +574,7 @@ bool ImportDialog::goToAccount()
     btnCriarConta->setVisible(offerNew);
     btnCriarConta->setText(QStringLiteral("Criar conta '%1'…").arg(found.newName));
     lblConta->setText(found.message);
+    btnConta->setDefault(true);
     cbConta->clear();
     cbConta->addItem(QStringLiteral("— escolher —"), 0);
     const int preselected = found.newName.toInt();

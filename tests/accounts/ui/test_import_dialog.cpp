@@ -164,12 +164,12 @@ TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
     EXPECT_FALSE(create->isHidden());
     EXPECT_EQ(create->text().toStdString(), "Criar conta 'Itaú 98765-4'…");
 
-    // From the account list, Tab to the button and Enter.
+    // From the account list, Tab to the button and Space.
     auto* list = widget<QComboBox>(dialog, "cbConta");
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Tab);
     ASSERT_TRUE(create->hasFocus());
-    QTest::keyClick(create, Qt::Key_Return);
+    QTest::keyClick(create, Qt::Key_Space);
     // Committed at once: another connection sees it.
     const int made = db.scalar("select CD_BANCO from BANCO where NUMEROCONTA = '98765-4'").toInt();
     ASSERT_GT(made, 5);
