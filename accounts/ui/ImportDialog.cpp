@@ -871,6 +871,9 @@ void ImportDialog::btnAplicarClick()
         result = apply.apply(*model, session_.source(), session_.input());
     }
     if (result.applied) {
+        // The "Banco" page's statement of the current account shows what the import wrote.
+        if (dm_.ibBanco.active())
+            accounts_.ibBancoAfterScroll(dm_.ibBanco);
         Prompter::instance().message(result.message, MessageKind::Notice);
         accept();
         return;

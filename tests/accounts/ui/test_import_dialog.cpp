@@ -186,6 +186,12 @@ TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
     auto* grid = widget<QTableView>(dialog, "grdLinhas");
     QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(dialog.result(), QDialog::Accepted) << prompter.messages.join("|").toStdString();
+    // The "Banco" page's statement, on the account made, shows what was written on it.
+    const int written =
+        db.scalar(QStringLiteral("select count(*) from TITULOS where BANCO = %1").arg(made))
+            .toInt();
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(dm->ibBancoLancamento.recordCount(), written);
     ImportSession next(dm->IBDatabase);
     ASSERT_TRUE(next.readBytes(path,
                                statement()
