@@ -22,6 +22,22 @@
 
 class ImportDialogTest : public ImportFixture {
 protected:
+    // Writes `bytes` as the file `name` in a folder of the test; answers its path.
+    QString file(const char* name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Opens the dialog on the file and shows it.
+    static void open(ImportDialog& d, const QString& path)
+    {
+        ASSERT_TRUE(d.openFile(path));
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    }
     // Shows the filter `button` and makes the line with the bank's `text` the current row;
     // answers its proposal and confidence.
     static QString showLine(ImportDialog& d, const char* button, const QString& text)
@@ -37,21 +53,15 @@ protected:
             }
         return QString();
     }
+
+    QTemporaryDir dir_;
 };
 
 TEST_F(ImportDialogTest, KeyboardReviewAppliesTheStatement)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("extrato_dez.ofx"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(statement());
-    }
+    const QString path = file("extrato_dez.ofx", statement());
     ImportDialog dialog(*dm, *accounts);
-    ASSERT_TRUE(dialog.openFile(path));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
     auto* grid = widget<QTableView>(dialog, "grdLinhas");
     auto* attention = widget<QToolButton>(dialog, "btnAtencao");
     EXPECT_EQ(widget<QLabel>(dialog, "lblTitulo")->text().toStdString(),
@@ -102,13 +112,8 @@ TEST_F(ImportDialogTest, KeyboardReviewAppliesTheStatement)
 // until the strip names the header row and the date, description and amount columns.
 TEST_F(ImportDialogTest, CsvMappingStripUnlocksTheUnknownColumns)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("planilha.csv"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Quando;O que;Quanto\n15/11/2026;coisa;-1,00\n16/11/2026;outra;2,00\n");
-    }
+    const QString path = file(
+        "planilha.csv", "Quando;O que;Quanto\n15/11/2026;coisa;-1,00\n16/11/2026;outra;2,00\n");
     ImportDialog dialog(*dm, *accounts);
     ASSERT_TRUE(dialog.openFile(path));
     auto* next = widget<QPushButton>(dialog, "btnContinuar");
@@ -142,20 +147,13 @@ TEST_F(ImportDialogTest, CsvMappingStripUnlocksTheUnknownColumns)
 // on with it; "Aplicar" remembers it for those ids as an account chosen from the list.
 TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("extrato_novo.ofx"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(statement()
-                    .replace("<BRANCHID>1234", "<BRANCHID>4321-0")
-                    .replace("<ACCTID>56789-0", "<ACCTID>00000098765-4"));
-    }
+    const QByteArray bytes = statement()
+                                 .replace("<BRANCHID>1234", "<BRANCHID>4321-0")
+                                 .replace("<ACCTID>56789-0", "<ACCTID>00000098765-4");
+    const QString path = file("extrato_novo.ofx", bytes);
     db.exec({"set generator GEN_BANCO_ID to 5"});
     ImportDialog dialog(*dm, *accounts);
-    ASSERT_TRUE(dialog.openFile(path));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
     ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1);
     EXPECT_EQ(widget<QLabel>(dialog, "lblConta")->text(),
               QString::fromUtf8("A conta 00000098765-4 (ag. 4321-0) não está cadastrada. Escolha "
@@ -193,11 +191,7 @@ TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
     EXPECT_GT(written, 0);
     EXPECT_EQ(dm->ibBancoLancamento.recordCount(), written);
     ImportSession next(dm->IBDatabase);
-    ASSERT_TRUE(next.readBytes(path,
-                               statement()
-                                   .replace("<BRANCHID>1234", "<BRANCHID>4321-0")
-                                   .replace("<ACCTID>56789-0", "<ACCTID>00000098765-4"),
-                               options()));
+    ASSERT_TRUE(next.readBytes(path, bytes, options()));
     EXPECT_EQ(next.findAccount().account, made);
 }
 
@@ -206,17 +200,9 @@ TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
 // the import is undone.
 TEST_F(ImportDialogTest, CounterpartyRegisteredFromALineStaysAfterTheUndo)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("extrato_dez.ofx"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(statement());
-    }
+    const QString path = file("extrato_dez.ofx", statement());
     ImportDialog dialog(*dm, *accounts);
-    ASSERT_TRUE(dialog.openFile(path));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
     auto* grid = widget<QTableView>(dialog, "grdLinhas");
     auto* who = widget<QComboBox>(dialog, "cbFornecedor");
     const auto current = [grid](int column) {
@@ -279,17 +265,9 @@ TEST_F(ImportDialogTest, CounterpartyRegisteredFromALineStaysAfterTheUndo)
 // the amount paid; the row and its panel show the choice.
 TEST_F(ImportDialogTest, RowMenuSettlesALateBillAtTheAmountPaid)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("extrato_dez.ofx"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(statement());
-    }
+    const QString path = file("extrato_dez.ofx", statement());
     ImportDialog dialog(*dm, *accounts);
-    ASSERT_TRUE(dialog.openFile(path));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
     auto* grid = widget<QTableView>(dialog, "grdLinhas");
     const auto current = [grid](int column) {
         return grid->currentIndex().sibling(grid->currentIndex().row(), column).data().toString();
