@@ -187,6 +187,20 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
             commitsHeld_ = held;
             rules.holdCommits(held);
         };
+        int raced = 0;
+        // A conflict on a standard entry's counter is told by an exception, not asked.
+        struct AskAgain {
+            RecordSet& rs;
+            ~AskAgain() { rs.setAskOnConflict(true); }
+        } askAgain{fixo};
+        fixo.setAskOnConflict(false);
+        auto savepoint = [this](const QString& statement) {
+            Database& db = dm_.IBDatabase;
+            QSqlQuery q(db.connection());
+            const auto call = db.call();
+            if (!q.exec(statement))
+                throw db.error(q.lastError());
+        };
         try {
             tr.commitRetaining();
             const QSet<int> already = alreadyIn(month);
@@ -198,13 +212,41 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
                     fixo.next();
                     continue;
                 }
-                // The entry and its counter step, committed as one.
-                hold(true);
-                replicate(fixo, month, journal);
-                hold(false);
+                // The entry and its counter step, committed as one. Another copy of the program
+                // replicating the same month meanwhile holds the link of the month and the
+                // standard entry first (a unique index): this one's work on it goes back.
+                const int action = journal.action();
+                const int rows = journal.rowsWritten();
+                savepoint(QStringLiteral("SAVEPOINT NOVO_MES"));
+                try {
+                    hold(true);
+                    replicate(fixo, month, journal);
+                    hold(false);
+                } catch (const DatabaseError& e) {
+                    if (e.cause() != DatabaseError::Cause::DuplicateKey &&
+                        e.cause() != DatabaseError::Cause::Conflict)
+                        throw;
+                    hold(false);
+                    if (lanc.editing())
+                        lanc.cancel();
+                    if (fixo.editing())
+                        fixo.cancel();
+                    savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT NOVO_MES"));
+                    journal.rewind(action, rows);
+                    ++skipped;
+                    ++raced;
+                    fixo.next();
+                    continue;
+                }
                 tr.commitRetaining();
                 ++produced;
                 fixo.next();
+            }
+            if (raced > 0) {
+                // The rows in memory hold this copy's give-up work: read what the other wrote.
+                tr.commitRetaining();
+                lanc.reopen();
+                fixo.reopen();
             }
         } catch (...) {
             hold(false);

@@ -23,7 +23,9 @@ public:
 private:
     void execute(const QString& statement);
     bool exists(const QString& query);
-    void ensureIndex(const QString& index, const QString& table, const QString& column);
+    // `unique`: an index of that name made plain before is made again unique.
+    void ensureIndex(const QString& index, const QString& table, const QString& column,
+                     bool unique = false);
     // ABERTOS_MES, the trigger that keeps it and its first totals.
     void ensureOpenTotals();
     // The tables and generator of the undo journal.

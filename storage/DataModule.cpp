@@ -79,8 +79,8 @@ void defineEntryFields(RecordSet& rs, const EntryFieldSet& set, RecordSet& count
 
 }  // namespace
 
-DataModule::DataModule()
-    : IBDatabase(QStringLiteral("IBDatabase")),
+DataModule::DataModule(const QString& connectionName)
+    : IBDatabase(connectionName),
       IBTransaction1(IBDatabase.transaction()),
       IbLancamentos(IBDatabase, QStringLiteral("IbLancamentos")),
       ibLancFixo(IBDatabase, QStringLiteral("ibLancFixo")),
@@ -94,7 +94,9 @@ DataModule::DataModule()
       IBpgarGrafico(IBDatabase, QStringLiteral("IBpgarGrafico")),
       ibcompara(IBDatabase, QStringLiteral("ibcompara")),
       ibSQLExec(IBDatabase, QStringLiteral("ibSQLExec")),
-      statusConnection(QStringLiteral("IBStatusConnection")),
+      statusConnection(connectionName == QLatin1String("IBDatabase")
+                           ? QStringLiteral("IBStatusConnection")
+                           : connectionName + QStringLiteral("Status")),
       undoJournal(IBDatabase)
 {
     defineTipos();
@@ -106,6 +108,23 @@ DataModule::DataModule()
     defineConfig();
     defineSaldo();
     defineCompara();
+    const QString after = QStringLiteral(" por outro usuário depois que você ");
+    IbLancamentos.setConflictTexts(
+        QStringLiteral("Este lançamento foi alterado") + after + QStringLiteral("o abriu."),
+        QStringLiteral("Este lançamento foi excluído") + after + QStringLiteral("o abriu."));
+    ibLancFixo.setConflictTexts(
+        QStringLiteral("Este lançamento padrão foi alterado") + after + QStringLiteral("o abriu."),
+        QStringLiteral("Este lançamento padrão foi excluído") + after + QStringLiteral("o abriu."));
+    ibFornecedor.setConflictTexts(
+        QStringLiteral("Este fornecedor/cliente foi alterado") + after + QStringLiteral("o abriu."),
+        QStringLiteral("Este fornecedor/cliente foi excluído") + after +
+            QStringLiteral("o abriu."));
+    ibBanco.setConflictTexts(
+        QStringLiteral("Esta conta foi alterada") + after + QStringLiteral("a abriu."),
+        QStringLiteral("Esta conta foi excluída") + after + QStringLiteral("a abriu."));
+    ibconfig.setConflictTexts(
+        QStringLiteral("Este perfil de usuário foi alterado") + after + QStringLiteral("o abriu."),
+        QStringLiteral("Este perfil de usuário foi excluído") + after + QStringLiteral("o abriu."));
     // The chart totals take their columns (NOME, VALOR) from the statement built for each chart.
 }
 

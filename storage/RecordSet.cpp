@@ -9,11 +9,15 @@
 #include "base/DatabaseError.h"
 #include "base/Refusal.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -926,7 +930,8 @@ QVariant RecordSet::boundValue(const QString& param, const Row* values, const Ro
     return QVariant(QMetaType::fromType<QString>());
 }
 
-void RecordSet::execute(const QString& statement, const Row* values, const Row* oldValues)
+int RecordSet::execute(const QString& statement, const Row* values, const Row* oldValues,
+                       bool countRows)
 {
     QStringList names;
     const QString sql = positional(statement, &names);
@@ -939,6 +944,179 @@ void RecordSet::execute(const QString& statement, const Row* values, const Row* 
         q.addBindValue(boundValue(p, values, oldValues));
     if (!q.exec())
         throw db_.error(q.lastError());
+    return countRows ? q.numRowsAffected() : -1;
+}
+
+const QString& RecordSet::checkedModifySql() const
+{
+    if (!checkedModifySql_.isEmpty() || modifySql_.isEmpty())
+        return checkedModifySql_.isEmpty() ? modifySql_ : checkedModifySql_;
+    // "update T set A = :A, B = :B where K = :OLD_K": each column set is compared with the value
+    // read ("is not distinct from" holds for two nulls as well).
+    static const QRegularExpression assignment(
+        QStringLiteral("(?:\\bset\\b|,)\\s*(\\w+)\\s*=\\s*:(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch w = where.match(modifySql_);
+    if (!w.hasMatch())
+        return modifySql_;
+    QString conditions;
+    auto it = assignment.globalMatch(modifySql_.left(w.capturedStart()));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (findField(m.captured(2)))
+            conditions += QStringLiteral(" and %1 is not distinct from :OLD_%2")
+                              .arg(m.captured(1), m.captured(2));
+    }
+    checkedModifySql_ = modifySql_ + conditions;
+    return checkedModifySql_;
+}
+
+std::optional<RecordSet::Row> RecordSet::storedRow(const Row& read)
+{
+    QStringList names;
+    const QString sql = positional(refreshSql_, &names);
+    const auto call = db_.call();
+    QSqlQuery q(db_.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw db_.error(q.lastError());
+    for (const QString& p : names)
+        q.addBindValue(boundValue(p, &read, &read));
+    if (!q.exec())
+        throw db_.error(q.lastError());
+    if (!q.next())
+        return std::nullopt;
+    Row row = read;
+    const QSqlRecord rec = q.record();
+    for (Field* f : dataFields_) {
+        const int c = rec.indexOf(f->name());
+        if (c >= 0)
+            row[size_t(f->slot_)] = f->normalise(q.value(c));
+    }
+    return row;
+}
+
+namespace {
+
+bool sameValue(const Field& f, const QVariant& x, const QVariant& y)
+{
+    if (x.isNull() || y.isNull())
+        return x.isNull() == y.isNull();
+    if (f.type() == Field::Type::Float)
+        return std::abs(x.toDouble() - y.toDouble()) <=
+               1e-9 * std::max(1.0, std::abs(x.toDouble()));
+    return x.toString().trimmed() == y.toString().trimmed();
+}
+
+}  // namespace
+
+bool RecordSet::sameValues(const Row& a, const Row& b) const
+{
+    for (Field* f : dataFields_)
+        if (!sameValue(*f, a[size_t(f->slot_)], b[size_t(f->slot_)]))
+            return false;
+    return true;
+}
+
+// The typed values that differ from the stored ones, a line each; the current row holds the
+// typed values.
+QString RecordSet::typedText(const Row& typed, const Row& stored) const
+{
+    QString text;
+    for (Field* f : dataFields_) {
+        if (sameValue(*f, typed[size_t(f->slot_)], stored[size_t(f->slot_)]))
+            continue;
+        text += QStringLiteral("\r") + f->displayLabel() + QStringLiteral(": ") +
+                displayTextAt(current_, *f);
+    }
+    return text;
+}
+
+bool RecordSet::writeChange(const Row& typed)
+{
+    for (;;) {
+        int changed = 0;
+        try {
+            changed = execute(checkedModifySql(), &typed, &oldRow_, true);
+        } catch (const DatabaseError& e) {
+            if (e.cause() != DatabaseError::Cause::Conflict || !askOnConflict_)
+                throw;
+            // Another transaction changed the row after this one began: what this one holds
+            // is given up, and a new one sees the stored row.
+            Transaction& tr = db_.transaction();
+            tr.rollback();
+            tr.start();
+        }
+        if (changed == 1)
+            return true;
+        const std::optional<Row> stored = storedRow(oldRow_);
+        if (stored && sameValues(*stored, oldRow_)) {
+            // Only the stored form of a value differs from the one kept (a rounding, blanks).
+            oldRow_ = *stored;
+            if (execute(modifySql_, &typed, &oldRow_, true) == 1)
+                return true;
+            continue;
+        }
+        if (!askOnConflict_)
+            throw DatabaseError(stored ? changedText_ : deletedText_, false,
+                                DatabaseError::Cause::Conflict);
+        Prompter& prompter = Prompter::instance();
+        if (!stored) {
+            if (prompter.message(
+                    deletedText_ + QStringLiteral("\r\rIncluir novamente com os valores que "
+                                                  "você digitou?"),
+                    1)) {
+                execute(insertSql_, &typed, &typed);
+                return true;
+            }
+            setAside_.clear();
+            for (Field* f : dataFields_)
+                setAside_.insert(f->name(), typed[size_t(f->slot_)]);
+            // The row is gone: it leaves the record set as well.
+            const int at = current_;
+            state_ = State::Browse;
+            oldRow_.clear();
+            if (disabled_ == 0)
+                emit rowAboutToBeRemoved(at);
+            rows_.removeRow(at);
+            invalidateRowCaches();
+            current_ = isEmpty() ? -1 : std::min(at, recordCount() - 1);
+            eof_ = bof_ = isEmpty();
+            if (disabled_ == 0) {
+                emit rowRemoved(at);
+                emit stateChanged();
+            }
+            scrolled();
+            return false;
+        }
+        const QString typedValues = typedText(typed, *stored);
+        if (prompter.message(changedText_ + QStringLiteral("\r\rVocê digitou:") + typedValues +
+                                 QStringLiteral("\r\rGravar os valores que você digitou sobre "
+                                                "os gravados? (Não: mostra os valores "
+                                                "gravados.)"),
+                             1)) {
+            oldRow_ = *stored;
+            continue;
+        }
+        setAside_.clear();
+        for (Field* f : dataFields_)
+            setAside_.insert(f->name(), typed[size_t(f->slot_)]);
+        rows_.setRow(current_, *stored);
+        oldRow_.clear();
+        state_ = State::Browse;
+        invalidateRowCaches();
+        if (disabled_ == 0) {
+            emit rowChanged(current_);
+            emit stateChanged();
+            emit currentRowChanged(current_);
+        }
+        prompter.notice(QStringLiteral("Os valores gravados estão na tela. O que você digitou, "
+                                       "para refazer à mão:") +
+                        typedValues);
+        return false;
+    }
 }
 
 bool RecordSet::post()
@@ -967,7 +1145,8 @@ bool RecordSet::post()
     } else {
         if (modifySql_.isEmpty())
             throw DatabaseError(QStringLiteral("%1 não permite alteração.").arg(name_));
-        execute(modifySql_, &row, &oldRow_);
+        if (!writeChange(row))
+            return false;
     }
     insertedAt_ = -1;
     oldRow_.clear();
