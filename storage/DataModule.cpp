@@ -7,6 +7,7 @@
 #include "storage/DeliveredDatabase.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -160,7 +161,27 @@ void DataModule::openDatabase(const QString& edtServidor)
 
 void DataModule::runBootstrap()
 {
-    Bootstrap(IBDatabase, ibSQLExec).run();
+    // Another copy of the program starting at the same moment may make the same table, column
+    // or index first: the statement that meets it fails (a duplicate in the system tables, an
+    // object in use, a conflict). The step is run again, after a pause, over what the other one
+    // made, which it then skips.
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Bootstrap(IBDatabase, ibSQLExec).run();
+            return;
+        } catch (const DatabaseError& e) {
+            if (e.connectionLost() || attempt == kAttempts || !IBDatabase.isOpen())
+                throw;
+            ibSQLExec.close();
+            try {
+                IBTransaction1.rollback();
+            } catch (const DatabaseError&) {
+                IBTransaction1.reset();
+            }
+            QThread::msleep(200 * attempt);
+        }
+    }
 }
 
 void DataModule::closeDatabase()
