@@ -1,6 +1,6 @@
 #include "accounts/Accounts.h"
 
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 #include "base/Prompter.h"
 #include "ledger/Ledger.h"
 #include "storage/Columns.h"
@@ -31,9 +31,9 @@ Accounts::Accounts(DataModule& dm, Ledger& ledger) : dm_(dm), ledger_(ledger)
     });
     // The statement's pay amount carries the ledger's handlers.
     EntryRules& rules = ledger_.rules();
-    Field& pago = dm_.ibBancoLancamento[Titulos::VALOR_PAGO];
-    pago.onChange = [&rules](Field& f) { rules.IbLancamentosVALOR_PAGOChange(f); };
-    pago.onValidate = [&rules](Field& f, const QVariant& v) {
+    Field& payAmount = dm_.ibBancoLancamento[Titulos::VALOR_PAGO];
+    payAmount.onChange = [&rules](Field& f) { rules.IbLancamentosVALOR_PAGOChange(f); };
+    payAmount.onValidate = [&rules](Field& f, const QVariant& v) {
         rules.IbLancamentosVALOR_PAGOValidate(f, v);
     };
 }
@@ -174,31 +174,30 @@ void Accounts::reopenStatement()
     st.open();
 }
 
-bool Accounts::transfer(const QVariant& origem, const QVariant& destino, const QDate& data,
-                        double valor)
+bool Accounts::transfer(const QVariant& from, const QVariant& to, const QDate& date, double amount)
 {
     auto same = [](const QVariant& a, const QVariant& b) {
         if (a.isNull() || b.isNull())
             return a.isNull() && b.isNull();
         return a.toInt() == b.toInt();
     };
-    if (same(origem, destino)) {
+    if (same(from, to)) {
         Prompter::instance().notice(
             QStringLiteral("Atenção o banco de origem deve ser diferente do de destino!"));
         return false;
     }
-    RecordSet& lanc = dm_.IbLancamentos;
+    RecordSet& entries = dm_.IbLancamentos;
     Transaction& tr = dm_.IBTransaction1;
     // A pending change of the ledger is settled first, so that the transfer alone is at stake.
-    if (lanc.editing() && !lanc.post() && lanc.editing())
+    if (entries.editing() && !entries.post() && entries.editing())
         return false;
     tr.commitRetaining();
 
     // The accounts are looked up in the database now, not in the list the dialog offered: an
     // account deleted since then takes no money.
-    const QVariant nomeOrigem = storedAccountName(origem);
-    const QVariant nomeDestino = storedAccountName(destino);
-    if (nomeOrigem.isNull() || nomeDestino.isNull()) {
+    const QVariant fromName = storedAccountName(from);
+    const QVariant toName = storedAccountName(to);
+    if (fromName.isNull() || toName.isNull()) {
         Prompter::instance().notice(QStringLiteral(
             "Escolha o banco de origem e o banco de destino do dinheiro entre os bancos "
             "cadastrados."));
@@ -209,7 +208,7 @@ bool Accounts::transfer(const QVariant& origem, const QVariant& destino, const Q
     EntryRules& rules = ledger_.rules();
     rules.holdCommits(true);
     auto entry = [&](EntryValues values) {
-        values.date = data;
+        values.date = date;
         values.counterparty = kMovBancos;
         values.settled = QStringLiteral("S");
         if (!ledger_.book(values))
@@ -218,24 +217,24 @@ bool Accounts::transfer(const QVariant& origem, const QVariant& destino, const Q
     // Written whole or not at all: on any failure the payment already posted goes back too.
     auto undo = [&] {
         rules.holdCommits(false);
-        if (lanc.editing())
-            lanc.cancel();
+        if (entries.editing())
+            entries.cancel();
         tr.rollback();
-        lanc.reopen();
+        entries.reopen();
         ledger_.recomputeBalance();
     };
     try {
         EntryValues payment;
         payment.type = QStringLiteral("P");
-        payment.payAmount = valor;
-        payment.history = QStringLiteral("- TRANSF Dest:") + nomeDestino.toString();
-        payment.account = origem;
+        payment.payAmount = amount;
+        payment.history = QStringLiteral("- TRANSF Dest:") + toName.toString();
+        payment.account = from;
         entry(payment);
         EntryValues receipt;
         receipt.type = QStringLiteral("R");
-        receipt.receiveAmount = valor;
-        receipt.history = QStringLiteral("+ TRANSF Origem:") + nomeOrigem.toString();
-        receipt.account = destino;
+        receipt.receiveAmount = amount;
+        receipt.history = QStringLiteral("+ TRANSF Origem:") + fromName.toString();
+        receipt.account = to;
         entry(receipt);
         rules.holdCommits(false);
         tr.commitRetaining();
@@ -251,33 +250,33 @@ bool Accounts::transfer(const QVariant& origem, const QVariant& destino, const Q
     return true;
 }
 
-bool Accounts::bookFee(int movimento, const QDate& data, double valor)
+bool Accounts::bookFee(int kind, const QDate& date, double amount)
 {
-    RecordSet& banco = dm_.ibBanco;
-    if (!banco.active() || banco.isEmpty() || banco.recNo() < 0) {
+    RecordSet& account = dm_.ibBanco;
+    if (!account.active() || account.isEmpty() || account.recNo() < 0) {
         Prompter::instance().notice(
             QStringLiteral("Não há conta bancária cadastrada para lançar a tarifa."));
         return false;
     }
     EntryValues fee;
-    if (movimento == 0) {
+    if (kind == 0) {
         fee.type = QStringLiteral("P");
-        fee.payAmount = valor;
+        fee.payAmount = amount;
         fee.history = QStringLiteral("TARIFAS PAGAS");
     } else {
         fee.type = QStringLiteral("R");
-        fee.receiveAmount = valor;
+        fee.receiveAmount = amount;
         fee.history = QStringLiteral("TARIFAS RECEBIDAS");
     }
     fee.settled = QStringLiteral("S");
-    fee.date = data;
+    fee.date = date;
     fee.counterparty = kMovBancos;
-    fee.account = banco[Banco::CD_BANCO].value();
+    fee.account = account[Banco::CD_BANCO].value();
     dm_.IBTransaction1.commitRetaining();
     if (storedAccountName(fee.account).isNull()) {
         Prompter::instance().notice(
             QStringLiteral("A conta bancária escolhida não existe mais: escolha outra."));
-        banco.reopen();
+        account.reopen();
         return false;
     }
     // A fee that could not be written leaves nothing pending: pressing "Ok" again must not write
@@ -290,8 +289,8 @@ bool Accounts::bookFee(int movimento, const QDate& data, double valor)
 
 QString Accounts::feeAccountName() const
 {
-    RecordSet& banco = dm_.ibBanco;
-    if (!banco.active() || banco.isEmpty() || banco.recNo() < 0)
+    RecordSet& account = dm_.ibBanco;
+    if (!account.active() || account.isEmpty() || account.recNo() < 0)
         return QString();
-    return banco[Banco::BANCO].asString();
+    return account[Banco::BANCO].asString();
 }

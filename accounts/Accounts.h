@@ -26,11 +26,11 @@ public:
     // settled receipt into the destination, against "MOV BANCOS". Both entries are written or
     // neither. Answers false, writing nothing, when the accounts are the same or not real
     // accounts, or when a rule refused an entry (its message already shown).
-    bool transfer(const QVariant& origem, const QVariant& destino, const QDate& data, double valor);
+    bool transfer(const QVariant& from, const QVariant& to, const QDate& date, double amount);
 
     // A fee paid to the bank (kind 0) or received from it (kind 1) on the current account.
     // Answers false, writing nothing, when there is no account to book it on.
-    bool bookFee(int movimento, const QDate& data, double valor);
+    bool bookFee(int kind, const QDate& date, double amount);
     // The name of the account a fee is booked on now (the current account); empty when none.
     QString feeAccountName() const;
 

@@ -33,10 +33,3 @@ private:
     bool connectionLost_;
     Cause cause_;
 };
-
-// Thrown by an event handler to stop the operation in progress silently: the handler has already
-// told the user why, so no second message follows.
-class Abort : public std::exception {
-public:
-    const char* what() const noexcept override { return "operation stopped"; }
-};

@@ -1,5 +1,6 @@
 #include "base/Guarded.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Prompter.h"
 #include "base/Refusal.h"
@@ -30,8 +31,8 @@ void tell(const std::exception_ptr& failure)
     } catch (const DatabaseError& e) {
         // The user may connect again from the message; otherwise the next action does.
         if (e.connectionLost() && keeper())
-            reconnectNow =
-                Prompter::instance().message(e.text() + QStringLiteral("\r\rReconectar agora?"), 1);
+            reconnectNow = Prompter::instance().message(
+                e.text() + QStringLiteral("\r\rReconectar agora?"), MessageKind::Question);
         else
             Prompter::instance().error(e.text());
     } catch (const std::exception& e) {

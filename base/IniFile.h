@@ -24,26 +24,26 @@ public:
 // The largest file taken for a settings file; the program's own never passes a few hundred
 // bytes. A larger file is not read at all, so a huge file put in its place costs neither time
 // nor memory.
-constexpr qint64 kMaximoArquivoIni = 4 * 1024 * 1024;
+constexpr qint64 kMaxIniFileSize = 4 * 1024 * 1024;
 
 // Full path of the settings file: the data folder plus the executable's name with its last
 // extension replaced by ".INI" ("tesourim" -> "tesourim.INI", "a.b.exe" -> "a.b.INI").
 // When the file is taken over from a read-only program folder by this call (see
-// Desktop::dataFilePath), `copiadoDe` gets the path it was copied from.
-QString ArquivoIni(QString* copiadoDe = nullptr);
+// Desktop::dataFilePath), `takenOverFrom` gets the path it was copied from.
+QString ArquivoIni(QString* takenOverFrom = nullptr);
 
-// The value of `chave` in section `secao`, or "" when the file, the section or the key is missing
-// or the file cannot be read or is not a settings file (larger than kMaximoArquivoIni).
-QString LerIni(const QString& secao, const QString& chave);
+// The value of `key` in section `section`, or "" when the file, the section or the key is missing
+// or the file cannot be read or is not a settings file (larger than kMaxIniFileSize).
+QString LerIni(const QString& section, const QString& key);
 
-// Stores `valor` as the value of `chave` in section `secao`, creating the file, the section or the
+// Stores `value` as the value of `key` in section `section`, creating the file, the section or the
 // key as needed. Only the one line of that key changes; the file is replaced atomically. A value
 // with blanks at either end, or that is itself enclosed in quotes, is written between double quotes
 // so it reads back unchanged. Throws IniWriteError when the file cannot be written or when a name
 // or the value cannot be represented in it (line breaks, characters outside Latin-1, a key holding
 // '=' or starting with ';' or '['), or when the file in its place is not a settings file.
-void GravarIni(const QString& secao, const QString& chave, const QString& valor);
+void GravarIni(const QString& section, const QString& key, const QString& value);
 
 // Why the file in the settings file's place is not read as one (a folder, a file larger than
-// kMaximoArquivoIni), fit to show the user; empty when it is read (a missing file included).
-QString ProblemaArquivoIni();
+// kMaxIniFileSize), fit to show the user; empty when it is read (a missing file included).
+QString iniFileProblem();

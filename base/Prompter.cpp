@@ -4,7 +4,7 @@ namespace {
 class SilentPrompter : public Prompter {
 public:
     void notice(const QString&) override {}
-    bool message(const QString&, int) override { return false; }
+    bool message(const QString&, MessageKind) override { return false; }
     void error(const QString&) override {}
 };
 

@@ -1,6 +1,15 @@
 #pragma once
 #include <QString>
 
+// The kinds of the program's message dialog: the buttons it shows and whether it is marked as an
+// error.
+enum class MessageKind {
+    Notice = 0,        // "OK"
+    Question = 1,      // "Confirma" and "Cancela"
+    Error = 2,         // "OK", red strip
+    MailableError = 3  // "OK" and "Enviar por e-mail", red strip
+};
+
 // Every notice and question the program puts to the user goes through this interface, so the
 // rules run unchanged in tests (a scripted prompter) and in the program (real dialogs).
 class Prompter {
@@ -10,8 +19,8 @@ public:
     // The plain message box: a notice with an "OK" button, captioned with the application title.
     virtual void notice(const QString& text) = 0;
 
-    // The program's own message dialog; kind 0 to 3. Answers true when the user confirmed.
-    virtual bool message(const QString& text, int kind) = 0;
+    // The program's own message dialog. Answers true when the user confirmed.
+    virtual bool message(const QString& text, MessageKind kind) = 0;
 
     // The default error box for an error that no handler caught: shows the error's own text.
     virtual void error(const QString& text) = 0;

@@ -9,7 +9,7 @@
 #include "base/linux/PrivateFolder.h"
 #include "storage/Database.h"
 #include "storage/DirectSelect.h"
-#include "tools/GeradorDados.h"
+#include "tools/DataGenerator.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +65,10 @@ inline QString pristine()
         QFile::remove(path);
     }
     std::fprintf(stderr, "gerando %d lançamentos em %s...\n", kEntries, qPrintable(path));
-    GeradorDados::prepararBanco(path);
+    DataGenerator::prepareDatabase(path);
     Database db(QStringLiteral("bench-fill"));
     db.open(path);
-    GeradorDados::gerar(db, kEntries, 1500, today());
+    DataGenerator::generate(db, kEntries, 1500, today());
     db.close();
     return path;
 }
@@ -89,11 +89,11 @@ inline QString generated(int entries)
     std::fprintf(stderr, "gerando %d lançamentos em %s...\n", entries, qPrintable(path));
     const QString partial = path + QStringLiteral(".novo");
     QFile::remove(partial);
-    GeradorDados::prepararBanco(partial);
+    DataGenerator::prepareDatabase(partial);
     {
         Database db(QStringLiteral("bench-history-fill"));
         db.open(partial);
-        GeradorDados::gerar(db, entries);
+        DataGenerator::generate(db, entries);
         db.close();
     }
     if (!QFile::rename(partial, path)) {
@@ -181,8 +181,9 @@ inline qint64 bareMonthStep(DataModule& dm, const SelectedMonth& m)
 {
     const QString ledgerSql = ledgerStatement(ledgerCondition(m.first(), m.last(), {})).join('\n');
     QVariantList binds;
-    const QString saldo = positionalBalance(dm.ibsaldo.selectText(), m.first(), m.last(), &binds);
-    return fetchAll(dm.IBDatabase, ledgerSql) + fetchAll(dm.IBDatabase, saldo, binds);
+    const QString balanceSql =
+        positionalBalance(dm.ibsaldo.selectText(), m.first(), m.last(), &binds);
+    return fetchAll(dm.IBDatabase, ledgerSql) + fetchAll(dm.IBDatabase, balanceSql, binds);
 }
 
 // The pristine database opened read-only in spirit: the ledger's select set to every entry and
@@ -252,7 +253,7 @@ struct AlwaysYes : Prompter {
     AlwaysYes() { Prompter::install(this); }
     ~AlwaysYes() override { Prompter::install(nullptr); }
     void notice(const QString&) override {}
-    bool message(const QString&, int) override { return true; }
+    bool message(const QString&, MessageKind) override { return true; }
     void error(const QString&) override {}
 };
 

@@ -8,7 +8,7 @@
 #include "reports/ExportarExcel.h"
 #include "reports/ui/ComponentPrinter.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -37,7 +37,7 @@ struct Session {
             std::exit(1);
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        GeradorDados::prepararBanco(path);
+        DataGenerator::prepareDatabase(path);
         db.open(path);
         today = db.selectValue(QStringLiteral("select max(DATA) from TITULOS"))
                     .toDate()

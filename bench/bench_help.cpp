@@ -8,7 +8,7 @@
 #include "shell/Core.h"
 #include "maintenance/ui/HelpBrowser.h"
 #include "maintenance/ui/OnlinePage.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QLayout>

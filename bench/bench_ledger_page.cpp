@@ -6,7 +6,7 @@
 #include "SideBySide.h"
 
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -10,6 +10,7 @@
 #include "ledger/SelectedMonth.h"
 #include "storage/Columns.h"
 #include "storage/DeliveredDatabase.h"
+#include "storage/Transaction.h"
 
 #include <QFile>
 #include <QSqlQuery>

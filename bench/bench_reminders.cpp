@@ -32,7 +32,7 @@ struct Checked {
             std::exit(1);
         }
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        GeradorDados::prepararBanco(path);
+        DataGenerator::prepareDatabase(path);
         bare.open(path);
         const QDate last =
             bare.selectValue(QStringLiteral("select max(DATA) from TITULOS")).toDate();

@@ -60,17 +60,20 @@ void BM_Replicate1000_Bare(benchmark::State& state)
         read.setForwardOnly(true);
         read.exec(QStringLiteral("select * from TITULOS_FIXOS"));
         struct S {
-            int code, day, parcelas, atual, banco;
-            QString tipo, historico;
-            double valor;
+            int code, day, instalments, current, account;
+            QString type, history;
+            double amount;
         };
         std::vector<S> list;
         while (read.next())
-            list.push_back({read.value("CODIGO").toInt(), read.value("DATA").toDate().day(),
-                            read.value("PARCELAS").toInt(), read.value("PARCELA_ATUAL").toInt(),
-                            read.value("BANCO").toInt(), read.value("TIPO").toString().trimmed(),
-                            read.value("HISTORICO").toString(),
-                            read.value("VALOR_PAGO").toDouble()});
+            list.push_back({read.value(TitulosFixos::CODIGO).toInt(),
+                            read.value(TitulosFixos::DATA).toDate().day(),
+                            read.value(TitulosFixos::PARCELAS).toInt(),
+                            read.value(TitulosFixos::PARCELA_ATUAL).toInt(),
+                            read.value(TitulosFixos::BANCO).toInt(),
+                            read.value(TitulosFixos::TIPO).toString().trimmed(),
+                            read.value(TitulosFixos::HISTORICO).toString(),
+                            read.value(TitulosFixos::VALOR_PAGO).toDouble()});
         read.finish();
         Transaction& tr = dm->IBTransaction1;
         tr.ensureStarted();
@@ -79,35 +82,36 @@ void BM_Replicate1000_Bare(benchmark::State& state)
             gen.exec(QStringLiteral("SELECT GEN_ID(GEN_TITULOS_ID, 1) FROM RDB$DATABASE"));
             gen.next();
             const int code = gen.value(0).toInt();
-            QString parcela;
-            if (s.parcelas > 0 && s.atual < s.parcelas) {
+            QString instalment;
+            if (s.instalments > 0 && s.current < s.instalments) {
                 QSqlQuery up(dm->IBDatabase.connection());
                 up.prepare(
                     QStringLiteral("update TITULOS_FIXOS set PARCELA_ATUAL = ? where CODIGO = ?"));
-                up.addBindValue(s.atual + 1);
+                up.addBindValue(s.current + 1);
                 up.addBindValue(s.code);
                 up.exec();
                 tr.commitRetaining();
-                parcela = QStringLiteral(" Parc.: %1 de %2").arg(s.atual + 1).arg(s.parcelas);
+                instalment =
+                    QStringLiteral(" Parc.: %1 de %2").arg(s.current + 1).arg(s.instalments);
             }
             QSqlQuery ins(dm->IBDatabase.connection());
             ins.prepare(QStringLiteral(
                 "insert into TITULOS (BANCO, CODIGO, DATA, EFETIVADO, FORNECEDOR, HISTORICO, "
                 "PAGO_PARCIAL, TIPO, VALOR_INTEGRALIZADO, VALOR_PAGO, VALOR_RECEBIDO) values "
                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            ins.addBindValue(s.banco);
+            ins.addBindValue(s.account);
             ins.addBindValue(code);
             ins.addBindValue(QDate(m.year(), m.month(), std::min(s.day, m.last().day())));
             ins.addBindValue(QStringLiteral("N"));
             ins.addBindValue(9999);
-            ins.addBindValue(s.historico + QStringLiteral(" Ref ") + m.monthText() + "/" +
-                             m.yearText() + parcela);
+            ins.addBindValue(s.history + QStringLiteral(" Ref ") + m.monthText() + "/" +
+                             m.yearText() + instalment);
             ins.addBindValue(QVariant(QMetaType::fromType<double>()));
-            ins.addBindValue(s.tipo);
+            ins.addBindValue(s.type);
             ins.addBindValue(QVariant(QMetaType::fromType<double>()));
-            ins.addBindValue(s.tipo == "R" ? QVariant(QMetaType::fromType<double>())
-                                           : QVariant(s.valor));
-            ins.addBindValue(s.tipo == "R" ? QVariant(s.valor)
+            ins.addBindValue(s.type == "R" ? QVariant(QMetaType::fromType<double>())
+                                           : QVariant(s.amount));
+            ins.addBindValue(s.type == "R" ? QVariant(s.amount)
                                            : QVariant(QMetaType::fromType<double>()));
             ins.exec();
             tr.commitRetaining();
@@ -165,14 +169,14 @@ void BM_AccountChange_Program(benchmark::State& state)
     setUp();
     showEverything(state.range(0) == 1);
     // One iteration visits every account once, as the bare side does.
-    RecordSet& banco = dm->ibBanco;
+    RecordSet& account = dm->ibBanco;
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
-        banco.first();
+        account.first();
         rows += dm->ibBancoLancamento.recordCount();
-        while (banco.recNo() + 1 < banco.recordCount()) {
-            banco.next();
+        while (account.recNo() + 1 < account.recordCount()) {
+            account.next();
             rows += dm->ibBancoLancamento.recordCount();
         }
     }

@@ -3,7 +3,7 @@
 #include "base/Prompter.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 
 #include <QDate>
 
@@ -29,9 +29,9 @@ EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged,
     rs.beforePost = [this](RecordSet& r) { IbLancamentosBeforePost(r); };
     rs.afterPost = [this](RecordSet& r) { IbLancamentosAfterPost(r); };
     rs.afterDelete = [this](RecordSet& r) { IbLancamentosAfterDelete(r); };
-    Field& pago = rs[Titulos::VALOR_PAGO];
-    pago.onChange = [this](Field& f) { IbLancamentosVALOR_PAGOChange(f); };
-    pago.onValidate = [this](Field& f, const QVariant& v) {
+    Field& payAmount = rs[Titulos::VALOR_PAGO];
+    payAmount.onChange = [this](Field& f) { IbLancamentosVALOR_PAGOChange(f); };
+    payAmount.onValidate = [this](Field& f, const QVariant& v) {
         IbLancamentosVALOR_PAGOValidate(f, v);
     };
 }
@@ -65,10 +65,10 @@ void EntryRules::IbLancamentosVALOR_PAGOChange(Field&)
     }
 }
 
-void EntryRules::IbLancamentosVALOR_PAGOValidate(Field&, const QVariant& novoValor)
+void EntryRules::IbLancamentosVALOR_PAGOValidate(Field&, const QVariant& newValue)
 {
     RecordSet& rs = dm_.IbLancamentos;
-    if (rs[Titulos::TIPO].asString() == QLatin1String("R") && amount(novoValor) > 0) {
+    if (rs[Titulos::TIPO].asString() == QLatin1String("R") && amount(newValue) > 0) {
         Prompter::instance().notice(QStringLiteral(
             "Você deve usar a coluna de valores (A Receber) quando o tipo for recebimento"));
         rs[Titulos::VALOR_PAGO].setValue(0.0);
@@ -85,13 +85,13 @@ bool EntryRules::settleTest(bool newEntry, const QVariant& amount_, const QVaria
 
 void EntryRules::IbLancamentosBeforePost(RecordSet& rs)
 {
-    Field& tipo = rs[Titulos::TIPO];
-    Field& pago = rs[Titulos::VALOR_PAGO];
-    Field& recebido = rs[Titulos::VALOR_RECEBIDO];
-    Field& integralizado = rs[Titulos::VALOR_INTEGRALIZADO];
-    Field& efetivado = rs[Titulos::EFETIVADO];
+    Field& type = rs[Titulos::TIPO];
+    Field& payAmount = rs[Titulos::VALOR_PAGO];
+    Field& receiveAmount = rs[Titulos::VALOR_RECEBIDO];
+    Field& settledAmount = rs[Titulos::VALOR_INTEGRALIZADO];
+    Field& settledFlag = rs[Titulos::EFETIVADO];
 
-    if (tipo.asString() == QLatin1String("P") && !empty(recebido.value())) {
+    if (type.asString() == QLatin1String("P") && !empty(receiveAmount.value())) {
         Prompter::instance().notice(QStringLiteral(
             "Atenção contas do tipo Pagar, digite o valor na Coluna (  A Pagar ).\rOperação "
             "Cancelada!"));
@@ -100,7 +100,7 @@ void EntryRules::IbLancamentosBeforePost(RecordSet& rs)
             refused(Titulos::VALOR_RECEBIDO);
         throw Abort();
     }
-    if (tipo.asString() == QLatin1String("R") && !empty(pago.value())) {
+    if (type.asString() == QLatin1String("R") && !empty(payAmount.value())) {
         Prompter::instance().notice(QStringLiteral(
             "Atenção contas do tipo Receber, digite o valor na Coluna (  A Receber ).\rOperação "
             "Cancelada!"));
@@ -109,21 +109,21 @@ void EntryRules::IbLancamentosBeforePost(RecordSet& rs)
         throw Abort();
     }
 
-    const bool settledFlag = efetivado.asString() == QLatin1String("S");
-    if (settledFlag && !empty(pago.value()) &&
-        amount(pago.value()) != amount(integralizado.value()))
-        integralizado.setValue(pago.value());
-    else if (settledFlag && !empty(recebido.value()) &&
-             amount(recebido.value()) != amount(integralizado.value()))
-        integralizado.setValue(recebido.value());
+    const bool markedSettled = settledFlag.asString() == QLatin1String("S");
+    if (markedSettled && !empty(payAmount.value()) &&
+        amount(payAmount.value()) != amount(settledAmount.value()))
+        settledAmount.setValue(payAmount.value());
+    else if (markedSettled && !empty(receiveAmount.value()) &&
+             amount(receiveAmount.value()) != amount(settledAmount.value()))
+        settledAmount.setValue(receiveAmount.value());
 
     const bool newEntry = rs.state() == RecordSet::State::Insert;
-    for (Field* f : {&recebido, &pago}) {
+    for (Field* f : {&receiveAmount, &payAmount}) {
         const double a = amount(f->value());
-        if (a > 0 && a <= amount(integralizado.value()) &&
-            settleTest(newEntry, f->value(), f->oldValue(), integralizado.value(),
-                       integralizado.oldValue()))
-            efetivado.setValue(QStringLiteral("S"));
+        if (a > 0 && a <= amount(settledAmount.value()) &&
+            settleTest(newEntry, f->value(), f->oldValue(), settledAmount.value(),
+                       settledAmount.oldValue()))
+            settledFlag.setValue(QStringLiteral("S"));
     }
 }
 

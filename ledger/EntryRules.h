@@ -21,7 +21,7 @@ public:
     void IbLancamentosAfterInsert(RecordSet& rs);
     void IbLancamentosCalcFields(RecordSet& rs);
     void IbLancamentosVALOR_PAGOChange(Field& f);
-    void IbLancamentosVALOR_PAGOValidate(Field& f, const QVariant& novoValor);
+    void IbLancamentosVALOR_PAGOValidate(Field& f, const QVariant& newValue);
     void IbLancamentosBeforePost(RecordSet& rs);
     void IbLancamentosAfterPost(RecordSet& rs);
     void IbLancamentosAfterDelete(RecordSet& rs);

@@ -111,12 +111,12 @@ void forEachOpen(RecordSet& rs, Each each)
 {
     if (!rs.active())
         return;
-    const Field& efetivado = rs[Titulos::EFETIVADO];
-    const Field& data = rs[Titulos::DATA];
-    const Field& codigo = rs[Titulos::CODIGO];
+    const Field& settledFlag = rs[Titulos::EFETIVADO];
+    const Field& date = rs[Titulos::DATA];
+    const Field& code = rs[Titulos::CODIGO];
     for (int row = 0; row < rs.recordCount(); ++row)
-        if (rs.valueAt(row, efetivado).toString() != QLatin1String("S"))
-            each(rs.valueAt(row, codigo), rs.valueAt(row, data).toDate());
+        if (rs.valueAt(row, settledFlag).toString() != QLatin1String("S"))
+            each(rs.valueAt(row, code), rs.valueAt(row, date).toDate());
 }
 
 QString entriesText(int n)
@@ -163,7 +163,7 @@ void Ledger::settleAll()
             "ou Recebidas: \r ") +
         scope + QStringLiteral(" (") + entriesText(openLoaded()) + QStringLiteral(")") +
         QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
-    const bool confirmed = Prompter::instance().message(question, 1);
+    const bool confirmed = Prompter::instance().message(question, MessageKind::Question);
     // A pending change that cannot be posted stops the run before it starts: the rows are walked
     // from the first one, never from a row the user has not finished.
     // Busy until the display is back on: showing the rows again is part of the run.
@@ -178,15 +178,15 @@ void Ledger::settleAll()
             QVariantList keys;
             forEachOpen(rs, [&](const QVariant& code, const QDate&) { keys << code; });
             journal.before(Titulos::TABLE, Titulos::CODIGO, keys);
-            Field& efetivado = rs[Titulos::EFETIVADO];
-            Field& codigo = rs[Titulos::CODIGO];
+            Field& settledFlag = rs[Titulos::EFETIVADO];
+            Field& code = rs[Titulos::CODIGO];
             // Each entry is committed together with its line of the journal.
             rules_.holdCommits(true);
             while (!rs.eof()) {
-                if (efetivado.asString() != QLatin1String("S")) {
+                if (settledFlag.asString() != QLatin1String("S")) {
                     if (!rs.edit())
                         break;
-                    efetivado.setValue(QStringLiteral("S"));
+                    settledFlag.setValue(QStringLiteral("S"));
                     // A refusal by the rules ends the run, this row's change given up; the rows
                     // before it stay settled and committed.
                     if (!rs.post()) {
@@ -194,7 +194,7 @@ void Ledger::settleAll()
                             rs.cancel();
                         break;
                     }
-                    journal.after(Titulos::TABLE, Titulos::CODIGO, codigo.value());
+                    journal.after(Titulos::TABLE, Titulos::CODIGO, code.value());
                     tr.commitRetaining();
                 }
                 rs.next();

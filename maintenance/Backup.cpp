@@ -209,7 +209,8 @@ bool Backup::generate(const QString& archive, const Progress& progress) const
     }
     if (QFileInfo::exists(archive) &&
         !Prompter::instance().message(
-            replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")), 1))
+            replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")),
+            MessageKind::Question))
         return false;
     ZipArchive::create(archive, database, entryName(database), progress);
     Prompter::instance().notice(QStringLiteral("Cópia de segurança terminada com sucesso!"));
@@ -250,7 +251,7 @@ bool Backup::restore(const QString& chosen, const QString& archiveField,
                 replaceQuestion(
                     database,
                     QStringLiteral(" Deseja Substituilo e Restaurar os dados do Backup?")),
-                1))
+                MessageKind::Question))
             return false;
         createBackupFolder();
         const QString safety = safetyArchive(archiveField);

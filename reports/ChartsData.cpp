@@ -1,6 +1,7 @@
 #include "reports/ChartsData.h"
 
 #include "ledger/SelectedMonth.h"
+#include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "storage/RecordSet.h"
 
@@ -16,13 +17,11 @@ ChartsData::ChartsData(DataModule& dm, const SelectedMonth& month, QObject* pare
 {
     using Axis = PivotCube::Axis;
     HierCube1.setSource(&dm_.ibcompara);
-    HierCube1.addDimension(QStringLiteral("ANO"), QStringLiteral("ANO"), Axis::Rows,
-                           QStringLiteral("0000"));
-    HierCube1.addDimension(QStringLiteral("MES"), QStringLiteral("MES"), Axis::Rows,
-                           QStringLiteral("00"));
-    HierCube1.addDimension(QStringLiteral("NOME"), QStringLiteral("Fornecedor"), Axis::Rows);
-    HierCube1.addDimension(QStringLiteral("CONTA"), QStringLiteral("Tipo"), Axis::Columns);
-    HierCube1.setMeasure(QStringLiteral("SOMA"), QStringLiteral("SOMA"));
+    HierCube1.addDimension(Compara::ANO, QStringLiteral("ANO"), Axis::Rows, QStringLiteral("0000"));
+    HierCube1.addDimension(Compara::MES, QStringLiteral("MES"), Axis::Rows, QStringLiteral("00"));
+    HierCube1.addDimension(Compara::NOME, QStringLiteral("Fornecedor"), Axis::Rows);
+    HierCube1.addDimension(Compara::CONTA, QStringLiteral("Tipo"), Axis::Columns);
+    HierCube1.setMeasure(Compara::SOMA, QStringLiteral("SOMA"));
     // Closed elsewhere (the data side closes for a backup or a restore): the cube lets go too.
     connect(&dm_.ibcompara, &RecordSet::stateChanged, this, [this] {
         if (!dm_.ibcompara.active())

@@ -1,6 +1,7 @@
 #include "reports/StatusSummary.h"
 
 #include "base/IniFile.h"
+#include "storage/Columns.h"
 #include "storage/DataModule.h"
 
 const QStringList& StatusSummary::statement()
@@ -38,8 +39,8 @@ StatusSummary::StatusSummary(DataModule& dm)
     IbExecuta_sql.sql() = statement();
     // The statement's columns have no names of their own: they are read by position.
     IbExecuta_sql.setColumnsByPosition(true);
-    IbExecuta_sql.addDataField(QStringLiteral("F_1"), Field::Type::FixedText, 27);
-    IbExecuta_sql.addDataField(QStringLiteral("SUM"), Field::Type::Float).setCurrency();
+    IbExecuta_sql.addDataField(ExecutaSql::F_1, Field::Type::FixedText, 27);
+    IbExecuta_sql.addDataField(ExecutaSql::SUM, Field::Type::Float).setCurrency();
 }
 
 StatusSummary::~StatusSummary()

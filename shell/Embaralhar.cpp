@@ -1,15 +1,15 @@
 #include "shell/Embaralhar.h"
 
-QByteArray Embaralhar(const QByteArray& texto, quint16 chave)
+QByteArray Embaralhar(const QByteArray& text, quint16 key)
 {
-    const quint8 k = quint8(chave & 0xFF);
-    QByteArray out(texto.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        out[i] = char(quint8(~quint8(quint8(texto[i]) - k)));
+    const quint8 k = quint8(key & 0xFF);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = char(quint8(~quint8(quint8(text[i]) - k)));
     return out;
 }
 
-QString Embaralhar(const QString& texto, quint16 chave)
+QString Embaralhar(const QString& text, quint16 key)
 {
-    return QString::fromLatin1(Embaralhar(texto.toLatin1(), chave));
+    return QString::fromLatin1(Embaralhar(text.toLatin1(), key));
 }

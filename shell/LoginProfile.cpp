@@ -2,6 +2,7 @@
 
 #include "base/Prompter.h"
 #include "shell/Embaralhar.h"
+#include "storage/Columns.h"
 #include "storage/RecordSet.h"
 
 #include <QLocale>
@@ -20,24 +21,24 @@ void LoginProfile::read(Database& db)
     ibUsuario.sql() = statement();
     ibUsuario.open();
     present_ = !ibUsuario.isEmpty();
-    nome_ = present_ ? ibUsuario[QStringLiteral("NOME")].asString() : QString();
-    senha_ = present_ ? ibUsuario[QStringLiteral("SENHA")].asString() : QString();
-    ativar_ = present_ ? ibUsuario[QStringLiteral("ATIVAR_CONTROLE_USUARIO")].asInteger() : 0;
+    name_ = present_ ? ibUsuario[Usuario::NOME].asString() : QString();
+    password_ = present_ ? ibUsuario[Usuario::SENHA].asString() : QString();
+    gateSwitch_ = present_ ? ibUsuario[Usuario::ATIVAR_CONTROLE_USUARIO].asInteger() : 0;
 }
 
-LoginProfile::Check LoginProfile::check(const QString& usuario, const QString& senha) const
+LoginProfile::Check LoginProfile::check(const QString& user, const QString& password) const
 {
     const QLocale locale;
-    if (locale.toUpper(nome_) != locale.toUpper(usuario))
+    if (locale.toUpper(name_) != locale.toUpper(user))
         return Check::WrongUser;
-    if (Embaralhar(senha_, kChaveSenha) != senha)
+    if (Embaralhar(password_, kPasswordKey) != password)
         return Check::WrongPassword;
     return Check::Accepted;
 }
 
-bool LoginProfile::confirm(const QString& usuario, const QString& senha) const
+bool LoginProfile::confirm(const QString& user, const QString& password) const
 {
-    switch (check(usuario, senha)) {
+    switch (check(user, password)) {
         case Check::WrongUser:
             Prompter::instance().notice(QStringLiteral("Usuario Incorreto!"));
             return false;

@@ -18,17 +18,17 @@ public:
 
     bool present() const { return present_; }
     // The gate is on when ATIVAR_CONTROLE_USUARIO is exactly 1.
-    bool gateOn() const { return ativar_ == 1; }
+    bool gateOn() const { return gateSwitch_ == 1; }
 
     // Names compare in upper case without trimming; the password exactly, after unscrambling.
-    Check check(const QString& usuario, const QString& senha) const;
+    Check check(const QString& user, const QString& password) const;
     // The check as the "OK" button makes it: a wrong name or password is told to the user.
     // Answers true when both are right.
-    bool confirm(const QString& usuario, const QString& senha) const;
+    bool confirm(const QString& user, const QString& password) const;
 
 private:
     bool present_ = false;
-    QString nome_;
-    QString senha_;
-    int ativar_ = 0;
+    QString name_;
+    QString password_;
+    int gateSwitch_ = 0;
 };

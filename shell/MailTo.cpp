@@ -4,35 +4,35 @@
 
 #include <QStringList>
 
-QString enderecoSuporte()
+QString supportAddress()
 {
     return QStringLiteral("suporte@tesourim.example");
 }
 
 namespace {
 // The text as a list of lines, each ended by CR LF; a final line break adds no empty line.
-QString linhasCrLf(const QString& texto)
+QString crlfLines(const QString& text)
 {
-    if (texto.isEmpty())
+    if (text.isEmpty())
         return QString();
-    QStringList linhas = Format::lineBreaks(texto).split(QLatin1Char('\n'));
-    if (linhas.size() > 1 && linhas.last().isEmpty())
-        linhas.removeLast();
+    QStringList lines = Format::lineBreaks(text).split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
     QString result;
-    for (const QString& linha : std::as_const(linhas))
-        result += linha + QStringLiteral("\r\n");
+    for (const QString& line : std::as_const(lines))
+        result += line + QStringLiteral("\r\n");
     return result;
 }
 }  // namespace
 
-QUrl mailtoErro(const QString& texto)
+QUrl errorMailto(const QString& text)
 {
-    QString corpo = linhasCrLf(texto);
-    corpo.remove(QLatin1Char('"'));
+    QString body = crlfLines(text);
+    body.remove(QLatin1Char('"'));
     // Everything but the unreserved characters is escaped, which keeps the query's own
     // delimiters out of the values.
-    const QByteArray endereco = "mailto:" + enderecoSuporte().toUtf8() +
-                                "?Subject=" + QUrl::toPercentEncoding(QStringLiteral(" Erro ")) +
-                                "&body=" + QUrl::toPercentEncoding(corpo);
-    return QUrl::fromEncoded(endereco, QUrl::StrictMode);
+    const QByteArray address = "mailto:" + supportAddress().toUtf8() +
+                               "?Subject=" + QUrl::toPercentEncoding(QStringLiteral(" Erro ")) +
+                               "&body=" + QUrl::toPercentEncoding(body);
+    return QUrl::fromEncoded(address, QUrl::StrictMode);
 }

@@ -3,10 +3,10 @@
 #include <QUrl>
 
 // The support address that receives the errors users choose to mail from the message window.
-QString enderecoSuporte();
+QString supportAddress();
 
 // The "mailto:" address that carries an error text to support: subject " Erro ", the text as
 // the body with every line ended by CR LF and every double quote removed. Subject and body are
 // percent-encoded, so "&", "#", "?", "%", "+", line breaks and accented letters reach the mail
 // program intact.
-QUrl mailtoErro(const QString& texto);
+QUrl errorMailto(const QString& text);

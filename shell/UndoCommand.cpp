@@ -56,7 +56,7 @@ bool UndoCommand::run()
             QStringLiteral("Desfazer %1?\rTodos os registros dessa ação voltam a ser como eram "
                            "antes dela.\r\r Confirma?")
                 .arg(name),
-            1))
+            MessageKind::Question))
         return false;
     if (!postPendingChanges())
         return false;

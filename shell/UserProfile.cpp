@@ -3,13 +3,9 @@
 #include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "shell/Embaralhar.h"
+#include "storage/Columns.h"
 #include "storage/Database.h"
 #include "storage/RecordSet.h"
-
-namespace {
-const QString kSenha = QStringLiteral("SENHA");
-const QString kAtivar = QStringLiteral("ATIVAR_CONTROLE_USUARIO");
-}  // namespace
 
 UserProfile::UserProfile(RecordSet& ibconfig) : rs_(ibconfig)
 {
@@ -25,38 +21,39 @@ UserProfile::~UserProfile()
 
 void UserProfile::ibconfigAfterInsert(RecordSet& rs)
 {
-    rs[QStringLiteral("CODIGO")].setValue(1);
-    rs[kAtivar].setValue(0);
+    rs[Usuario::CODIGO].setValue(1);
+    rs[Usuario::ATIVAR_CONTROLE_USUARIO].setValue(0);
 }
 
 void UserProfile::ibconfigBeforeEdit(RecordSet& rs)
 {
-    const Field& senha = rs[kSenha];
-    if (!senha.isNull() && fillConfirmation)
-        fillConfirmation(senha.asString());
+    const Field& password = rs[Usuario::SENHA];
+    if (!password.isNull() && fillConfirmation)
+        fillConfirmation(password.asString());
 }
 
 bool UserProfile::passwordChanged() const
 {
-    const Field& senha = rs_[kSenha];
-    return rs_.state() == RecordSet::State::Insert || senha.value() != senha.oldValue();
+    const Field& password = rs_[Usuario::SENHA];
+    return rs_.state() == RecordSet::State::Insert || password.value() != password.oldValue();
 }
 
 bool UserProfile::save(const Boxes& boxes)
 {
     // The address takes effect at the next start, and stays stored whatever follows.
     GravarIni(QStringLiteral("logo"), QStringLiteral("server"),
-              boxes.servidor.trimmed().isEmpty() ? QString() : boxes.servidor);
+              boxes.server.trimmed().isEmpty() ? QString() : boxes.server);
 
     Prompter& prompter = Prompter::instance();
-    if (rs_.active() && rs_.recNo() >= 0 && rs_[kAtivar].asInteger() == 1) {
-        if (boxes.senha.trimmed().isEmpty() || boxes.nome.trimmed().isEmpty()) {
+    if (rs_.active() && rs_.recNo() >= 0 &&
+        rs_[Usuario::ATIVAR_CONTROLE_USUARIO].asInteger() == 1) {
+        if (boxes.password.trimmed().isEmpty() || boxes.name.trimmed().isEmpty()) {
             prompter.notice(
                 QStringLiteral(" Atenção o campo Nome e Senha são obrigatórios ao se "
                                "ativar o controle de Entrada!"));
             return false;
         }
-        if (boxes.senha != boxes.confirmacao && passwordChanged()) {
+        if (boxes.password != boxes.confirmation && passwordChanged()) {
             prompter.notice(
                 QStringLiteral(" Atenção o campo senha e confirma senha estão diferentes!"));
             return false;
@@ -64,12 +61,12 @@ bool UserProfile::save(const Boxes& boxes)
     }
 
     if (rs_.editing()) {
-        Field& senha = rs_[kSenha];
+        Field& password = rs_[Usuario::SENHA];
         const bool changed = passwordChanged();
-        const QVariant typed = senha.value();
+        const QVariant typed = password.value();
         if (changed) {
-            if (!senha.isNull())
-                senha.setValue(Embaralhar(senha.asString(), kChaveSenha));
+            if (!password.isNull())
+                password.setValue(Embaralhar(password.asString(), kPasswordKey));
             prompter.notice(QStringLiteral("Senha alterada com sucesso"));
         }
         // A refused post leaves the password as typed, so the next "Salvar" scrambles it once
@@ -79,12 +76,12 @@ bool UserProfile::save(const Boxes& boxes)
             posted = rs_.post();
         } catch (...) {
             if (changed && rs_.editing())
-                senha.setValue(typed);
+                password.setValue(typed);
             throw;
         }
         if (!posted) {
             if (changed && rs_.editing())
-                senha.setValue(typed);
+                password.setValue(typed);
             return false;
         }
         rs_.database().transaction().commitRetaining();

@@ -22,14 +22,14 @@ public:
     // An edit begins: the stored (scrambled) password goes to the confirmation box.
     void ibconfigBeforeEdit(RecordSet& rs);
     // Where the confirmation box is filled.
-    std::function<void(const QString& senhaGuardada)> fillConfirmation;
+    std::function<void(const QString& storedPassword)> fillConfirmation;
 
     // The boxes of the page as the user left them.
     struct Boxes {
-        QString servidor;
-        QString nome;
-        QString senha;
-        QString confirmacao;
+        QString server;
+        QString name;
+        QString password;
+        QString confirmation;
     };
     // "Salvar": stores the server address, checks the name and the password when the gate is on,
     // scrambles a new password, posts and commits the profile. Every outcome is told to the user;

@@ -1,5 +1,6 @@
 #include "standard/StandardEntries.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Prompter.h"
 #include "ledger/Ledger.h"
@@ -41,13 +42,13 @@ void StandardEntries::ibLancFixoAfterInsert(RecordSet& rs)
 
 void StandardEntries::ibLancFixoCalcFields(RecordSet& rs)
 {
-    Field& parcelas = rs[PARCELAS];
-    Field& atual = rs[PARCELA_ATUAL];
-    Field& valor = rs[VALOR_PAGO];
-    if (parcelas.value().isNull() || atual.value().isNull() || valor.value().isNull())
+    Field& instalments = rs[PARCELAS];
+    Field& current = rs[PARCELA_ATUAL];
+    Field& amount = rs[VALOR_PAGO];
+    if (instalments.value().isNull() || current.value().isNull() || amount.value().isNull())
         return;
-    rs[calc_parcelatotal].setValue(double(parcelas.asInteger() - atual.asInteger()) *
-                                   valor.asFloat());
+    rs[calc_parcelatotal].setValue(double(instalments.asInteger() - current.asInteger()) *
+                                   amount.asFloat());
 }
 
 void StandardEntries::ibLancFixoAfterPost(RecordSet&)
@@ -137,20 +138,23 @@ QSet<int> StandardEntries::alreadyIn(const SelectedMonth& month)
     if (old.empty())
         return found;
 
-    RecordSet& fixo = dm_.ibLancFixo;
-    const Field& codigo = fixo[CODIGO];
-    const Field& fornecedor = fixo[FORNECEDOR];
-    const Field& tipo = fixo[TIPO];
-    const Field& historico = fixo[HISTORICO];
-    for (int row = 0; row < fixo.recordCount(); ++row) {
-        const int code = fixo.valueAt(row, codigo).toInt();
+    RecordSet& standard = dm_.ibLancFixo;
+    const Field& codeField = standard[CODIGO];
+    const Field& counterpartyField = standard[FORNECEDOR];
+    const Field& typeField = standard[TIPO];
+    const Field& historyField = standard[HISTORICO];
+    for (int row = 0; row < standard.recordCount(); ++row) {
+        const int code = standard.valueAt(row, codeField).toInt();
         if (found.contains(code))
             continue;
-        const QString own =
-            fixo.valueAt(row, historico).toString().left(ReplicationMark::kHistoryLength);
+        // Its own history with the month's mark, as the replication writes it (the instalment
+        // text may follow).
+        const QString own = (standard.valueAt(row, historyField).toString() +
+                             ReplicationMark::text(month.month(), month.year()))
+                                .left(ReplicationMark::kHistoryLength);
         for (Old& o : old) {
-            if (!o.claimed && o.counterparty == fixo.valueAt(row, fornecedor).toInt() &&
-                o.type == fixo.valueAt(row, tipo).toString().trimmed() &&
+            if (!o.claimed && o.counterparty == standard.valueAt(row, counterpartyField).toInt() &&
+                o.type == standard.valueAt(row, typeField).toString().trimmed() &&
                 o.history.startsWith(own)) {
                 o.claimed = true;
                 found.insert(code);
@@ -168,19 +172,19 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
             "Atenção esse procedimento ira replicar todas as contas\r da tela ( "
             "Lançamento Padrão ) \rE lançar para o mês Selecionado: ") +
         month.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
-    RecordSet& fixo = dm_.ibLancFixo;
-    RecordSet& lanc = dm_.IbLancamentos;
+    RecordSet& standard = dm_.ibLancFixo;
+    RecordSet& entries = dm_.IbLancamentos;
     int produced = 0;
     int skipped = 0;
     // A standard entry still being typed that cannot be posted stops the run before it starts,
     // keeping what the user typed.
     std::optional<Prompter::Busy> busy;
-    const bool confirmed = Prompter::instance().message(question, 1);
-    if (confirmed && fixo.first()) {
+    const bool confirmed = Prompter::instance().message(question, MessageKind::Question);
+    if (confirmed && standard.first()) {
         busy.emplace();
-        if (lanc.editing())
-            lanc.cancel();
-        lanc.disableControls();
+        if (entries.editing())
+            entries.cancel();
+        entries.disableControls();
         Transaction& tr = dm_.IBTransaction1;
         EntryRules& rules = ledger_.rules();
         auto hold = [&](bool held) {
@@ -192,8 +196,8 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
         struct AskAgain {
             RecordSet& rs;
             ~AskAgain() { rs.setAskOnConflict(true); }
-        } askAgain{fixo};
-        fixo.setAskOnConflict(false);
+        } askAgain{standard};
+        standard.setAskOnConflict(false);
         auto savepoint = [this](const QString& statement) {
             Database& db = dm_.IBDatabase;
             QSqlQuery q(db.connection());
@@ -206,10 +210,10 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
             const QSet<int> already = alreadyIn(month);
             UndoRecording journal(dm_.IBDatabase, QStringLiteral("Novo Mês ") + month.label(),
                                   true);
-            while (!fixo.eof()) {
-                if (already.contains(fixo[CODIGO].asInteger())) {
+            while (!standard.eof()) {
+                if (already.contains(standard[CODIGO].asInteger())) {
                     ++skipped;
-                    fixo.next();
+                    standard.next();
                     continue;
                 }
                 // The entry and its counter step, committed as one. Another copy of the program
@@ -220,56 +224,56 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
                 savepoint(QStringLiteral("SAVEPOINT NOVO_MES"));
                 try {
                     hold(true);
-                    replicate(fixo, month, journal);
+                    replicate(standard, month, journal);
                     hold(false);
                 } catch (const DatabaseError& e) {
                     if (e.cause() != DatabaseError::Cause::DuplicateKey &&
                         e.cause() != DatabaseError::Cause::Conflict)
                         throw;
                     hold(false);
-                    if (lanc.editing())
-                        lanc.cancel();
-                    if (fixo.editing())
-                        fixo.cancel();
+                    if (entries.editing())
+                        entries.cancel();
+                    if (standard.editing())
+                        standard.cancel();
                     savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT NOVO_MES"));
                     journal.rewind(action, rows);
                     ++skipped;
                     ++raced;
-                    fixo.next();
+                    standard.next();
                     continue;
                 }
                 tr.commitRetaining();
                 ++produced;
-                fixo.next();
+                standard.next();
             }
             if (raced > 0) {
                 // The rows in memory hold this copy's give-up work: read what the other wrote.
                 tr.commitRetaining();
-                lanc.reopen();
-                fixo.reopen();
+                entries.reopen();
+                standard.reopen();
             }
         } catch (...) {
             hold(false);
-            if (lanc.editing())
-                lanc.cancel();
-            if (fixo.editing())
-                fixo.cancel();
+            if (entries.editing())
+                entries.cancel();
+            if (standard.editing())
+                standard.cancel();
             // The standard entry that failed goes back whole: its counter step too.
-            const int at = fixo.recNo();
+            const int at = standard.recNo();
             try {
                 tr.rollback();
-                lanc.reopen();
-                fixo.reopen();
-                fixo.moveTo(at);
+                entries.reopen();
+                standard.reopen();
+                standard.moveTo(at);
             } catch (const std::exception&) {
                 // The connection is gone: the error already on its way says so.
             }
-            lanc.enableControls();
+            entries.enableControls();
             ledger_.recomputeBalance();
             throw;
         }
     }
-    lanc.enableControls();
+    entries.enableControls();
     if (confirmed)
         ledger_.recomputeBalance();
     if (skipped > 0)
@@ -277,51 +281,52 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& fixo, const SelectedMonth& mes, UndoRecording& journal)
+void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
+                                UndoRecording& journal)
 {
     EntryValues entry;
-    entry.counterparty = fixo[FORNECEDOR].value();
-    entry.type = fixo[TIPO].value();
-    entry.date = dueDate(fixo[DATA].asDate(), mes.month(), mes.year());
+    entry.counterparty = standard[FORNECEDOR].value();
+    entry.type = standard[TIPO].value();
+    entry.date = dueDate(standard[DATA].asDate(), month.month(), month.year());
     // The amount goes to the column its type expects.
-    const QVariant valor = fixo[VALOR_PAGO].value();
-    if (fixo[TIPO].asString() == QLatin1String("R"))
-        entry.receiveAmount = valor;
+    const QVariant amount = standard[VALOR_PAGO].value();
+    if (standard[TIPO].asString() == QLatin1String("R"))
+        entry.receiveAmount = amount;
     else
-        entry.payAmount = valor;
+        entry.payAmount = amount;
 
     // The next instalment is counted on the standard entry; a failure here only loses the
     // instalment text.
-    QString parcela;
-    Field& parcelas = fixo[PARCELAS];
-    Field& atual = fixo[PARCELA_ATUAL];
-    const QVariant code = fixo[CODIGO].value();
-    if (!parcelas.value().isNull() && atual.asInteger() < parcelas.asInteger()) {
+    QString instalment;
+    Field& instalments = standard[PARCELAS];
+    Field& current = standard[PARCELA_ATUAL];
+    const QVariant code = standard[CODIGO].value();
+    if (!instalments.value().isNull() && current.asInteger() < instalments.asInteger()) {
         try {
             journal.before(TABLE, CODIGO, code);
-            if (fixo.edit()) {
-                atual.setValue(atual.asInteger() + 1);
-                if (fixo.post()) {
+            if (standard.edit()) {
+                current.setValue(current.asInteger() + 1);
+                if (standard.post()) {
                     journal.after(TABLE, CODIGO, code);
-                    parcela = QStringLiteral(" Parc.: %1 de %2")
-                                  .arg(atual.asInteger())
-                                  .arg(parcelas.asInteger());
+                    instalment = QStringLiteral(" Parc.: %1 de %2")
+                                     .arg(current.asInteger())
+                                     .arg(instalments.asInteger());
                 }
             }
         } catch (const std::exception&) {
             // DatabaseError and Abort alike: the entry goes on without the instalment text.
         }
-        if (fixo.editing())
-            fixo.cancel();
+        if (standard.editing())
+            standard.cancel();
     }
 
-    const QString historico =
-        fixo[HISTORICO].asString() + ReplicationMark::text(mes.month(), mes.year()) + parcela;
-    entry.history = historico.left(ReplicationMark::kHistoryLength);
+    const QString history = standard[HISTORICO].asString() +
+                            ReplicationMark::text(month.month(), month.year()) + instalment;
+    entry.history = history.left(ReplicationMark::kHistoryLength);
     entry.settled = QStringLiteral("N");
-    entry.account = fixo[BANCO].value().isNull() ? QVariant(1) : fixo[BANCO].value();
+    entry.account = standard[BANCO].value().isNull() ? QVariant(1) : standard[BANCO].value();
     entry.origin = code;
-    entry.originMonth = monthKey(mes);
+    entry.originMonth = monthKey(month);
     QVariant produced;
     if (!ledger_.book(entry, &produced))
         throw Abort();

@@ -41,7 +41,7 @@ public:
     static QDate dueDate(const QDate& standardDate, int month, int year);
 
 private:
-    void replicate(RecordSet& fixo, const SelectedMonth& month, UndoRecording& journal);
+    void replicate(RecordSet& standard, const SelectedMonth& month, UndoRecording& journal);
 
     DataModule& dm_;
     Ledger& ledger_;

@@ -19,25 +19,25 @@ bool Bootstrap::exists(const QString& query)
     return exec_.recordCount() > 0;
 }
 
-bool Bootstrap::CriarTabela(const QString& tabela, const QString& comando)
+bool Bootstrap::CriarTabela(const QString& table, const QString& statement)
 {
     if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
                               " where RDB$RELATION_NAME='") +
-               tabela + QStringLiteral("' ")))
+               table + QStringLiteral("' ")))
         return false;
-    execute(comando);
+    execute(statement);
     return true;
 }
 
-bool Bootstrap::CriarCampo(const QString& tabela, const QString& campo, const QString& tipo)
+bool Bootstrap::CriarCampo(const QString& table, const QString& column, const QString& type)
 {
     if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
                               "where  RDB$FIELD_NAME ='") +
-               campo + QStringLiteral("' and ") + QStringLiteral("RDB$RELATION_NAME='") + tabela +
+               column + QStringLiteral("' and ") + QStringLiteral("RDB$RELATION_NAME='") + table +
                QStringLiteral("' ")))
         return false;
-    execute(QStringLiteral("ALTER TABLE ") + tabela + QStringLiteral(" ADD ") + campo +
-            QStringLiteral(" ") + tipo);
+    execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column +
+            QStringLiteral(" ") + type);
     return true;
 }
 
@@ -53,6 +53,64 @@ void Bootstrap::ensureIndex(const QString& index, const QString& table, const QS
         execute(QStringLiteral("DROP INDEX ") + index);
     execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(unique ? QStringLiteral("UNIQUE ") : QString(), index, table, column));
+}
+
+void Bootstrap::ensureGenerator(const QString& generator)
+{
+    if (exists(QStringLiteral(
+                   "select RDB$GENERATOR_NAME from RDB$GENERATORS where RDB$GENERATOR_NAME='") +
+               generator + QStringLiteral("'")))
+        return;
+    execute(QStringLiteral("CREATE GENERATOR ") + generator);
+}
+
+void Bootstrap::statementImportTables()
+{
+    // Texts that come from the bank's files keep every character (UTF8); the database's own
+    // texts stay in its WIN1252.
+    CriarTabela(ExtratoImportacao::TABLE,
+                QStringLiteral("CREATE TABLE EXTRATO_IMPORTACAO (ID INTEGER NOT NULL PRIMARY KEY, "
+                               "CD_BANCO INTEGER, ARQUIVO VARCHAR(255) CHARACTER SET UTF8, "
+                               "SHA256 CHAR(64), FORMATO VARCHAR(10), CODIFICACAO VARCHAR(12), "
+                               "DT_INICIO DATE, DT_FIM DATE, SALDO_BANCO DOUBLE PRECISION, "
+                               "DT_SALDO DATE, IMPORTADO_EM TIMESTAMP)"));
+    ensureGenerator(QStringLiteral("GEN_EXTRATO_IMPORTACAO_ID"));
+    CriarTabela(
+        ExtratoLinha::TABLE,
+        QStringLiteral(
+            "CREATE TABLE EXTRATO_LINHA (ID INTEGER NOT NULL PRIMARY KEY, IMPORTACAO INTEGER, "
+            "CD_BANCO INTEGER, CHAVE CHAR(40), FITID VARCHAR(255) CHARACTER SET UTF8, DATA DATE, "
+            "VALOR_CENTAVOS BIGINT, TRNTYPE VARCHAR(12), TEXTO VARCHAR(400) CHARACTER SET UTF8, "
+            "SITUACAO CHAR(1), TITULO INTEGER, TITULO_EXTRA INTEGER, ANTES_EFETIVADO CHAR(1), "
+            "ANTES_INTEGRALIZADO DOUBLE PRECISION, ANTES_BANCO INTEGER, "
+            "ANTES_VALOR DOUBLE PRECISION, ANTES_HISTORICO VARCHAR(150), "
+            "ANTES_LIQUIDACAO DATE, DEPOIS_ASSINATURA CHAR(40))"));
+    ensureGenerator(QStringLiteral("GEN_EXTRATO_LINHA_ID"));
+    // A line is imported once per account; the entries it touched are found by their key.
+    ensureIndex(QStringLiteral("UX_EXTRATO_LINHA_CHAVE"), ExtratoLinha::TABLE,
+                QStringLiteral("CD_BANCO, CHAVE"), true);
+    ensureIndex(QStringLiteral("IX_EXTRATO_LINHA_TITULO"), ExtratoLinha::TABLE,
+                ExtratoLinha::TITULO);
+    ensureIndex(QStringLiteral("IX_EXTRATO_LINHA_EXTRA"), ExtratoLinha::TABLE,
+                ExtratoLinha::TITULO_EXTRA);
+    ensureIndex(QStringLiteral("IX_EXTRATO_LINHA_IMPORTACAO"), ExtratoLinha::TABLE,
+                ExtratoLinha::IMPORTACAO);
+    CriarTabela(ContaExtrato::TABLE,
+                QStringLiteral("CREATE TABLE CONTA_EXTRATO (BANKID VARCHAR(9) NOT NULL, "
+                               "BRANCHID VARCHAR(22) NOT NULL, ACCTID VARCHAR(22) NOT NULL, "
+                               "CD_BANCO INTEGER, PRIMARY KEY (BANKID, BRANCHID, ACCTID))"));
+    CriarTabela(RegraTexto::TABLE,
+                QStringLiteral("CREATE TABLE REGRA_TEXTO (TEXTO_NORMAL VARCHAR(150) CHARACTER SET "
+                               "UTF8 NOT NULL, FORNECEDOR INTEGER NOT NULL, TIPO CHAR(1), "
+                               "VEZES INTEGER)"));
+    ensureIndex(QStringLiteral("UX_REGRA_TEXTO"), RegraTexto::TABLE,
+                QStringLiteral("TEXTO_NORMAL, FORNECEDOR"), true);
+    CriarTabela(ExtratoPerfilCsv::TABLE,
+                QStringLiteral("CREATE TABLE EXTRATO_PERFIL_CSV (CD_BANCO INTEGER, CABECALHO "
+                               "VARCHAR(1000) CHARACTER SET UTF8, MAPEAMENTO VARCHAR(1000), "
+                               "USADO_EM TIMESTAMP)"));
+    ensureIndex(QStringLiteral("IX_EXTRATO_PERFIL_CSV_BANCO"), ExtratoPerfilCsv::TABLE,
+                ExtratoPerfilCsv::CD_BANCO);
 }
 
 void Bootstrap::ensureExpressionIndex(const QString& index, const QString& table,
@@ -140,9 +198,7 @@ void Bootstrap::ensureUndoJournal()
                                "VARCHAR(31) NOT NULL, CHAVE VARCHAR(100) CHARACTER SET UTF8 NOT "
                                "NULL, ANTES BLOB SUB_TYPE TEXT CHARACTER SET UTF8, DEPOIS BLOB "
                                "SUB_TYPE TEXT CHARACTER SET UTF8, PRIMARY KEY (ACAO, ORDEM))"));
-    if (!exists(QStringLiteral("select RDB$GENERATOR_NAME from RDB$GENERATORS where "
-                               "RDB$GENERATOR_NAME='GEN_DESFAZER_ID'")))
-        execute(QStringLiteral("CREATE GENERATOR GEN_DESFAZER_ID"));
+    ensureGenerator(QStringLiteral("GEN_DESFAZER_ID"));
 }
 
 void Bootstrap::run()
@@ -202,8 +258,7 @@ void Bootstrap::run()
                                "VALOR_VISTO DOUBLE PRECISION, ALTERADO_EM TIMESTAMP)"));
     ensureOpenTotals();
     // Which standard entry produced an entry, for which month: "Novo Mês" produces a standard
-    // entry once into a month. Two plain columns, so that the pair can be held unique; the index
-    // finds a month's entries.
+    // entry once into a month. Two plain columns; the index finds a month's entries.
     const bool fixo = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_FIXO, QStringLiteral("INTEGER"));
     const bool mes = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_MES, QStringLiteral("INTEGER"));
     if ((fixo || mes) && tr.inTransaction())
@@ -213,6 +268,7 @@ void Bootstrap::run()
     ensureIndex(QStringLiteral("IX_TITULOS_ORIGEM"), Titulos::TABLE,
                 QStringLiteral("ORIGEM_MES, ORIGEM_FIXO"), true);
     ensureUndoJournal();
+    statementImportTables();
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here
     // so that the record sets opened next find them.

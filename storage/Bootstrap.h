@@ -16,9 +16,9 @@ public:
     void run();
 
     // Creates the table with the statement unless it exists; true when it created it.
-    bool CriarTabela(const QString& tabela, const QString& comando);
+    bool CriarTabela(const QString& table, const QString& statement);
     // Adds the column unless the table has it; true when it added it.
-    bool CriarCampo(const QString& tabela, const QString& campo, const QString& tipo);
+    bool CriarCampo(const QString& table, const QString& column, const QString& type);
 
 private:
     void execute(const QString& statement);
@@ -26,6 +26,11 @@ private:
     // `unique`: an index of that name made plain before is made again unique.
     void ensureIndex(const QString& index, const QString& table, const QString& column,
                      bool unique = false);
+    // Creates the generator unless the database has one of that name.
+    void ensureGenerator(const QString& generator);
+    // The tables of the bank statement import: imports, their lines, the accounts of the bank
+    // files, the learned text rules and the saved CSV mappings.
+    void statementImportTables();
     // ABERTOS_MES, the trigger that keeps it and its first totals.
     void ensureOpenTotals();
     // The tables and generator of the undo journal.

@@ -137,6 +137,72 @@ inline const QString CHAVE = QStringLiteral("CHAVE");
 inline const QString ANTES = QStringLiteral("ANTES");
 inline const QString DEPOIS = QStringLiteral("DEPOIS");
 }  // namespace DesfazerLinha
+// The bank statement import: one row per file imported.
+namespace ExtratoImportacao {
+inline const QString TABLE = QStringLiteral("EXTRATO_IMPORTACAO");
+inline const QString ID = QStringLiteral("ID");
+inline const QString CD_BANCO = QStringLiteral("CD_BANCO");
+inline const QString ARQUIVO = QStringLiteral("ARQUIVO");
+inline const QString SHA256 = QStringLiteral("SHA256");
+inline const QString FORMATO = QStringLiteral("FORMATO");
+inline const QString CODIFICACAO = QStringLiteral("CODIFICACAO");
+inline const QString DT_INICIO = QStringLiteral("DT_INICIO");
+inline const QString DT_FIM = QStringLiteral("DT_FIM");
+inline const QString SALDO_BANCO = QStringLiteral("SALDO_BANCO");
+inline const QString DT_SALDO = QStringLiteral("DT_SALDO");
+inline const QString IMPORTADO_EM = QStringLiteral("IMPORTADO_EM");
+}  // namespace ExtratoImportacao
+
+// One row per imported line, with what it did to the entries it touched.
+namespace ExtratoLinha {
+inline const QString TABLE = QStringLiteral("EXTRATO_LINHA");
+inline const QString ID = QStringLiteral("ID");
+inline const QString IMPORTACAO = QStringLiteral("IMPORTACAO");
+inline const QString CD_BANCO = QStringLiteral("CD_BANCO");
+inline const QString CHAVE = QStringLiteral("CHAVE");
+inline const QString FITID = QStringLiteral("FITID");
+inline const QString DATA = QStringLiteral("DATA");
+inline const QString VALOR_CENTAVOS = QStringLiteral("VALOR_CENTAVOS");
+inline const QString TRNTYPE = QStringLiteral("TRNTYPE");
+inline const QString TEXTO = QStringLiteral("TEXTO");
+inline const QString SITUACAO = QStringLiteral("SITUACAO");
+inline const QString TITULO = QStringLiteral("TITULO");
+inline const QString TITULO_EXTRA = QStringLiteral("TITULO_EXTRA");
+inline const QString ANTES_EFETIVADO = QStringLiteral("ANTES_EFETIVADO");
+inline const QString ANTES_INTEGRALIZADO = QStringLiteral("ANTES_INTEGRALIZADO");
+inline const QString ANTES_BANCO = QStringLiteral("ANTES_BANCO");
+inline const QString ANTES_VALOR = QStringLiteral("ANTES_VALOR");
+inline const QString ANTES_HISTORICO = QStringLiteral("ANTES_HISTORICO");
+inline const QString ANTES_LIQUIDACAO = QStringLiteral("ANTES_LIQUIDACAO");
+inline const QString DEPOIS_ASSINATURA = QStringLiteral("DEPOIS_ASSINATURA");
+}  // namespace ExtratoLinha
+
+// The account a bank file's ids were confirmed to be.
+namespace ContaExtrato {
+inline const QString TABLE = QStringLiteral("CONTA_EXTRATO");
+inline const QString BANKID = QStringLiteral("BANKID");
+inline const QString BRANCHID = QStringLiteral("BRANCHID");
+inline const QString ACCTID = QStringLiteral("ACCTID");
+inline const QString CD_BANCO = QStringLiteral("CD_BANCO");
+}  // namespace ContaExtrato
+
+// Bank texts linked to a counterparty before, and how often.
+namespace RegraTexto {
+inline const QString TABLE = QStringLiteral("REGRA_TEXTO");
+inline const QString TEXTO_NORMAL = QStringLiteral("TEXTO_NORMAL");
+inline const QString FORNECEDOR = QStringLiteral("FORNECEDOR");
+inline const QString TIPO = QStringLiteral("TIPO");
+inline const QString VEZES = QStringLiteral("VEZES");
+}  // namespace RegraTexto
+
+// The column mapping of an account's CSV files, with the header it was made for.
+namespace ExtratoPerfilCsv {
+inline const QString TABLE = QStringLiteral("EXTRATO_PERFIL_CSV");
+inline const QString CD_BANCO = QStringLiteral("CD_BANCO");
+inline const QString CABECALHO = QStringLiteral("CABECALHO");
+inline const QString MAPEAMENTO = QStringLiteral("MAPEAMENTO");
+inline const QString USADO_EM = QStringLiteral("USADO_EM");
+}  // namespace ExtratoPerfilCsv
 
 // The columns of the month's balance by entry type (`ibsaldo`).
 namespace Saldo {
@@ -155,3 +221,17 @@ inline const QString CONTA = QStringLiteral("CONTA");
 inline const QString NOME = QStringLiteral("NOME");
 inline const QString SOMA = QStringLiteral("SOMA");
 }  // namespace Compara
+
+// The columns of the chart totals per counterparty (`IBpgarGrafico`), named by the statement
+// built for each chart.
+namespace PgarGrafico {
+inline const QString NOME = QStringLiteral("NOME");
+inline const QString VALOR = QStringLiteral("VALOR");
+}  // namespace PgarGrafico
+
+// The columns of the status summary (`IbExecuta_sql`): its statement gives them no names, so they
+// are read by position under these.
+namespace ExecutaSql {
+inline const QString F_1 = QStringLiteral("F_1");
+inline const QString SUM = QStringLiteral("SUM");
+}  // namespace ExecutaSql

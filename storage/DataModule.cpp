@@ -5,6 +5,7 @@
 #include "storage/Bootstrap.h"
 #include "storage/Columns.h"
 #include "storage/DeliveredDatabase.h"
+#include "storage/Transaction.h"
 
 #include <QFileInfo>
 #include <QThread>

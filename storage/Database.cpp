@@ -338,51 +338,6 @@ void Database::createDatabaseFile(const QString& databaseName, const char* chara
     isc_detach_database(detachStatus, &handle);
 }
 
-void Transaction::start()
-{
-    QSqlDatabase db = db_.connection();
-    const auto call = db_.call();
-    if (!db.transaction())
-        throw db_.error(db.lastError());
-    active_ = true;
-    wrote_ = false;
-    ++serial_;
-}
-
-void Transaction::ensureStarted()
-{
-    if (!active_)
-        start();
-}
-
-void Transaction::commit()
-{
-    if (!active_)
-        return;
-    QSqlDatabase db = db_.connection();
-    active_ = wrote_ = false;
-    const auto call = db_.call();
-    if (!db.commit())
-        throw db_.error(db.lastError());
-}
-
-void Transaction::commitRetaining()
-{
-    commit();
-    start();
-}
-
-void Transaction::rollback()
-{
-    if (!active_)
-        return;
-    QSqlDatabase db = db_.connection();
-    active_ = wrote_ = false;
-    const auto call = db_.call();
-    if (!db.rollback())
-        throw db_.error(db.lastError());
-}
-
 QVariant Database::selectValue(const QString& sql, const QVariantList& binds) const
 {
     QSqlQuery q(connection());

@@ -1,6 +1,7 @@
 #include "storage/DirectSelect.h"
 
 #include "base/DatabaseError.h"
+#include "base/Win1252.h"
 #include "storage/ClientStatus.h"
 #include "storage/Database.h"
 
@@ -39,23 +40,6 @@ double scaled(qint64 value, int scale)
 // The engine's numbers of the character sets this reader decodes.
 constexpr int kCharsetUtf8 = 4;
 constexpr int kCharsetWin1252 = 53;
-
-// WIN1252 as the engine reads it: Latin-1 except for 0x80..0x9F, where the five positions the
-// code page leaves undefined become U+0000.
-QString fromWin1252(const char* bytes, int length)
-{
-    static const char16_t high[32] = {
-        0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x0000, 0x017D, 0x0000, 0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178};
-    QString text(length, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (int i = 0; i < length; ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        out[i] = (b & 0xE0) == 0x80 ? QChar(high[b - 0x80]) : QChar(b);
-    }
-    return text;
-}
 
 // A fixed-length text over the UTF-8 connection comes padded with blanks to four bytes a
 // character; the same padding is added to one read in the file's own character set.

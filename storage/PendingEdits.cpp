@@ -1,6 +1,6 @@
 #include "storage/PendingEdits.h"
 
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 #include "base/Prompter.h"
 
 namespace {

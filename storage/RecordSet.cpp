@@ -6,6 +6,8 @@
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "storage/DirectSelect.h"
+#include "storage/Transaction.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Refusal.h"
 
@@ -1067,7 +1069,7 @@ bool RecordSet::writeChange(const Row& typed)
             if (prompter.message(
                     deletedText_ + QStringLiteral("\r\rIncluir novamente com os valores que "
                                                   "você digitou?"),
-                    1)) {
+                    MessageKind::Question)) {
                 execute(insertSql_, &typed, &typed);
                 return true;
             }
@@ -1096,7 +1098,7 @@ bool RecordSet::writeChange(const Row& typed)
                                  QStringLiteral("\r\rGravar os valores que você digitou sobre "
                                                 "os gravados? (Não: mostra os valores "
                                                 "gravados.)"),
-                             1)) {
+                             MessageKind::Question)) {
             oldRow_ = *stored;
             continue;
         }

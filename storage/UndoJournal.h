@@ -54,10 +54,11 @@ public:
     void recordDeletes(RecordSet& rs, const QString& table, const QString& keyColumn,
                        std::function<QString(const RecordSet&)> describe);
 
+private:
+    friend class UndoRecording;
     // Drops the actions older than the `kKept` newest, in the running transaction of the action
     // `newest` that is being written.
     static void dropOlderThanKept(Database& db, int newest);
 
-private:
     Database& db_;
 };

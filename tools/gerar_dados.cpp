@@ -2,7 +2,7 @@
 // Fills a Tesourim database file with realistic data: counterparties, accounts, standard entries
 // with instalment plans and `quantidade` entries (100000 when omitted) over several years. A
 // missing file is created as delivered and brought up to date first.
-#include "tools/GeradorDados.h"
+#include "tools/DataGenerator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,11 +19,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString path = QFileInfo(args.at(1)).absoluteFilePath();
-    int quantidade = 100000;
+    int entryCount = 100000;
     if (args.size() == 3) {
         bool ok = false;
-        quantidade = args.at(2).toInt(&ok);
-        if (!ok || quantidade < 0) {
+        entryCount = args.at(2).toInt(&ok);
+        if (!ok || entryCount < 0) {
             std::fprintf(stderr, "quantidade inválida: %s\n", qPrintable(args.at(2)));
             return 2;
         }
@@ -31,15 +31,15 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer t;
         t.start();
-        GeradorDados::prepararBanco(path);
+        DataGenerator::prepareDatabase(path);
         Database db(QStringLiteral("gerar_dados"));
         db.open(path);
-        const GeradorDados::Resumo r = GeradorDados::gerar(db, quantidade);
+        const DataGenerator::Summary r = DataGenerator::generate(db, entryCount);
         db.close();
         std::printf(
             "%s: %d lançamentos, %d fornecedores, %d contas, %d lançamentos fixos "
             "(%.1f s)\n",
-            qPrintable(path), r.lancamentos, r.fornecedores, r.contas, r.fixos,
+            qPrintable(path), r.entries, r.counterparties, r.accounts, r.standardEntries,
             t.elapsed() / 1000.0);
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "erro: %s\n", qPrintable(e.text()));

@@ -2,8 +2,8 @@
 
 #include "storage/Columns.h"
 #include "accounts/Accounts.h"
-#include "accounts/ui/FeeDialog.h"
-#include "accounts/ui/TransferDialog.h"
+#include "accounts/ui/TfrmTarifa.h"
+#include "accounts/ui/Tfrmtransferenci.h"
 #include "base/Guarded.h"
 #include "grid/ui/DataGrid.h"
 #include "storage/ui/GridBinding.h"

@@ -14,7 +14,7 @@ DateNavigator::DateNavigator(QWidget* parent) : QCalendarWidget(parent)
     setSelectedDate(today);
     setCurrentPage(today.year(), today.month());
     // Today stands out even when another day is picked.
-    QTextCharFormat hoje = dateTextFormat(today);
-    hoje.setFontWeight(QFont::Bold);
-    setDateTextFormat(today, hoje);
+    QTextCharFormat todayFormat = dateTextFormat(today);
+    todayFormat.setFontWeight(QFont::Bold);
+    setDateTextFormat(today, todayFormat);
 }

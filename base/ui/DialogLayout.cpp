@@ -79,20 +79,20 @@ void openCentredOnOk(QWidget* dialog, QPushButton* ok)
 
 void confirmAmount(QDialog* dialog, CurrencyEdit* amount, const std::function<bool(double)>& write)
 {
-    double valor = 0;
-    if (!amount->readValue(&valor)) {
+    double value = 0;
+    if (!amount->readValue(&value)) {
         Prompter::instance().notice(
             QStringLiteral("Valor inválido: digite o valor como em 1.234,50."));
         amount->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!Format::amountAllowed(valor)) {
+    if (!Format::amountAllowed(value)) {
         Prompter::instance().notice(Format::amountTooLargeMessage());
         amount->setFocus(Qt::OtherFocusReason);
         return;
     }
     bool written = false;
-    guarded([&] { written = write(valor); });
+    guarded([&] { written = write(value); });
     if (written)
         dialog->accept();
 }

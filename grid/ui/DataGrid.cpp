@@ -418,7 +418,7 @@ bool DataGrid::deleteRow()
     if (settings_.readOnly || !source_ || row < 0 ||
         !source_->headerData(0, Qt::Horizontal, ItemRole::CanRemove).toBool())
         return false;
-    if (!Prompter::instance().message(QStringLiteral("Apagar registro?"), 1))
+    if (!Prompter::instance().message(QStringLiteral("Apagar registro?"), MessageKind::Question))
         return false;
     return runEdit([&] { return source_->removeRows(row, 1); });
 }

@@ -126,7 +126,7 @@ void LedgerPage::buildGrid()
                 if (b == RecordNavigator::Insert)
                     cxGrid->focusFirstEditableCell();
             });
-    const QList<DataGrid::ImageItem> tipos = {
+    const QList<DataGrid::ImageItem> typeImages = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
         {QStringLiteral("Pagar"), QStringLiteral("P"),
@@ -134,7 +134,7 @@ void LedgerPage::buildGrid()
         {QStringLiteral("Emprestimo"), QStringLiteral("E"),
          QIcon(QStringLiteral(":/icons/tipo_emprestimo.svg"))},
     };
-    g.addColumn(Titulos::TIPO, QString()).setImageCombo(tipos, false);
+    g.addColumn(Titulos::TIPO, QString()).setImageCombo(typeImages, false);
     g.addColumn(Titulos::LCK_TIPO, QStringLiteral("Tipo"));
     g.addColumn(Titulos::EFETIVADO, QStringLiteral("Efet"))
         .setCheckBox(QStringLiteral("S"), QStringLiteral("N"))

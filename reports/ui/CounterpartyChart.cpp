@@ -1,6 +1,7 @@
 #include "reports/ui/CounterpartyChart.h"
 
 #include "base/Format.h"
+#include "storage/Columns.h"
 #include "storage/RecordSet.h"
 
 #include <QBarCategoryAxis>
@@ -81,12 +82,12 @@ void CounterpartyChart::redraw()
     values_.clear();
     sum_ = 0;
     if (totals_.active()) {
-        const Field* nome = totals_.findField(QStringLiteral("NOME"));
-        const Field* valor = totals_.findField(QStringLiteral("VALOR"));
-        if (nome && valor)
+        const Field* nameField = totals_.findField(PgarGrafico::NOME);
+        const Field* valueField = totals_.findField(PgarGrafico::VALOR);
+        if (nameField && valueField)
             for (int r = 0; r < totals_.recordCount(); ++r) {
-                labels_ << totals_.valueAt(r, *nome).toString();
-                values_.push_back(totals_.valueAt(r, *valor).toDouble());
+                labels_ << totals_.valueAt(r, *nameField).toString();
+                values_.push_back(totals_.valueAt(r, *valueField).toDouble());
                 sum_ += values_.back();
             }
     }

@@ -3,6 +3,7 @@
 #include "base/Guarded.h"
 #include "base/ui/DialogLayout.h"
 #include "grid/ui/DataGrid.h"
+#include "storage/Columns.h"
 #include "storage/ui/GridBinding.h"
 
 #include <QCheckBox>
@@ -41,10 +42,10 @@ TFrmStatusCpr::TFrmStatusCpr(DataModule& dm, const QDate& dtINI, const QDate& to
     grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
     GridBinding::bind(*grid, &summary.IbExecuta_sql);
-    grid->addColumn(QStringLiteral("F_1"), QString())
+    grid->addColumn(ExecutaSql::F_1, QString())
         .setWidth(kLabelWidth)
         .setColors(kLabelBackground, Qt::white);
-    grid->addColumn(QStringLiteral("SUM"), QString()).setWidth(kSumWidth);
+    grid->addColumn(ExecutaSql::SUM, QString()).setWidth(kSumWidth);
     grid->setPlain(true);
     grid->setBackgroundColor(kGridBackground);
     grid->setGridLines(Qt::black);

@@ -50,7 +50,9 @@ ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart,
     layout->addWidget(cxPageControl1);
     layout->addLayout(buttons);
 
-    profile_.fillConfirmation = [this](const QString& senha) { edtPassoword->setText(senha); };
+    profile_.fillConfirmation = [this](const QString& password) {
+        edtPassoword->setText(password);
+    };
 }
 
 ConfigurationPage::~ConfigurationPage()
@@ -68,20 +70,20 @@ void ConfigurationPage::buildPessoal()
                                       Usuario::SENHA, Usuario::ATIVAR_CONTROLE_USUARIO},
                                      this);
     auto* mapper = new CurrentRowMapper(*model, this);
-    DBCheckBox1 = new DbCheckBox(*mapper, QStringLiteral("ATIVAR_CONTROLE_USUARIO"), 1, 0,
+    DBCheckBox1 = new DbCheckBox(*mapper, Usuario::ATIVAR_CONTROLE_USUARIO, 1, 0,
                                  QStringLiteral("Ativar controle de Entrada no sistema com Senha"),
                                  tabPessoal);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-    auto bound = [&](const char* field, const char* name, int length) {
-        auto* e = new DbEdit(*mapper, QLatin1String(field), tabPessoal);
+    auto bound = [&](const QString& field, const char* name, int length) {
+        auto* e = new DbEdit(*mapper, field, tabPessoal);
         e->setObjectName(QLatin1String(name));
         e->setMaxLength(length);
         return e;
     };
-    dbNome = bound("NOME", "dbNome", 35);
-    DBEdit3 = bound("TELEFONE", "DBEdit3", 40);
-    DBEdit2 = bound("EMAIL", "DBEdit2", 100);
-    dbSenha = bound("SENHA", "dbSenha", 10);
+    dbNome = bound(Usuario::NOME, "dbNome", 35);
+    DBEdit3 = bound(Usuario::TELEFONE, "DBEdit3", 40);
+    DBEdit2 = bound(Usuario::EMAIL, "DBEdit2", 100);
+    dbSenha = bound(Usuario::SENHA, "dbSenha", 10);
     dbSenha->setEchoMode(QLineEdit::Password);
     // The password is kept one byte a character: Latin-1 characters only.
     dbSenha->setValidator(new QRegularExpressionValidator(

@@ -1,7 +1,7 @@
 #include "shell/ui/DialogPrompter.h"
 
 #include "base/Format.h"
-#include "shell/ui/Mensagem.h"
+#include "shell/ui/TfrmMensagem.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,9 +20,9 @@ void DialogPrompter::notice(const QString& text)
     box.exec();
 }
 
-bool DialogPrompter::message(const QString& text, int kind)
+bool DialogPrompter::message(const QString& text, MessageKind kind)
 {
-    return Mensagem(text, kind);
+    return Mensagem(text, int(kind));
 }
 
 void DialogPrompter::error(const QString& text)

@@ -6,7 +6,7 @@
 class DialogPrompter : public Prompter {
 public:
     void notice(const QString& text) override;
-    bool message(const QString& text, int kind) override;
+    bool message(const QString& text, MessageKind kind) override;
     void error(const QString& text) override;
     // The busy cursor over every window while a run lasts.
     void busy(bool on) override;

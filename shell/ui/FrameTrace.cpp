@@ -2,7 +2,7 @@
 
 #include "ledger/Ledger.h"
 #include "ledger/ui/HeaderPanel.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QCheckBox>

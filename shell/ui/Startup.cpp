@@ -6,7 +6,7 @@
 #include "shell/Core.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/FrameTrace.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "shell/ui/TfrmLogin.h"
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
@@ -88,7 +88,7 @@ int runTesourim(bool runEventLoop)
     reportTakenOver([](QString* from) { return DataModule::localDatabasePath(from); });
 
     // A file that is no settings file is read as a missing one; the user is told why.
-    const QString settingsProblem = ProblemaArquivoIni();
+    const QString settingsProblem = iniFileProblem();
     if (!settingsProblem.isEmpty())
         Prompter::instance().notice(settingsProblem);
     if (termination.requested)

@@ -77,7 +77,7 @@ void StandardPage::buildGrid()
     g.addColumn(TitulosFixos::HISTORICO, QStringLiteral("Histórico"));
     g.addColumn(TitulosFixos::PARCELAS, QStringLiteral("Parcelas"));
     g.addColumn(TitulosFixos::PARCELA_ATUAL, QStringLiteral("Parcela Atual"));
-    g.addColumn(QStringLiteral("calc_parcelatotal"), QStringLiteral("Falta Ainda...."));
+    g.addColumn(TitulosFixos::calc_parcelatotal, QStringLiteral("Falta Ainda...."));
     g.addColumn(TitulosFixos::LCK_BANCO, QStringLiteral("Banco"));
     g.setRowIndicatorVisible(true);
     g.setGroupByAreaVisible(false);

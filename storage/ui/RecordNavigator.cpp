@@ -206,7 +206,8 @@ bool RecordNavigator::press(Button which)
     RecordSetModel* m = model_;
     if (!m || !buttons_[size_t(which)]->isEnabled())
         return false;
-    if (which == Delete && confirmDelete_ && !Prompter::instance().message(deleteQuestion(), 1))
+    if (which == Delete && confirmDelete_ &&
+        !Prompter::instance().message(deleteQuestion(), MessageKind::Question))
         return false;
     const int row = m->currentRow();
     const bool done = guardedCall(

@@ -1,6 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "accounts/Accounts.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 
 #include <gtest/gtest.h>

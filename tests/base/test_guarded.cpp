@@ -2,6 +2,7 @@
 // silent stop, thrown by the action or kept by what refused it, and the connection checked first.
 #include "ScriptedPrompter.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Guarded.h"
 #include "base/Refusal.h"
@@ -95,7 +96,7 @@ TEST(Guarded, TheConnectionIsCheckedFirstAndALostOneMayBeMadeAgainFromTheMessage
         std::make_exception_ptr(DatabaseError(QStringLiteral("Conexão perdida."), true));
     EXPECT_FALSE(guardedCall([] { return false; }, [&] { return lost; }));
     EXPECT_EQ(prompter.messages, QStringList{"Conexão perdida.\r\rReconectar agora?"});
-    EXPECT_EQ(prompter.kinds, std::vector<int>{1});
+    EXPECT_EQ(prompter.kinds, std::vector<MessageKind>{MessageKind::Question});
     EXPECT_EQ(checks, 3);
     EXPECT_TRUE(prompter.errors.isEmpty());
 }

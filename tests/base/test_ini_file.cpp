@@ -266,12 +266,12 @@ TEST_F(IniFileTest, AFileLargerThanASettingsFileIsNotOne)
         return b;
     };
     // Up to the limit the file is a settings file like any other.
-    criar(preenchido(kMaximoArquivoIni));
+    criar(preenchido(kMaxIniFileSize));
     EXPECT_EQ(LerIni("logo", "server"), "srv:/dados/DIVIDAS.GDB");
-    EXPECT_EQ(ProblemaArquivoIni(), QString());
+    EXPECT_EQ(iniFileProblem(), QString());
 
     // One byte more and it is not: nothing is read from it, nothing written over it.
-    const QByteArray grande = preenchido(kMaximoArquivoIni + 1);
+    const QByteArray grande = preenchido(kMaxIniFileSize + 1);
     criar(grande);
     EXPECT_EQ(LerIni("logo", "server"), QString());
     try {
@@ -284,7 +284,7 @@ TEST_F(IniFileTest, AFileLargerThanASettingsFileIsNotOne)
                       .arg(caminho()));
     }
     EXPECT_EQ(ler(), grande);
-    EXPECT_EQ(ProblemaArquivoIni(),
+    EXPECT_EQ(iniFileProblem(),
               QString::fromUtf8("O arquivo %1 não é um arquivo de configuração (maior que 4 MB) "
                                 "e foi ignorado.")
                   .arg(caminho()));

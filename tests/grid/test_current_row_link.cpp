@@ -1,6 +1,6 @@
 #include "DataModuleFixture.h"
 
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 #include "grid/CurrentRowLink.h"
 #include "grid/GroupingModel.h"
 #include "storage/RecordSetModel.h"

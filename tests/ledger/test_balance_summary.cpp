@@ -11,7 +11,7 @@ const QString kSeparator = " " + QString(54, '-') + " ";
 TEST(BalanceFormat, AmountsRightAlignedInThirteen)
 {
     struct Case {
-        Decimilesimos v;
+        TenThousandths v;
         const char* text;
     };
     const Case cases[] = {
@@ -25,8 +25,8 @@ TEST(BalanceFormat, AmountsRightAlignedInThirteen)
         {5, "      R$ 0,00"},
         {50, "      R$ 0,01"},
         // Beyond the 64-bit range of ten-thousandths.
-        {Decimilesimos(1234567890123456) * 10000, "R$ 1.234.567.890.123.456,00"},
-        {-Decimilesimos(9000000000000000000) * 100, "-R$ 90.000.000.000.000.000,00"},
+        {TenThousandths(1234567890123456) * 10000, "R$ 1.234.567.890.123.456,00"},
+        {-TenThousandths(9000000000000000000) * 100, "-R$ 90.000.000.000.000.000,00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatarMoeda(c.v), QString::fromUtf8(c.text)) << qint64(c.v);
@@ -96,8 +96,8 @@ TEST_F(Balance, SumsOfTheLargestAmountsDoNotOverflow)
     EXPECT_TRUE(s.contains(" + R$ 1.234.567.890.123.456,00 -> Efetivado:       R$ 0,00"))
         << s.join("\n").toStdString();
     EXPECT_EQ(s.last(), " = R$ 1.232.567.890.123.456,02 -> Efetivado: -R$ 999.999.999.999,99");
-    EXPECT_EQ(FormatarMoeda(decimilesimosDe(1e300)), FormatarMoeda(decimilesimosDe(1e40)));
-    EXPECT_TRUE(FormatarMoeda(decimilesimosDe(-1e300)).startsWith("-R$ "));
+    EXPECT_EQ(FormatarMoeda(toTenThousandths(1e300)), FormatarMoeda(toTenThousandths(1e40)));
+    EXPECT_TRUE(FormatarMoeda(toTenThousandths(-1e300)).startsWith("-R$ "));
 }
 
 TEST_F(Balance, SkippedWhileTheLedgerDisplayIsOff)

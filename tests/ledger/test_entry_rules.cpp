@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Guarded.h"
 #include "base/Refusal.h"

@@ -38,7 +38,7 @@ TEST_F(BulkSettlement, AsksWithTheMonthAndSettlesUntilARefusedRow)
     EXPECT_EQ(prompter.messages.front(),
               QStringLiteral("Atenção esse procedimento vai marcar todas as contas\r da tela como "
                              "Pagas ou Recebidas: \r 03/2009 (4 contas)\r\r Confirma?"));
-    EXPECT_EQ(prompter.kinds.front(), 1);
+    EXPECT_EQ(prompter.kinds.front(), MessageKind::Question);
     // Rows 1 and 2 settled and committed; row 4 refused (message), row 5 untouched.
     EXPECT_EQ(flags(), "SSSNN");
     EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=1").toDouble(),

@@ -72,7 +72,7 @@ TEST_F(BackupFixture, RoundTripBringsTheDataBackAndAnyZipToolReadsTheArchive)
     meter.clear();
     ASSERT_TRUE(backup.restore(archive, archive, [&](int p) { meter.push_back(p); }));
     EXPECT_EQ(prompter.messages, QStringList{kReplaceDatabase.arg(db.path())});
-    EXPECT_EQ(prompter.kinds, std::vector<int>{1});
+    EXPECT_EQ(prompter.kinds, std::vector<MessageKind>{MessageKind::Question});
     EXPECT_EQ(prompter.notices, QStringList{kRestored.arg(archive)});
     EXPECT_EQ(db.scalar("select count(*) from FORNECEDOR where CODIGO = 501").toInt(), 1);
     EXPECT_EQ(db.scalar("select count(*) from FORNECEDOR where CODIGO = 502").toInt(), 0);
@@ -103,7 +103,7 @@ TEST_F(BackupFixture, SecondBackupOfTheDayAsksBeforeReplacing)
     prompter.answers = {false};
     EXPECT_FALSE(backup.generate(archive, {}));
     EXPECT_EQ(prompter.messages, QStringList{question});
-    EXPECT_EQ(prompter.kinds, std::vector<int>{1});
+    EXPECT_EQ(prompter.kinds, std::vector<MessageKind>{MessageKind::Question});
     EXPECT_TRUE(prompter.notices.isEmpty());
     EXPECT_EQ(bytes(archive), first);
 

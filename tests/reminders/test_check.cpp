@@ -5,7 +5,7 @@
 #include "reminders/ReminderCheck.h"
 #include "storage/Bootstrap.h"
 #include "storage/RecordSet.h"
-#include "tools/GeradorDados.h"
+#include "tools/DataGenerator.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -96,11 +96,11 @@ TEST(ReminderCheck, AgreesWithAPlainReadOfEveryRow)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/DIVIDAS.GDB");
-    GeradorDados::prepararBanco(path);
+    DataGenerator::prepareDatabase(path);
     {
         Database fill(QStringLiteral("reminders-fill"));
         fill.open(path);
-        GeradorDados::gerar(fill, 20000, 31, kToday);
+        DataGenerator::generate(fill, 20000, 31, kToday);
         fill.close();
     }
     Database db(QStringLiteral("reminders-oracle"));

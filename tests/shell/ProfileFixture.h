@@ -16,7 +16,7 @@ protected:
     void profile(const QString& nome, const QString& senha, const QString& ativar,
                  const QString& telefone = QStringLiteral("null"))
     {
-        QString scrambled = Embaralhar(senha, kChaveSenha);
+        QString scrambled = Embaralhar(senha, kPasswordKey);
         scrambled.replace(QLatin1Char('\''), QStringLiteral("''"));
         db.exec({QStringLiteral("delete from USUARIO"),
                  QStringLiteral("insert into USUARIO (CODIGO, NOME, TELEFONE, SENHA, "

@@ -11,7 +11,7 @@ TEST(Embaralhar, EveryByteBecomesKeyMinusOneMinusItself)
     QByteArray all;
     for (int c = 0; c < 256; ++c)
         all.append(char(c));
-    for (const quint16 chave : {quint16(0), kChaveSenha, quint16(0x1234), quint16(0xFFFF)}) {
+    for (const quint16 chave : {quint16(0), kPasswordKey, quint16(0x1234), quint16(0xFFFF)}) {
         const int k = chave & 0xFF;
         const QByteArray once = Embaralhar(all, chave);
         ASSERT_EQ(once.size(), 256);
@@ -19,8 +19,8 @@ TEST(Embaralhar, EveryByteBecomesKeyMinusOneMinusItself)
             EXPECT_EQ(quint8(once[c]), quint8((k - 1 - c) & 0xFF)) << "key " << chave << " c " << c;
         EXPECT_EQ(Embaralhar(once, chave), all) << chave;
     }
-    EXPECT_TRUE(Embaralhar(QByteArray(), kChaveSenha).isEmpty());
-    EXPECT_TRUE(Embaralhar(QString(), kChaveSenha).isEmpty());
+    EXPECT_TRUE(Embaralhar(QByteArray(), kPasswordKey).isEmpty());
+    EXPECT_TRUE(Embaralhar(QString(), kPasswordKey).isEmpty());
 }
 
 TEST_F(ProfileFixture, ScrambledPasswordsSurviveTheDatabase)
@@ -33,6 +33,6 @@ TEST_F(ProfileFixture, ScrambledPasswordsSurviveTheDatabase)
         profile(QStringLiteral("Maria"), senha, QStringLiteral("1"));
         const QString stored = db.scalar("select SENHA from USUARIO").toString();
         EXPECT_EQ(stored.size(), senha.size());
-        EXPECT_EQ(Embaralhar(stored, kChaveSenha), senha) << senha.toStdString();
+        EXPECT_EQ(Embaralhar(stored, kPasswordKey), senha) << senha.toStdString();
     }
 }

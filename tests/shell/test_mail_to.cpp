@@ -4,10 +4,10 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
-TEST(MailToErro, SubjectAndBodySurviveTheAddress)
+TEST(ErrorMailto, SubjectAndBodySurviveTheAddress)
 {
     const QString texto = QStringLiteral("Falha \"grave\" em A&B #3?\r100% + ação\rfim=1");
-    const QUrl url = mailtoErro(texto);
+    const QUrl url = errorMailto(texto);
     ASSERT_TRUE(url.isValid()) << url.errorString().toStdString();
     EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
     EXPECT_EQ(url.path(), QStringLiteral("suporte@tesourim.example"));
@@ -27,7 +27,7 @@ TEST(MailToErro, SubjectAndBodySurviveTheAddress)
               QStringLiteral("Falha grave em A&B #3?\r\n100% + ação\r\nfim=1\r\n"));
 }
 
-TEST(MailToErro, EveryLineEndsWithCrLf)
+TEST(ErrorMailto, EveryLineEndsWithCrLf)
 {
     struct Caso {
         QString texto, corpo;
@@ -42,7 +42,7 @@ TEST(MailToErro, EveryLineEndsWithCrLf)
         {QString(), QString()},
     };
     for (const Caso& c : casos) {
-        const QUrlQuery q(mailtoErro(c.texto));
+        const QUrlQuery q(errorMailto(c.texto));
         EXPECT_EQ(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), c.corpo)
             << c.texto.toStdString();
     }

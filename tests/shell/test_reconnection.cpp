@@ -5,7 +5,7 @@
 #include "base/IniFile.h"
 #include "shell/Core.h"
 #include "shell/Reconnection.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "storage/DataModule.h"
 
 #include <QTemporaryDir>

@@ -142,24 +142,26 @@ TEST_F(Replication, EntriesProducedBeforeTheLinkAreRecognisedByTheirHistory)
     fixed(2, "P", "2009-01-06", "80", "Escola", nullptr, nullptr);
     fixed(3, "P", "2009-01-06", "80", "Escola", nullptr, nullptr);  // the same bill twice
     fixed(4, "R", "2009-01-07", "500", "Salário", nullptr, nullptr);
+    fixed(5, "P", "2009-01-08", "40", "Gás", nullptr, nullptr);
     db.exec({"set generator GEN_TITULOS_ID to 100"});
     // What earlier runs wrote into 03/2009, and entries that only look alike.
     for (const char* row :
          {"(1, 1, 'P', '2009-03-05', 'Geladeira Ref 3/2009 Parc.: 3 de 10')",
           "(2, 1, 'P', '2009-03-06', 'Escola Ref 3/2009')",
-          "(3, 1, 'P', '2009-02-06', 'Escola Ref 2/2009')",    // another month
-          "(4, 1, 'R', '2009-03-07', 'Salário Ref 3/20091')",  // no mark of this month
-          "(5, 2, 'R', '2009-03-07', 'Salário Ref 3/2009')"})  // another counterparty
+          "(3, 1, 'P', '2009-02-06', 'Escola Ref 2/2009')",         // another month
+          "(4, 1, 'R', '2009-03-07', 'Salário Ref 3/20091')",       // no mark of this month
+          "(5, 2, 'R', '2009-03-07', 'Salário Ref 3/2009')",        // another counterparty
+          "(6, 1, 'P', '2009-03-08', 'Gás encanado Ref 3/2009')"})  // another history
         db.exec({QStringLiteral("insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, "
                                 "HISTORICO) values ") +
-                 QString::fromLatin1(row)});
+                 QString::fromUtf8(row)});
     start(3, 2009);
     standard = std::make_unique<StandardEntries>(*dm, *ledger);
     EXPECT_EQ(standard->alreadyIn(ledger->month()), (QSet<int>{1, 2}));
     prompter.answers = {true};
-    EXPECT_EQ(standard->replicateInto(ledger->month()), 2);
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 3);
     EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 3);
-    EXPECT_EQ(db.scalar("select count(*) from TITULOS where ORIGEM_FIXO in (3, 4)").toInt(), 2);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where ORIGEM_FIXO in (3, 4, 5)").toInt(), 3);
 }
 
 TEST_F(Replication, ADeletedEntryIsProducedAgainAndARunIsUndoneWhole)

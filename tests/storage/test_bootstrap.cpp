@@ -98,7 +98,8 @@ TEST(Bootstrap, SecondStartChangesNothing)
     const QString snapshot =
         "select (select count(*) from RDB$RELATION_FIELDS) || '/' || (select count(*) from BANCO)"
         " || '/' || (select count(*) from FORNECEDOR) || '/' || (select count(*) from RDB$INDICES)"
-        " || '/' || gen_id(GEN_BANCO_ID, 0) from RDB$DATABASE";
+        " || '/' || (select count(*) from RDB$GENERATORS) || '/' || gen_id(GEN_BANCO_ID, 0) "
+        "from RDB$DATABASE";
     const QString before = db.scalar(snapshot).toString();
     bootstrap();
     EXPECT_EQ(db.scalar(snapshot).toString(), before);
@@ -148,6 +149,51 @@ TEST(Bootstrap, RefusedStatementIsReportedAndEarlierWorkStays)
     EXPECT_TRUE(hasColumn(db, "BANCO", "CD_BANCO"));
     EXPECT_TRUE(hasColumn(db, "TITULOS", "BANCO"));
     EXPECT_EQ(count(db, "select count(*) from BANCO"), 0);
+}
+
+// The statement import's tables come with their generators and keys, on a delivered database as
+// on one already in use; bank texts keep every character, one line key is taken once per account.
+TEST(Bootstrap, StatementImportTables)
+{
+    for (const bool upToDate : {false, true}) {
+        TempDatabase db(upToDate);
+        if (upToDate)
+            db.exec({"drop table EXTRATO_LINHA", "drop table REGRA_TEXTO",
+                     "drop generator GEN_EXTRATO_LINHA_ID"});
+        bootstrap();
+        for (const char* t : {"EXTRATO_IMPORTACAO", "EXTRATO_LINHA", "CONTA_EXTRATO", "REGRA_TEXTO",
+                              "EXTRATO_PERFIL_CSV"})
+            EXPECT_TRUE(hasColumn(db, t,
+                                  t == std::string("CONTA_EXTRATO")        ? "CD_BANCO"
+                                  : t == std::string("REGRA_TEXTO")        ? "VEZES"
+                                  : t == std::string("EXTRATO_PERFIL_CSV") ? "MAPEAMENTO"
+                                                                           : "ID"))
+                << t;
+        EXPECT_EQ(db.scalar("select gen_id(GEN_EXTRATO_IMPORTACAO_ID, 1) + "
+                            "gen_id(GEN_EXTRATO_LINHA_ID, 1) from RDB$DATABASE")
+                      .toInt(),
+                  2)
+            << upToDate;
+        db.exec(
+            {"insert into EXTRATO_LINHA (ID, CD_BANCO, CHAVE, TEXTO) values "
+             "(1, 5, 'a', 'PIX 🍕 ŁUKASZ')",
+             "insert into EXTRATO_LINHA (ID, CD_BANCO, CHAVE) values (2, 6, 'a')",
+             "insert into CONTA_EXTRATO (BANKID, BRANCHID, ACCTID, CD_BANCO) values "
+             "('0341', '', '56789-0', 5)",
+             "insert into REGRA_TEXTO (TEXTO_NORMAL, FORNECEDOR, TIPO, VEZES) values "
+             "('JOÃO 🍕', 7, 'P', 1)"});
+        EXPECT_EQ(db.scalar("select TEXTO from EXTRATO_LINHA where ID = 1").toString(),
+                  QStringLiteral("PIX 🍕 ŁUKASZ"));
+        EXPECT_ANY_THROW(
+            db.exec({"insert into EXTRATO_LINHA (ID, CD_BANCO, CHAVE) values (3, 5, 'a')"}))
+            << "one key once per account";
+        EXPECT_ANY_THROW(
+            db.exec({"insert into CONTA_EXTRATO (BANKID, BRANCHID, ACCTID) values "
+                     "('0341', '', '56789-0')"}));
+        EXPECT_ANY_THROW(
+            db.exec({"insert into REGRA_TEXTO (TEXTO_NORMAL, FORNECEDOR) values "
+                     "('JOÃO 🍕', 7)"}));
+    }
 }
 
 TEST(Bootstrap, CriarTabelaAndCriarCampoAnswerWhetherTheyCreated)

@@ -3,6 +3,7 @@
 #include "ChildTest.h"
 #include "DataModuleFixture.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 // and the current row.
 #include "DataModuleFixture.h"
 
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Format.h"
 #include "base/Refusal.h"

@@ -8,8 +8,8 @@
 #include "base/ui/DateNavigator.h"
 #include "base/ui/DialogLayout.h"
 #include "base/ui/RadioGroup.h"
-#include "accounts/ui/FeeDialog.h"
-#include "accounts/ui/TransferDialog.h"
+#include "accounts/ui/TfrmTarifa.h"
+#include "accounts/ui/Tfrmtransferenci.h"
 #include "base/DatabaseError.h"
 
 #include <QAbstractItemView>

@@ -12,7 +12,7 @@
 #include "base/ui/LinkLabel.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "storage/ui/RecordNavigator.h"
 #include "standard/ui/StandardPage.h"
 #include "base/ui/PageTabBar.h"

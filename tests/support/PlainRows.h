@@ -8,7 +8,7 @@
 #include "base/DatabaseError.h"
 #include "reports/Forecast.h"
 #include "storage/Database.h"
-#include "tools/GeradorDados.h"
+#include "tools/DataGenerator.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -99,7 +99,7 @@ inline void generate(const TempDatabase& temp, int entries, const QDate& hoje)
     {
         Database db(QStringLiteral("plain-rows-generate"));
         db.open(temp.path());
-        GeradorDados::gerar(db, entries, 4242, hoje);
+        DataGenerator::generate(db, entries, 4242, hoje);
         db.close();
     }
     const QString month = QString::number(hoje.month());

@@ -13,7 +13,7 @@ public:
     ~ScriptedPrompter() override { Prompter::install(nullptr); }
 
     void notice(const QString& text) override { notices << text; }
-    bool message(const QString& text, int kind) override
+    bool message(const QString& text, MessageKind kind) override
     {
         messages << text;
         kinds.push_back(kind);
@@ -29,7 +29,7 @@ public:
     void busy(bool on) override { busyDepth += on ? 1 : -1; }
 
     QStringList notices, messages, errors;
-    std::vector<int> kinds;
+    std::vector<MessageKind> kinds;
     std::deque<bool> answers;
     // Runs while a question is open, before it is answered (the world changes meanwhile).
     std::function<void()> whileAsking;

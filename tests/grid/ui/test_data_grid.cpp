@@ -8,7 +8,7 @@
 #include "grid/ui/GridLook.h"
 #include "grid/ui/LookupCombo.h"
 #include "storage/ui/GridBinding.h"
-#include "base/DatabaseError.h"
+#include "base/Abort.h"
 #include "storage/RecordSetModel.h"
 
 #include <QApplication>

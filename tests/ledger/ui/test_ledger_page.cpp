@@ -205,3 +205,29 @@ TEST_F(PagesTest, ARefusedEntryKeepsWhatWasTypedUntilCancelled)
     EXPECT_EQ(lanc.recordCount(), rows);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), rows);
 }
+
+// The panel's history box stops at the 150 characters of its column: what is stored is what the
+// box shows, nothing cut on the way.
+TEST_F(PagesTest, ThePanelsHistoryStopsAtItsColumnsSize)
+{
+    start(ledgerRows());
+    showPage(w->ledgerPage());
+    selectMonth(3, 2024);
+    LedgerPage* page = w->ledgerPage();
+    auto* navigator = widget<RecordNavigator>(*page, "DBNavigator1");
+    RecordSet& lanc = w->core().data.IbLancamentos;
+    ASSERT_TRUE(lanc.first());
+    const QVariant code = lanc["CODIGO"].value();
+    auto* history = widget<QPlainTextEdit>(*page, "HISTORICO");
+    history->setFocus();
+    history->selectAll();
+    QTest::keyClicks(history, QString(140, QLatin1Char('a')) + QStringLiteral("0123456789XYZ"));
+    EXPECT_EQ(history->toPlainText(), QString(140, QLatin1Char('a')) + "0123456789");
+    QTest::mouseClick(navigator->button(RecordNavigator::Post), Qt::LeftButton);
+    ASSERT_EQ(lanc.state(), RecordSet::State::Browse);
+    EXPECT_EQ(
+        db.scalar(
+              QStringLiteral("select HISTORICO from TITULOS where CODIGO = %1").arg(code.toInt()))
+            .toString(),
+        history->toPlainText());
+}

@@ -15,7 +15,7 @@
 #include "reports/ui/ComponentPrinter.h"
 #include "reports/ui/GridReportLink.h"
 #include "shell/Core.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "standard/ui/StandardPage.h"
 
 #include <QApplication>

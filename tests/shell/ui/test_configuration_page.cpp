@@ -120,7 +120,7 @@ TEST_F(SaveTest, NewPasswordNeedsTheSameConfirmationAndIsStoredScrambled)
     page->btnOkClick();
     EXPECT_EQ(prompter.notices, (QStringList{kAlterada, kSalvo}));
     EXPECT_EQ(db.scalar("select SENHA from USUARIO").toString(),
-              Embaralhar(QString("abc"), kChaveSenha));
+              Embaralhar(QString("abc"), kPasswordKey));
     EXPECT_EQ(dm.ibconfig.state(), RecordSet::State::Browse);
     EXPECT_TRUE(loginWorks("MARIA", "abc"));
 }
@@ -132,7 +132,7 @@ TEST_F(SaveTest, ChangingOnlyThePhoneKeepsThePassword)
     type(widget<DbEdit>(*page, "DBEdit3"), "2222-3333");
     // The edit put the stored password into the confirmation box, masked.
     EXPECT_EQ(widget<QLineEdit>(*page, "edtPassoword")->text(),
-              Embaralhar(QString("abc"), kChaveSenha));
+              Embaralhar(QString("abc"), kPasswordKey));
     EXPECT_EQ(widget<QLineEdit>(*page, "edtPassoword")->echoMode(), QLineEdit::Password);
     widget<QLineEdit>(*page, "edtPassoword")
         ->clear();  // even a confirmation typed over does not matter

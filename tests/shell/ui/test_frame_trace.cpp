@@ -3,7 +3,7 @@
 
 #include "shell/Core.h"
 #include "shell/ui/FrameTrace.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QApplication>
 #include <QFile>

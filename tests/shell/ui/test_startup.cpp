@@ -11,7 +11,7 @@
 #include "shell/Core.h"
 #include "shell/SingleInstance.h"
 #include "shell/ui/ConfigurationPage.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 #include "shell/ui/Startup.h"
 #include "storage/Database.h"
 #include "reports/ui/TFrmStatusCpr.h"

@@ -188,7 +188,7 @@ TEST_F(LoginTest, EachShowingReadsTheProfileOfTheDatabaseOpenNow)
     TempDatabase other;
     other.exec({QStringLiteral("insert into USUARIO (CODIGO, NOME, SENHA, "
                                "ATIVAR_CONTROLE_USUARIO) values (1, 'João', '%1', 1)")
-                    .arg(Embaralhar(QStringLiteral("outra"), kChaveSenha))});
+                    .arg(Embaralhar(QStringLiteral("outra"), kPasswordKey))});
     dm.closeDatabase();
     dm.openDatabase(other.path());
     showActive(*f);

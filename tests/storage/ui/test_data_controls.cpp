@@ -10,7 +10,7 @@
 #include "ledger/ui/HeaderPanel.h"
 #include "shell/Core.h"
 #include "grid/ui/DataGrid.h"
-#include "shell/ui/MainWindow.h"
+#include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QTest>
 #include <QTreeView>

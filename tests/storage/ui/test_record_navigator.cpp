@@ -3,6 +3,7 @@
 #include "LedgerRowsFixture.h"
 
 #include "storage/ui/RecordNavigator.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "storage/RecordSetModel.h"
 
@@ -50,7 +51,7 @@ TEST_F(NavigatorTest, DeleteAsksFirstAndDeletesOnlyOnConfirmation)
     QTest::mouseClick(nav.button(B::Delete), Qt::LeftButton);
     EXPECT_EQ(prompter.messages,
               QStringList{"Apagar registro?\rBruno Lima - 10/03/2024 - Salário"});
-    EXPECT_EQ(prompter.kinds, std::vector<int>{1});
+    EXPECT_EQ(prompter.kinds, std::vector<MessageKind>{MessageKind::Question});
     EXPECT_EQ(rs().recordCount(), 6);
     EXPECT_EQ(rs()["CODIGO"].asInteger(), 2);
 
