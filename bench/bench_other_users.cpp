@@ -74,10 +74,10 @@ struct ServerSession {
     void bareModify(QSqlQuery& q, int code, const QString& flag, const QString& history)
     {
         for (const QVariant& v :
-             {QVariant(1), QVariant(code), QVariant(QDate(2024, 3, 1 + code % 28)),
-              QVariant(flag), QVariant(1), QVariant(history), QVariant(QMetaType::fromType<double>()),
-              QVariant(QStringLiteral("P")), QVariant(QMetaType::fromType<double>()), QVariant(10.5),
-              QVariant(QMetaType::fromType<double>()), QVariant(code)})
+             {QVariant(1), QVariant(code), QVariant(QDate(2024, 3, 1 + code % 28)), QVariant(flag),
+              QVariant(1), QVariant(history), QVariant(QMetaType::fromType<double>()),
+              QVariant(QStringLiteral("P")), QVariant(QMetaType::fromType<double>()),
+              QVariant(10.5), QVariant(QMetaType::fromType<double>()), QVariant(code)})
             q.addBindValue(v);
         q.exec();
         dm.IBTransaction1.commitRetaining();

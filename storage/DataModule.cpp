@@ -110,23 +110,20 @@ DataModule::DataModule(const QString& connectionName)
     defineConfig();
     defineSaldo();
     defineCompara();
-    const QString after = QStringLiteral(" por outro usuário depois que você ");
-    IbLancamentos.setConflictTexts(
-        QStringLiteral("Este lançamento foi alterado") + after + QStringLiteral("o abriu."),
-        QStringLiteral("Este lançamento foi excluído") + after + QStringLiteral("o abriu."));
-    ibLancFixo.setConflictTexts(
-        QStringLiteral("Este lançamento padrão foi alterado") + after + QStringLiteral("o abriu."),
-        QStringLiteral("Este lançamento padrão foi excluído") + after + QStringLiteral("o abriu."));
-    ibFornecedor.setConflictTexts(
-        QStringLiteral("Este fornecedor/cliente foi alterado") + after + QStringLiteral("o abriu."),
-        QStringLiteral("Este fornecedor/cliente foi excluído") + after +
-            QStringLiteral("o abriu."));
-    ibBanco.setConflictTexts(
-        QStringLiteral("Esta conta foi alterada") + after + QStringLiteral("a abriu."),
-        QStringLiteral("Esta conta foi excluída") + after + QStringLiteral("a abriu."));
-    ibconfig.setConflictTexts(
-        QStringLiteral("Este perfil de usuário foi alterado") + after + QStringLiteral("o abriu."),
-        QStringLiteral("Este perfil de usuário foi excluído") + after + QStringLiteral("o abriu."));
+    // "Este lançamento foi alterado por outro usuário depois que você o abriu."
+    auto otherUsers = [](RecordSet& rs, const QString& subject, bool feminine) {
+        const QChar ending = feminine ? QLatin1Char('a') : QLatin1Char('o');
+        const QString sentence = subject + QStringLiteral(" foi %1") + ending +
+                                 QStringLiteral(" por outro usuário depois que você ") + ending +
+                                 QStringLiteral(" abriu.");
+        rs.setConflictTexts(sentence.arg(QStringLiteral("alterad")),
+                            sentence.arg(QStringLiteral("excluíd")));
+    };
+    otherUsers(IbLancamentos, QStringLiteral("Este lançamento"), false);
+    otherUsers(ibLancFixo, QStringLiteral("Este lançamento padrão"), false);
+    otherUsers(ibFornecedor, QStringLiteral("Este fornecedor/cliente"), false);
+    otherUsers(ibBanco, QStringLiteral("Esta conta"), true);
+    otherUsers(ibconfig, QStringLiteral("Este perfil de usuário"), false);
     // The chart totals take their columns (NOME, VALOR) from the statement built for each chart.
 }
 

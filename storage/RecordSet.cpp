@@ -1250,26 +1250,10 @@ void RecordSet::refreshRow()
 {
     if (refreshSql_.isEmpty() || current_ < 0 || editing())
         return;
-    QStringList names;
-    const QString sql = positional(refreshSql_, &names);
-    const auto call = db_.call();
-    QSqlQuery q(db_.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db_.error(q.lastError());
-    const Row row = rows_.row(current_);
-    for (const QString& p : names)
-        q.addBindValue(boundValue(p, &row, &row));
-    if (!q.exec())
-        throw db_.error(q.lastError());
-    if (!q.next())
+    const std::optional<Row> stored = storedRow(rows_.row(current_));
+    if (!stored)
         return;
-    const QSqlRecord rec = q.record();
-    for (Field* f : dataFields_) {
-        const int c = rec.indexOf(f->name());
-        if (c >= 0)
-            rows_.setValue(current_, f->slot_, f->normalise(q.value(c)));
-    }
+    rows_.setRow(current_, *stored);
     invalidateRowCaches();
     if (disabled_ == 0)
         emit rowChanged(current_);

@@ -28,10 +28,11 @@ protected:
 // once; A is told that both were there already.
 TEST_F(ReplicationOtherUsers, TwoCopiesReplicatingOneMonthProduceEachEntryOnce)
 {
-    exec({"insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
-          "PARCELAS, PARCELA_ATUAL) values (1, 1, 'P', '2024-01-10', 300, 'Sofá', 12, 1)",
-          "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO) "
-          "values (2, 2, 'P', '2024-01-15', 100, 'Internet')"});
+    exec(
+        {"insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
+         "PARCELAS, PARCELA_ATUAL) values (1, 1, 'P', '2024-01-10', 300, 'Sofá', 12, 1)",
+         "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO) "
+         "values (2, 2, 'P', '2024-01-15', 100, 'Internet')"});
     Copy copyA(a), copyB(b);
     bool bRan = false;
     a.ibLancFixo.beforeEdit = [&](RecordSet&) {
@@ -46,9 +47,9 @@ TEST_F(ReplicationOtherUsers, TwoCopiesReplicatingOneMonthProduceEachEntryOnce)
     ASSERT_TRUE(bRan);
 
     EXPECT_EQ(scalar("select count(*) from TITULOS where ORIGEM_MES = 202404").toInt(), 2);
-    EXPECT_EQ(scalar("select count(*) from TITULOS where HISTORICO containing 'Parc.: 2 de 12'")
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        scalar("select count(*) from TITULOS where HISTORICO containing 'Parc.: 2 de 12'").toInt(),
+        1);
     EXPECT_EQ(scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO = 1").toInt(), 2);
     ASSERT_EQ(prompter.notices.size(), 1);
     EXPECT_EQ(prompter.notices.front(),
