@@ -8,7 +8,6 @@
 #include "storage/Transaction.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -159,27 +158,7 @@ void DataModule::openDatabase(const QString& edtServidor)
 
 void DataModule::runBootstrap()
 {
-    // Another copy of the program starting at the same moment may make the same table, column
-    // or index first: the statement that meets it fails (a duplicate in the system tables, an
-    // object in use, a conflict). The step is run again, after a pause, over what the other one
-    // made, which it then skips.
-    constexpr int kAttempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            Bootstrap(IBDatabase, ibSQLExec).run();
-            return;
-        } catch (const DatabaseError& e) {
-            if (e.connectionLost() || attempt == kAttempts || !IBDatabase.isOpen())
-                throw;
-            ibSQLExec.close();
-            try {
-                IBTransaction1.rollback();
-            } catch (const DatabaseError&) {
-                IBTransaction1.reset();
-            }
-            QThread::msleep(200 * attempt);
-        }
-    }
+    Bootstrap(IBDatabase, ibSQLExec).run();
 }
 
 void DataModule::closeDatabase()
