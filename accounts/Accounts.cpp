@@ -207,13 +207,6 @@ bool Accounts::transfer(const QVariant& from, const QVariant& to, const QDate& d
 
     EntryRules& rules = ledger_.rules();
     rules.holdCommits(true);
-    auto entry = [&](EntryValues values) {
-        values.date = date;
-        values.counterparty = kMovBancos;
-        values.settled = QStringLiteral("S");
-        if (!ledger_.book(values))
-            throw Abort();
-    };
     // Written whole or not at all: on any failure the payment already posted goes back too.
     auto undo = [&] {
         rules.holdCommits(false);
@@ -224,18 +217,7 @@ bool Accounts::transfer(const QVariant& from, const QVariant& to, const QDate& d
         ledger_.recomputeBalance();
     };
     try {
-        EntryValues payment;
-        payment.type = QStringLiteral("P");
-        payment.payAmount = amount;
-        payment.history = QStringLiteral("- TRANSF Dest:") + toName.toString();
-        payment.account = from;
-        entry(payment);
-        EntryValues receipt;
-        receipt.type = QStringLiteral("R");
-        receipt.receiveAmount = amount;
-        receipt.history = QStringLiteral("+ TRANSF Origem:") + fromName.toString();
-        receipt.account = to;
-        entry(receipt);
+        writeTransfer(from, fromName.toString(), to, toName.toString(), date, amount);
         rules.holdCommits(false);
         tr.commitRetaining();
     } catch (const Abort&) {
@@ -250,14 +232,33 @@ bool Accounts::transfer(const QVariant& from, const QVariant& to, const QDate& d
     return true;
 }
 
-bool Accounts::bookFee(int kind, const QDate& date, double amount)
+void Accounts::writeTransfer(const QVariant& from, const QString& fromName, const QVariant& to,
+                             const QString& toName, const QDate& date, double amount,
+                             QVariant* paymentCode, QVariant* receiptCode)
 {
-    RecordSet& account = dm_.ibBanco;
-    if (!account.active() || account.isEmpty() || account.recNo() < 0) {
-        Prompter::instance().notice(
-            QStringLiteral("Não há conta bancária cadastrada para lançar a tarifa."));
-        return false;
-    }
+    auto entry = [&](EntryValues values, QVariant* code) {
+        values.date = date;
+        values.counterparty = kMovBancos;
+        values.settled = QStringLiteral("S");
+        if (!ledger_.book(values, code))
+            throw Abort();
+    };
+    EntryValues payment;
+    payment.type = QStringLiteral("P");
+    payment.payAmount = amount;
+    payment.history = QStringLiteral("- TRANSF Dest:") + toName;
+    payment.account = from;
+    entry(payment, paymentCode);
+    EntryValues receipt;
+    receipt.type = QStringLiteral("R");
+    receipt.receiveAmount = amount;
+    receipt.history = QStringLiteral("+ TRANSF Origem:") + fromName;
+    receipt.account = to;
+    entry(receipt, receiptCode);
+}
+
+EntryValues Accounts::feeValues(int kind, const QDate& date, double amount, const QVariant& account)
+{
     EntryValues fee;
     if (kind == 0) {
         fee.type = QStringLiteral("P");
@@ -271,7 +272,19 @@ bool Accounts::bookFee(int kind, const QDate& date, double amount)
     fee.settled = QStringLiteral("S");
     fee.date = date;
     fee.counterparty = kMovBancos;
-    fee.account = account[Banco::CD_BANCO].value();
+    fee.account = account;
+    return fee;
+}
+
+bool Accounts::bookFee(int kind, const QDate& date, double amount)
+{
+    RecordSet& account = dm_.ibBanco;
+    if (!account.active() || account.isEmpty() || account.recNo() < 0) {
+        Prompter::instance().notice(
+            QStringLiteral("Não há conta bancária cadastrada para lançar a tarifa."));
+        return false;
+    }
+    const EntryValues fee = feeValues(kind, date, amount, account[Banco::CD_BANCO].value());
     dm_.IBTransaction1.commitRetaining();
     if (storedAccountName(fee.account).isNull()) {
         Prompter::instance().notice(

@@ -255,6 +255,7 @@ struct AlwaysYes : Prompter {
     void notice(const QString&) override {}
     bool message(const QString&, MessageKind) override { return true; }
     void error(const QString&) override {}
+    bool ask(const QString&) override { return true; }
 };
 
 }  // namespace BenchDatabase

@@ -33,6 +33,14 @@ public:
     static bool settleTest(bool newEntry, const QVariant& amount, const QVariant& storedAmount,
                            const QVariant& settled, const QVariant& storedSettled);
 
+    // The amount columns an entry of a type may carry: a pay entry ("P") takes no receive
+    // amount and a receive entry ("R") no pay amount (the refusals before each post).
+    static bool takesPayAmount(const QString& tipo) { return tipo.trimmed() != QLatin1String("R"); }
+    static bool takesReceiveAmount(const QString& tipo)
+    {
+        return tipo.trimmed() != QLatin1String("P");
+    }
+
     // While held, posts are not committed: the caller commits or rolls back several entries
     // as one (a transfer is written whole or not at all).
     void holdCommits(bool held) { commitsHeld_ = held; }

@@ -52,6 +52,20 @@ void Ledger::selectMonth(const SelectedMonth& m)
     emit monthChanged();
 }
 
+bool Ledger::showEntry(const QDate& due, int code)
+{
+    if (!postPending())
+        return false;
+    const SelectedMonth month(due.month(), due.year());
+    if (!(month == month_) || !dm_.IbLancamentos.active()) {
+        selectMonth(month);
+        reload();
+        emit monthStepped();
+        recomputeBalance();
+    }
+    return dm_.IbLancamentos.locate(Titulos::CODIGO, code);
+}
+
 bool Ledger::postPending()
 {
     RecordSet& rs = dm_.IbLancamentos;
@@ -280,6 +294,65 @@ bool Ledger::book(const EntryValues& values, QVariant* code)
         throw;
     }
     // A refused entry of the program's own is not left pending.
+    if (rs.editing())
+        rs.cancel();
+    return false;
+}
+
+void Ledger::reach(const QList<int>& codes)
+{
+    RecordSet& rs = dm_.IbLancamentos;
+    if (rs.editing())
+        rs.cancel();
+    // The engine takes at most 1,500 values in one list.
+    QStringList lists;
+    for (int at = 0; at < codes.size(); at += 1000) {
+        QStringList part;
+        for (int c : codes.mid(at, 1000))
+            part << QString::number(c);
+        lists << QStringLiteral("CODIGO in (") + part.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (lists.isEmpty())
+        lists << QStringLiteral("1 = 0");
+    rs.close();
+    rs.sql() = ledgerStatement(QStringLiteral(" where ") + lists.join(QStringLiteral(" or ")));
+    rs.open();
+}
+
+bool Ledger::settle(const QVariant& code, const EntryChanges& changes)
+{
+    using namespace Titulos;
+    RecordSet& rs = dm_.IbLancamentos;
+    if (!postPending())
+        return false;
+    if (!rs.active() || !rs.locate(CODIGO, code)) {
+        reach({code.toInt()});
+        if (!rs.locate(CODIGO, code))
+            return false;
+    }
+    try {
+        if (!rs.edit())
+            return false;
+        // The type first, then the amounts, as `book` sets them.
+        if (changes.payAmount)
+            rs[VALOR_PAGO].setValue(*changes.payAmount);
+        if (changes.receiveAmount)
+            rs[VALOR_RECEBIDO].setValue(*changes.receiveAmount);
+        if (changes.settledAmount)
+            rs[VALOR_INTEGRALIZADO].setValue(*changes.settledAmount);
+        if (changes.history)
+            rs[HISTORICO].setValue(*changes.history);
+        if (changes.account)
+            rs[BANCO].setValue(*changes.account);
+        if (changes.settled)
+            rs[EFETIVADO].setValue(*changes.settled);
+        if (rs.post())
+            return true;
+    } catch (...) {
+        if (rs.editing())
+            rs.cancel();
+        throw;
+    }
     if (rs.editing())
         rs.cancel();
     return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include "ledger/EntryChanges.h"
 #include "ledger/EntryRules.h"
 #include "ledger/EntryValues.h"
 #include "ledger/LedgerStatement.h"
@@ -26,6 +27,11 @@ public:
     // The selected month := the current month (the start of the main window's initialisation).
     void selectCurrentMonth();
     void selectMonth(const SelectedMonth& m);
+    // The month of `due` with the entry `code` current: a pending change is posted first (a
+    // refusal keeps the ledger as it is), the month is selected and reloaded when it is another
+    // one, and the entry made current. Answers whether the ledger shows it (the filters may
+    // leave it out).
+    bool showEntry(const QDate& due, int code);
 
     // Rebuilds the ledger statement from the month and the filters and reopens the ledger.
     // A pending change is posted first; answers false, reloading nothing, when the post was
@@ -55,6 +61,16 @@ public:
     // entry is never left pending. A database error is passed on. `code` gets the new entry's
     // key. An entry with an origin gets it in the same commit.
     bool book(const EntryValues& values, QVariant* code = nullptr);
+
+    // Changes one existing entry through the same record set and rules as `book`: the entry is
+    // reached by its key, also when it lies outside the month shown (the ledger is then opened on
+    // the entries `reach` named, and the caller reloads it when done). Answers false when the
+    // entry is not there or the post was refused (its message shown); nothing is left pending.
+    // A database error is passed on.
+    bool settle(const QVariant& code, const EntryChanges& changes);
+    // Opens the ledger record set on exactly these entries, so that `settle` finds each of them
+    // at once; `reload` shows the month again.
+    void reach(const QList<int>& codes);
 
     // The date a new entry starts with: today in the current month; in another month shown,
     // today's day of that month (its last day when it is shorter).

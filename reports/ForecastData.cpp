@@ -265,7 +265,17 @@ ForecastData::ForecastData(QObject* parent)
 
 ForecastData::~ForecastData()
 {
-    // The connection is closed and forgotten on the thread that made it.
+    close();
+    thread_->quit();
+    thread_->wait();
+    delete worker_;
+    delete thread_;
+}
+
+void ForecastData::close()
+{
+    ++generation_;
+    // The connections are closed and forgotten on the thread that made them.
     QMetaObject::invokeMethod(
         worker_,
         [this] {
@@ -273,10 +283,6 @@ ForecastData::~ForecastData()
             connection_.reset();
         },
         Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    delete worker_;
-    delete thread_;
 }
 
 void ForecastData::onConnection(std::function<void(Database&)> work,

@@ -46,6 +46,11 @@ public:
     // The overdue entries of the account read so far, oldest first; empty until loaded.
     std::vector<EntryRow> overdueEntries(int account) const;
 
+    // Closes the connections to the database, after the read under way; a load asked for before
+    // reports nothing. The next load opens them again. Before a backup or a restore, which want
+    // the database file without attachments.
+    void close();
+
     // The forecast from the rows kept: no statement runs.
     ForecastResult compute(const ForecastOptions& options) const;
 

@@ -1,6 +1,7 @@
 #include "reports/ForecastEventsModel.h"
 
 #include "base/Format.h"
+#include "grid/ItemRoles.h"
 
 namespace {
 
@@ -119,6 +120,11 @@ QVariant ForecastEventsModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole)
         return column >= In ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                             : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::ToolTipRole)
+        return !expandable(index.row()) ? QVariant()
+               : line.expanded
+                   ? QStringLiteral("Clique duas vezes para recolher os títulos desta linha.")
+                   : QStringLiteral("Clique duas vezes para ver os títulos desta linha.");
     if (role != Qt::DisplayRole && role != Qt::UserRole)
         return QVariant();
     const bool raw = role == Qt::UserRole;
@@ -151,10 +157,18 @@ QVariant ForecastEventsModel::data(const QModelIndex& index, int role) const
 
 QVariant ForecastEventsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && role == ItemRole::FieldName)
+        return fieldName(section);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const captions[] = {"Data",    "Descrição", "Conta",
                                            "Entrada", "Saída",     "Saldo previsto"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(captions[section])
                                                  : QVariant();
+}
+
+QString ForecastEventsModel::fieldName(int column)
+{
+    static const char* const names[] = {"date", "description", "account", "in", "out", "balance"};
+    return column >= 0 && column < ColumnCount ? QString::fromLatin1(names[column]) : QString();
 }

@@ -34,6 +34,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // The name a grid declares a column by (ItemRole::FieldName of the header): "date",
+    // "description", "account", "in", "out", "balance".
+    static QString fieldName(int column);
 
 private:
     // A row: an event of the result, or an entry listed under an expanded overdue row.

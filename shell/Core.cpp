@@ -10,7 +10,8 @@ Core::Core()
       undo(data, ledger),
       profile(data.ibconfig),
       autostart([] { return Desktop::instance().writeAutostart(); },
-                [] { return Desktop::instance().removeAutostart(); })
+                [] { return Desktop::instance().removeAutostart(); },
+                [] { return Desktop::instance().hasAutostart(); })
 {
     // Registered at the first start, and again at each start until it has worked.
     QObject::connect(&startup, &StartupSequence::autostartDue, &startup,

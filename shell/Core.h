@@ -1,6 +1,7 @@
 #pragma once
 #include "accounts/Accounts.h"
 #include "ledger/Ledger.h"
+#include "maintenance/SafetyArchiver.h"
 #include "shell/Autostart.h"
 #include "shell/StartupSequence.h"
 #include "shell/UndoCommand.h"
@@ -27,4 +28,6 @@ public:
     UserProfile profile;
     // Start with the user's session, through the desktop's autostart entry.
     Autostart autostart;
+    // The safety archives of databases replaced by restores, written while the program is used.
+    SafetyArchiver safety;
 };

@@ -1,15 +1,27 @@
 #include "base/ui/PageTabBar.h"
 
+#include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
-// Room between a tab's edge and what it shows, and between the icon and the caption.
+// Room between a tab's edge and what it shows, across the tab and along it, and between the icon
+// and the caption. The room along is kept small so that the captions of every page fit one
+// beside the other on a 768-pixel-high screen.
 const int kPadding = 4;
+const int kPaddingAlong = 2;
 const int kGap = 4;
+
+// A caption's width rounded up: the rounded width of the integer metrics can fall short of the
+// drawn text by a fraction of a pixel, and the caption would then be shortened with an ellipsis.
+int captionWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
 }  // namespace
 
 PageTabBar::PageTabBar(QWidget* parent) : QTabBar(parent)
@@ -26,7 +38,7 @@ bool PageTabBar::sideways() const
 
 int PageTabBar::lengthFor(int textWidth) const
 {
-    return 2 * kPadding + std::max(textWidth, iconSize().height());
+    return 2 * kPaddingAlong + std::max(textWidth, iconSize().height());
 }
 
 int PageTabBar::thickness() const
@@ -38,7 +50,7 @@ QSize PageTabBar::tabSizeHint(int index) const
 {
     if (!sideways())
         return QTabBar::tabSizeHint(index);
-    return QSize(thickness(), lengthFor(fontMetrics().horizontalAdvance(tabText(index))));
+    return QSize(thickness(), lengthFor(captionWidth(font(), tabText(index))));
 }
 
 QSize PageTabBar::minimumTabSizeHint(int index) const
@@ -48,14 +60,14 @@ QSize PageTabBar::minimumTabSizeHint(int index) const
     // Three letters and the ellipsis, as a shortened tab of the platform shows.
     const QString text = tabText(index);
     const QString shortest = text.size() > 3 ? text.left(3) + QChar(0x2026) : text;
-    return QSize(thickness(), lengthFor(fontMetrics().horizontalAdvance(shortest)));
+    return QSize(thickness(), lengthFor(captionWidth(font(), shortest)));
 }
 
 QString PageTabBar::shownText(int index) const
 {
     if (!sideways())
         return tabText(index);
-    const int room = tabRect(index).height() - 2 * kPadding;
+    const int room = tabRect(index).height() - 2 * kPaddingAlong;
     return fontMetrics().elidedText(tabText(index), elideMode(), room);
 }
 
@@ -77,7 +89,7 @@ void PageTabBar::paintEvent(QPaintEvent* event)
         opt.icon = QIcon();
         p.drawControl(QStyle::CE_TabBarTabShape, opt);
 
-        const QRect r = opt.rect.adjusted(kPadding, kPadding, -kPadding, -kPadding);
+        const QRect r = opt.rect.adjusted(kPadding, kPaddingAlong, -kPadding, -kPaddingAlong);
         const QSize is = iconSize();
         // The icon stands upright at the outer edge; the caption runs beside it, read from the
         // bottom up on the left and from the top down on the right.
