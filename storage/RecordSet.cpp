@@ -1219,7 +1219,14 @@ bool RecordSet::remove()
     }
     db_.transaction().ensureStarted();
     const Row row = rows_.row(current_);
-    execute(deleteSql_, &row, &row);
+    try {
+        execute(deleteSql_, &row, &row);
+    } catch (const DatabaseError& e) {
+        if (e.cause() != DatabaseError::Cause::Conflict)
+            throw;
+        refuseConflictingDelete(row);
+        return false;
+    }
     if (deleteWritten) {
         try {
             deleteWritten(*this);
@@ -1244,6 +1251,28 @@ bool RecordSet::remove()
         afterDelete(*this);
     scrolled();
     return true;
+}
+
+// Another transaction changed the row after this one began: nothing is deleted, what this
+// transaction holds is given up, and the user sees the stored values (or the row leaves the
+// record set when it is gone).
+void RecordSet::refuseConflictingDelete(const Row& read)
+{
+    if (!askOnConflict_)
+        throw DatabaseError(changedText_, false, DatabaseError::Cause::Conflict);
+    Transaction& tr = db_.transaction();
+    tr.rollback();
+    tr.start();
+    const std::optional<Row> stored = storedRow(read);
+    if (stored) {
+        rows_.setRow(current_, *stored);
+        invalidateRowCaches();
+        if (disabled_ == 0)
+            emit rowChanged(current_);
+    }
+    Prompter::instance().notice(changedText_ +
+                                QStringLiteral("\r\rNada foi excluído. Os valores gravados "
+                                               "estão na tela."));
 }
 
 void RecordSet::refreshRow()

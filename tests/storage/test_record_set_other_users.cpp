@@ -163,3 +163,48 @@ TEST_F(RecordSetOtherUsers, WithoutAskingAConflictThrows)
     }
     EXPECT_TRUE(prompter.messages.isEmpty());
 }
+
+// B deletes a row that a third user changed after B's transaction began: nothing is deleted, B
+// is told in Portuguese and sees the stored values, and B's next delete works.
+TEST_F(RecordSetOtherUsers, ADeleteOverAChangedRowIsRefusedInPortugueseAndTheNextOneWorks)
+{
+    RecordSet& rs = b.IbLancamentos;
+    b.IBTransaction1.ensureStarted();
+    ASSERT_TRUE(a.IbLancamentos.locate(Titulos::CODIGO, 1));
+    ASSERT_TRUE(a.IbLancamentos.edit());
+    a.IbLancamentos[Titulos::HISTORICO].setValue(QStringLiteral("Aluguel março"));
+    ASSERT_TRUE(a.IbLancamentos.post());
+    a.IBTransaction1.commitRetaining();
+
+    ASSERT_TRUE(rs.locate(Titulos::CODIGO, 1));
+    EXPECT_FALSE(rs.remove());
+    ASSERT_EQ(prompter.notices.size(), 1);
+    EXPECT_TRUE(prompter.notices.front().startsWith(
+        "Este lançamento foi alterado por outro usuário depois que você o abriu."))
+        << prompter.notices.front().toStdString();
+    EXPECT_FALSE(prompter.notices.front().contains("conflict"));
+    EXPECT_EQ(scalar("select count(*) from TITULOS where CODIGO = 1").toInt(), 1);
+    ASSERT_TRUE(rs.locate(Titulos::CODIGO, 1));
+    EXPECT_EQ(rs[Titulos::HISTORICO].asString(), "Aluguel março");
+
+    EXPECT_TRUE(rs.remove());
+    EXPECT_EQ(scalar("select count(*) from TITULOS where CODIGO = 1").toInt(), 0);
+    EXPECT_FALSE(rs.locate(Titulos::CODIGO, 1));
+}
+
+// A run over many rows (asking off) is told by an exception, without engine English.
+TEST_F(RecordSetOtherUsers, WithoutAskingAConflictingDeleteThrows)
+{
+    b.IBTransaction1.ensureStarted();
+    exec({"update TITULOS set HISTORICO = 'Outro' where CODIGO = 1"});
+    b.IbLancamentos.setAskOnConflict(false);
+    ASSERT_TRUE(b.IbLancamentos.locate(Titulos::CODIGO, 1));
+    try {
+        b.IbLancamentos.remove();
+        ADD_FAILURE() << "no exception";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.cause(), DatabaseError::Cause::Conflict);
+        EXPECT_FALSE(e.text().contains("conflict")) << e.text().toStdString();
+    }
+    EXPECT_TRUE(prompter.notices.isEmpty());
+}
