@@ -3,6 +3,7 @@
 #include "storage/Columns.h"
 #include "storage/Database.h"
 #include "storage/RecordSet.h"
+#include "storage/SchemaLock.h"
 
 void Bootstrap::execute(const QString& statement)
 {
@@ -203,6 +204,9 @@ void Bootstrap::ensureUndoJournal()
 
 void Bootstrap::run()
 {
+    // Another copy of the program starting at the same moment runs the step first: this one
+    // waits until it is over, then finds its work done (every step below looks before it makes).
+    const SchemaLock lock(db_.databaseName());
     Transaction& tr = db_.transaction();
 
     CriarTabela(

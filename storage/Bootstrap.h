@@ -7,6 +7,7 @@ class RecordSet;
 // Brings an older database up to date at every start: creates the user-profile and account tables
 // that older databases lack, adds missing columns, creates the account generator and seeds the
 // first accounts and the transfer counterparty. A database already up to date is left unchanged.
+// One copy of the program at a time runs it on a database (SchemaLock); another one waits.
 // Every statement goes through the metadata record set; a statement the database refuses throws
 // DatabaseError and what ran before it stays committed.
 class Bootstrap {

@@ -209,8 +209,9 @@ QSqlDatabase Database::connection() const
 namespace {
 constexpr int kEngineDefaultPages = 2048;
 
-// Attaches as the program's user with the given extra parameter items; 0 when refused.
-isc_db_handle attach(const QString& path, const QByteArray& items = {})
+// Attaches as the program's user with the given extra parameter items; 0 when refused, with
+// the engine's text in `error` when asked for.
+isc_db_handle attach(const QString& path, const QByteArray& items = {}, QString* error = nullptr)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -224,8 +225,11 @@ isc_db_handle attach(const QString& path, const QByteArray& items = {})
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     if (isc_attach_database(status, short(name.size()), name.constData(), &handle,
-                            short(dpb.size()), dpb.constData()))
+                            short(dpb.size()), dpb.constData())) {
+        if (error)
+            *error = clientStatusText(status);
         return 0;
+    }
     return handle;
 }
 
@@ -296,6 +300,17 @@ void Database::sizeCache(const QString& path)
 }
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned), "the reading attachment's handle");
+
+unsigned Database::attachBeside(const QString& databaseName, QString* error)
+{
+    return attach(databaseName, {}, error);
+}
+
+void Database::detachBeside(unsigned handle)
+{
+    if (handle)
+        detach(handle);
+}
 
 unsigned Database::readingAttachment()
 {
