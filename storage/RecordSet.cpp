@@ -1077,19 +1077,11 @@ bool RecordSet::writeChange(const Row& typed)
             for (Field* f : dataFields_)
                 setAside_.insert(f->name(), typed[size_t(f->slot_)]);
             // The row is gone: it leaves the record set as well.
-            const int at = current_;
             state_ = State::Browse;
             oldRow_.clear();
+            takeOutCurrentRow();
             if (disabled_ == 0)
-                emit rowAboutToBeRemoved(at);
-            rows_.removeRow(at);
-            invalidateRowCaches();
-            current_ = isEmpty() ? -1 : std::min(at, recordCount() - 1);
-            eof_ = bof_ = isEmpty();
-            if (disabled_ == 0) {
-                emit rowRemoved(at);
                 emit stateChanged();
-            }
             scrolled();
             return false;
         }
@@ -1219,12 +1211,18 @@ bool RecordSet::remove()
     }
     db_.transaction().ensureStarted();
     const Row row = rows_.row(current_);
+    int deleted = -1;
     try {
-        execute(deleteSql_, &row, &row);
+        deleted = execute(deleteSql_, &row, &row, true);
     } catch (const DatabaseError& e) {
         if (e.cause() != DatabaseError::Cause::Conflict)
             throw;
-        refuseConflictingDelete(row);
+        refuseConflictingDelete(row, false);
+        return false;
+    }
+    if (deleted == 0) {
+        // Another user deleted the row, and this transaction sees it gone.
+        refuseConflictingDelete(row, true);
         return false;
     }
     if (deleteWritten) {
@@ -1238,6 +1236,15 @@ bool RecordSet::remove()
     }
     // A delete is made durable at once: a deleted row must not come back after a crash.
     db_.transaction().commitRetaining();
+    takeOutCurrentRow();
+    if (afterDelete)
+        afterDelete(*this);
+    scrolled();
+    return true;
+}
+
+void RecordSet::takeOutCurrentRow()
+{
     const int at = current_;
     if (disabled_ == 0)
         emit rowAboutToBeRemoved(at);
@@ -1247,29 +1254,34 @@ bool RecordSet::remove()
     eof_ = bof_ = isEmpty();
     if (disabled_ == 0)
         emit rowRemoved(at);
-    if (afterDelete)
-        afterDelete(*this);
-    scrolled();
-    return true;
 }
 
-// Another transaction changed the row after this one began: nothing is deleted, what this
-// transaction holds is given up, and the user sees the stored values (or the row leaves the
-// record set when it is gone).
-void RecordSet::refuseConflictingDelete(const Row& read)
+// Another transaction changed or deleted the row after this one read it: nothing is deleted by
+// this one, what this transaction holds is given up, and the user sees the stored values, or,
+// when the row is gone, is told so and the row leaves the record set.
+void RecordSet::refuseConflictingDelete(const Row& read, bool gone)
 {
     if (!askOnConflict_)
-        throw DatabaseError(changedText_, false, DatabaseError::Cause::Conflict);
+        throw DatabaseError(gone ? deletedText_ : changedText_, false,
+                            DatabaseError::Cause::Conflict);
     Transaction& tr = db_.transaction();
     tr.rollback();
     tr.start();
     const std::optional<Row> stored = storedRow(read);
-    if (stored) {
-        rows_.setRow(current_, *stored);
-        invalidateRowCaches();
-        if (disabled_ == 0)
-            emit rowChanged(current_);
+    if (!stored) {
+        takeOutCurrentRow();
+        // What shows the deleted row's sums (the balance, the account list) follows.
+        if (afterDelete)
+            afterDelete(*this);
+        scrolled();
+        Prompter::instance().notice(deletedText_ +
+                                    QStringLiteral("\r\rNão há mais nada a excluir."));
+        return;
     }
+    rows_.setRow(current_, *stored);
+    invalidateRowCaches();
+    if (disabled_ == 0)
+        emit rowChanged(current_);
     Prompter::instance().notice(changedText_ +
                                 QStringLiteral("\r\rNada foi excluído. Os valores gravados "
                                                "estão na tela."));

@@ -118,8 +118,9 @@ public:
     void cancel();
     // Deletes the current row and commits at once, so a deleted row never comes back.
     // Answers false when a handler stopped it, or when another transaction changed the row
-    // meanwhile: then nothing is deleted and the user is told so, with the stored values shown
-    // (asking off: DatabaseError, cause Conflict).
+    // meanwhile: then nothing is deleted and the user is told so, with the stored values shown;
+    // or deleted it: then the user is told so and the row leaves the record set (asking off:
+    // DatabaseError, cause Conflict).
     bool remove();
     // Re-reads the current row through the refresh statement.
     void refreshRow();
@@ -226,7 +227,10 @@ private:
     // The stored row of the key read into `read` (through the refresh statement), or nothing
     // when it is gone.
     std::optional<Row> storedRow(const Row& read);
-    void refuseConflictingDelete(const Row& read);
+    // `gone`: the delete found no row, another user deleted it.
+    void refuseConflictingDelete(const Row& read, bool gone);
+    // The current row leaves the rows held (the database is not touched).
+    void takeOutCurrentRow();
     bool sameValues(const Row& a, const Row& b) const;
     QString typedText(const Row& typed, const Row& stored) const;
     QVariant boundValue(const QString& param, const Row* values, const Row* oldValues) const;

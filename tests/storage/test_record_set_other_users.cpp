@@ -208,3 +208,56 @@ TEST_F(RecordSetOtherUsers, WithoutAskingAConflictingDeleteThrows)
     }
     EXPECT_TRUE(prompter.notices.isEmpty());
 }
+
+// B deletes a row another user deleted first, whether B's transaction began before that delete
+// (the engine's conflict) or after it (the delete finds no row): B is told it was deleted, not
+// changed, the row leaves B's record set, and B's next delete works. Asking off, the delete that
+// finds no row throws with the same sentence.
+TEST_F(RecordSetOtherUsers, ADeleteOverADeletedRowSaysItWasDeleted)
+{
+    const QString deleted =
+        QStringLiteral("Este lançamento foi excluído por outro usuário depois que você o abriu.");
+    struct Case {
+        int key;
+        bool transactionBeganBefore;
+        bool ask;
+    };
+    for (const Case c : {Case{1, true, true}, Case{2, false, true}, Case{3, false, false}}) {
+        SCOPED_TRACE(c.key);
+        RecordSet& rs = b.IbLancamentos;
+        rs.setAskOnConflict(c.ask);
+        prompter.notices.clear();
+        b.IBTransaction1.commit();
+        if (c.transactionBeganBefore)
+            b.IBTransaction1.start();
+        exec({QStringLiteral("delete from TITULOS where CODIGO = %1").arg(c.key)});
+        if (!c.transactionBeganBefore)
+            b.IBTransaction1.start();
+        ASSERT_TRUE(rs.locate(Titulos::CODIGO, c.key));
+        if (!c.ask) {
+            try {
+                rs.remove();
+                ADD_FAILURE() << "no exception";
+            } catch (const DatabaseError& e) {
+                EXPECT_EQ(e.cause(), DatabaseError::Cause::Conflict);
+                EXPECT_EQ(e.text(), deleted);
+            }
+            continue;
+        }
+        EXPECT_FALSE(rs.remove());
+        ASSERT_EQ(prompter.notices.size(), 1);
+        EXPECT_EQ(prompter.notices.front(), deleted + "\r\rNão há mais nada a excluir.");
+        EXPECT_FALSE(rs.locate(Titulos::CODIGO, c.key));
+    }
+    // B's next delete works.
+    b.IbLancamentos.setAskOnConflict(true);
+    b.IBTransaction1.rollback();
+    exec(
+        {"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO) values (9, 1, 'P', "
+         "'2024-01-20', 10)"});
+    b.IbLancamentos.close();
+    b.IbLancamentos.open();
+    ASSERT_TRUE(b.IbLancamentos.locate(Titulos::CODIGO, 9));
+    EXPECT_TRUE(b.IbLancamentos.remove());
+    EXPECT_EQ(scalar("select count(*) from TITULOS where CODIGO = 9").toInt(), 0);
+}
