@@ -1,8 +1,9 @@
 // Posts over a database server, where the modify statement checks that the stored row is still
 // as it was read: the post of one entry through the ledger against the bare modify statement
-// without the check, and "Marcar tudo Liquidado" over 1,000 entries of a month against 1,000
-// bare modify statements (each committed) and the bare read of the month. Needs the test server
-// (TESOURIM_TEST_SERVER, TESOURIM_TEST_SERVER_DIR).
+// without the check (with the commit and the balance read both sides make), the checked modify
+// statement against the bare one, and "Marcar tudo Liquidado" over 1,000 entries of a month against
+// 1,000 bare modify statements (each committed) and the bare read of the month. Needs the test
+// server (TESOURIM_TEST_SERVER, TESOURIM_TEST_SERVER_DIR).
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
 #include "SideBySide.h"
@@ -13,6 +14,7 @@
 #include "storage/Transaction.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUuid>
 #include <benchmark/benchmark.h>
@@ -23,7 +25,7 @@ namespace {
 
 constexpr int kEntries = 1000;
 
-// The spec'd modify statement of the entries, positional, without the check.
+// The entries' modify statement, positional, without the check.
 const char* const kBareModify =
     "update TITULOS set BANCO = ?, CODIGO = ?, DATA = ?, EFETIVADO = ?, FORNECEDOR = ?, "
     "HISTORICO = ?, PAGO_PARCIAL = ?, TIPO = ?, VALOR_INTEGRALIZADO = ?, VALOR_PAGO = ?, "
@@ -70,20 +72,25 @@ struct ServerSession {
     }
     bool ready() const { return ledger != nullptr; }
 
-    // The bare modify statement over entry `code` with EFETIVADO `flag`, committed.
+    // The bare modify statement over entry `code` with EFETIVADO `flag`, committed. A statement
+    // prepared in one transaction runs in that one only, and every commit starts another: it is
+    // prepared for each run, as the program prepares its own.
     void bareModify(QSqlQuery& q, int code, const QString& flag, const QString& history)
     {
+        q.prepare(QString::fromLatin1(kBareModify));
         for (const QVariant& v :
              {QVariant(1), QVariant(code), QVariant(QDate(2024, 3, 1 + code % 28)), QVariant(flag),
               QVariant(1), QVariant(history), QVariant(QMetaType::fromType<double>()),
               QVariant(QStringLiteral("P")), QVariant(QMetaType::fromType<double>()),
               QVariant(10.5), QVariant(QMetaType::fromType<double>()), QVariant(code)})
             q.addBindValue(v);
-        q.exec();
+        if (!q.exec())
+            ++failures;
         dm.IBTransaction1.commitRetaining();
     }
 
     QString file;
+    int failures = 0;  // bare statements the server refused
     DataModule dm{QStringLiteral("benchServer")};
     std::unique_ptr<Ledger> ledger;
 };
@@ -94,6 +101,65 @@ ServerSession* session()
     return s.ready() ? &s : nullptr;
 }
 
+// The entries' modify statement with the check, as the record set runs it, made positional,
+// with its parameters in order: the new values, then the key and the values read (OLD_ names).
+struct CheckedModify {
+    QString sql;
+    QStringList names;
+};
+
+CheckedModify checkedModify(const RecordSet& rs)
+{
+    static const QRegularExpression param(QStringLiteral(":(\\w+)"));
+    CheckedModify m;
+    m.sql = rs.checkedModifySql();
+    for (auto it = param.globalMatch(m.sql); it.hasNext();)
+        m.names << it.next().captured(1);
+    m.sql.replace(param, QStringLiteral("?"));
+    return m;
+}
+
+// A value of entry `code` as the session wrote it, with `history`, by parameter name.
+QVariant entryValue(const QString& name, int code, const QString& history)
+{
+    const QString column = name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name;
+    if (column == Titulos::CODIGO)
+        return code;
+    if (column == Titulos::BANCO || column == Titulos::FORNECEDOR)
+        return 1;
+    if (column == Titulos::DATA)
+        return QDate(2024, 3, 1 + code % 28);
+    if (column == Titulos::EFETIVADO)
+        return QStringLiteral("N");
+    if (column == Titulos::HISTORICO)
+        return history;
+    if (column == Titulos::TIPO)
+        return QStringLiteral("P");
+    if (column == Titulos::VALOR_PAGO)
+        return 10.5;
+    return QVariant(QMetaType::fromType<double>());
+}
+
+// The history of entry `code` changed from `from` to `to` through the checked statement
+// (prepared for the run, as the program does), committed; the rows it changed, -1 when refused.
+int runChecked(ServerSession& s, const CheckedModify& m, int code, const QString& from,
+               const QString& to)
+{
+    QSqlQuery q(s.dm.IBDatabase.connection());
+    q.prepare(m.sql);
+    for (const QString& name : m.names)
+        q.addBindValue(entryValue(name, code, name.startsWith(QLatin1String("OLD_")) ? from : to));
+    const int changed = q.exec() ? q.numRowsAffected() : -1;
+    s.dm.IBTransaction1.commitRetaining();
+    return changed;
+}
+
+const QString kHistories[] = {QStringLiteral("Conta a"), QStringLiteral("Conta b")};
+
+// A post of one entry as the user makes it: the program's side edits the history of entry 1 in
+// the ledger and posts (the checked modify statement, the commit and the month's balance, as
+// the ledger's rules do); the bare side runs the modify statement without the check over entry
+// 2, commits, and reads the same balance statement.
 void BM_PostOneEntryOverTheServer(benchmark::State& state)
 {
     ServerSession* s = session();
@@ -104,24 +170,67 @@ void BM_PostOneEntryOverTheServer(benchmark::State& state)
     RecordSet& rs = s->dm.IbLancamentos;
     rs.locate(Titulos::CODIGO, 1);
     QSqlQuery bare(s->dm.IBDatabase.connection());
-    bare.prepare(QString::fromLatin1(kBareModify));
+    const SelectedMonth m(3, 2024);
+    QVariantList balanceBinds;
+    const QString balance = BenchDatabase::positionalBalance(s->dm.ibsaldo.selectText(), m.first(),
+                                                             m.last(), &balanceBinds);
+    long long posted = 0;
+    s->failures = 0;
     SideBySide::run(
         state, __func__,
-        [&rs](long long step) {
+        [&rs, &posted](long long step) {
             rs.edit();
-            rs[Titulos::HISTORICO].setValue(step % 2 ? QStringLiteral("Conta a")
-                                                     : QStringLiteral("Conta b"));
-            rs.post();  // the rules commit retaining
+            rs[Titulos::HISTORICO].setValue(kHistories[step % 2]);
+            posted += rs.post() ? 1 : 0;  // the rules commit retaining and recompute the balance
         },
-        [s, &bare](long long step) {
-            s->bareModify(bare, 2, QStringLiteral("N"),
-                          step % 2 ? QStringLiteral("Conta a") : QStringLiteral("Conta b"));
+        [s, &bare, &balance, &balanceBinds](long long step) {
+            s->bareModify(bare, 2, QStringLiteral("N"), kHistories[step % 2]);
+            BenchDatabase::fetchAll(s->dm.IBDatabase, balance, balanceBinds);
         });
+    if (posted != state.iterations() || s->failures)
+        state.SkipWithError("a post or a bare statement was not written");
 }
 BENCHMARK(BM_PostOneEntryOverTheServer)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(50);
+    ->Iterations(200);
+
+// The check itself, statement against statement: the modify statement with the condition that
+// every column still holds the value read (the program's side, as the record set builds it)
+// against the same statement without it (the bare side), each prepared, run over one entry and
+// committed. Every checked run must change its row: one that found the row changed would make
+// the program read and write again.
+void BM_CheckedModifyOverTheServer(benchmark::State& state)
+{
+    ServerSession* s = session();
+    if (!s) {
+        state.SkipWithError("no test server (TESOURIM_TEST_SERVER)");
+        return;
+    }
+    const CheckedModify m = checkedModify(s->dm.IbLancamentos);
+    QSqlQuery bare(s->dm.IBDatabase.connection());
+    QString stored = QStringLiteral("Conta");  // entry 3 as the session wrote it
+    long long missed = 0;
+    s->failures = 0;
+    SideBySide::run(
+        state, __func__,
+        [s, &m, &stored, &missed](long long step) {
+            const QString& to = kHistories[step % 2];
+            if (runChecked(*s, m, 3, stored, to) == 1)
+                stored = to;
+            else
+                ++missed;
+        },
+        [s, &bare](long long step) {
+            s->bareModify(bare, 4, QStringLiteral("N"), kHistories[step % 2]);
+        });
+    if (missed || s->failures)
+        state.SkipWithError("a checked statement did not find its row, or the server refused one");
+}
+BENCHMARK(BM_CheckedModifyOverTheServer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(200);
 
 // The program's side reads the month again (its rows were set back by the bare side) and
 // settles them; the bare side sets them back with 1,000 modify statements, each committed, and
