@@ -100,6 +100,11 @@ SchemaLock::SchemaLock(const QString& databaseName, int waitSeconds)
             ISC_STATUS_ARRAY ignored{};
             isc_rollback_transaction(ignored, tr);
         }
+        if (names(status, isc_read_only_database)) {
+            // No copy can change a read-only database's schema: there is nothing to keep apart.
+            release();
+            return;
+        }
         if (noTable && attempt < kAttempts) {
             // The other copy's table was not there yet, nor this one's.
             QThread::msleep(100 * attempt);

@@ -8,7 +8,7 @@
 // same key waits for that transaction, which the first copy rolls back when its step is over
 // (or the server when the copy dies). The lock touches no table the schema step changes, so the
 // copy that holds it never waits for the one that waits. The table is made by the first copy
-// that needs it.
+// that needs it. A read-only database takes no lock: no copy can change it.
 class SchemaLock {
 public:
     // How long a copy waits for another one's schema step before giving up.

@@ -1,3 +1,4 @@
+#include "DatabaseFiles.h"
 #include "TempDatabase.h"
 
 #include "base/DatabaseError.h"
@@ -27,6 +28,14 @@ TEST(SchemaLock, HeldLockMakesTheNextCopyWaitThenGiveUp)
     }
     EXPECT_NO_THROW(SchemaLock(db.path(), 2));
     EXPECT_EQ(db.scalar("select count(*) from TRAVA_ESQUEMA").toInt(), 0);
+}
+
+// A read-only database, which no copy can change, is no reason to stop a start.
+TEST(SchemaLock, ReadOnlyDatabaseNeedsNoLock)
+{
+    TempDatabase db;  // started once: the lock's table is there
+    DatabaseFiles::markReadOnly(db.path());
+    EXPECT_NO_THROW(SchemaLock(db.path(), 2));
 }
 
 // A database that cannot be reached is reported with the engine's text, not as a wait.
