@@ -209,7 +209,11 @@ void BM_CheckedModifyOverTheServer(benchmark::State& state)
     }
     const CheckedModify m = checkedModify(s->dm.IbLancamentos);
     QSqlQuery bare(s->dm.IBDatabase.connection());
-    QString stored = QStringLiteral("Conta");  // entry 3 as the session wrote it
+    // Entry 3 as stored now (a repetition starts where the one before left it).
+    QString stored =
+        s->dm.IBDatabase
+            .selectValue(QStringLiteral("select HISTORICO from TITULOS where CODIGO = 3"))
+            .toString();
     long long missed = 0;
     s->failures = 0;
     SideBySide::run(
