@@ -7,6 +7,7 @@ class RecordSet;
 // Brings an older database up to date at every start: creates the user-profile and account tables
 // that older databases lack, adds missing columns, creates the account generator and seeds the
 // first accounts and the transfer counterparty. A database already up to date is left unchanged.
+// One copy of the program at a time runs it on a database (SchemaLock); another one waits.
 // Every statement goes through the metadata record set; a statement the database refuses throws
 // DatabaseError and what ran before it stays committed.
 class Bootstrap {
@@ -23,6 +24,7 @@ public:
 private:
     void execute(const QString& statement);
     bool exists(const QString& query);
+    // `unique`: an index of that name made plain before is made again unique.
     void ensureIndex(const QString& index, const QString& table, const QString& column,
                      bool unique = false);
     // Creates the generator unless the database has one of that name.

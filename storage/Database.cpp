@@ -54,6 +54,25 @@ bool Database::isLost() const
     return lost_ || (watch_ && watch_->cut());
 }
 
+namespace {
+
+// The engine names these causes in its text (the SQL codes -913, -901 and -803 gather others
+// too).
+DatabaseError::Cause causeOf(const QString& engineText)
+{
+    for (const char* conflict :
+         {"update conflicts with concurrent update", "deadlock", "lock conflict on no wait"})
+        if (engineText.contains(QLatin1String(conflict), Qt::CaseInsensitive))
+            return DatabaseError::Cause::Conflict;
+    if (engineText.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"),
+                            Qt::CaseInsensitive) ||
+        engineText.contains(QLatin1String("attempt to store duplicate value"), Qt::CaseInsensitive))
+        return DatabaseError::Cause::DuplicateKey;
+    return DatabaseError::Cause::Other;
+}
+
+}  // namespace
+
 DatabaseError Database::error(const QSqlError& e)
 {
     const QString text = engineText(e);
@@ -71,7 +90,7 @@ DatabaseError Database::error(const QSqlError& e)
             QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r") + text,
             true);
     }
-    return DatabaseError(text);
+    return DatabaseError(text, false, causeOf(text));
 }
 
 void Database::prepareEngineEnvironment()
@@ -190,8 +209,9 @@ QSqlDatabase Database::connection() const
 namespace {
 constexpr int kEngineDefaultPages = 2048;
 
-// Attaches as the program's user with the given extra parameter items; 0 when refused.
-isc_db_handle attach(const QString& path, const QByteArray& items = {})
+// Attaches as the program's user with the given extra parameter items; 0 when refused, with
+// the engine's text in `error` when asked for.
+isc_db_handle attach(const QString& path, const QByteArray& items = {}, QString* error = nullptr)
 {
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
@@ -205,8 +225,11 @@ isc_db_handle attach(const QString& path, const QByteArray& items = {})
     ISC_STATUS_ARRAY status{};
     isc_db_handle handle = 0;
     if (isc_attach_database(status, short(name.size()), name.constData(), &handle,
-                            short(dpb.size()), dpb.constData()))
+                            short(dpb.size()), dpb.constData())) {
+        if (error)
+            *error = clientStatusText(status);
         return 0;
+    }
     return handle;
 }
 
@@ -277,6 +300,17 @@ void Database::sizeCache(const QString& path)
 }
 
 static_assert(sizeof(isc_db_handle) == sizeof(unsigned), "the reading attachment's handle");
+
+unsigned Database::attachBeside(const QString& databaseName, QString* error)
+{
+    return attach(databaseName, {}, error);
+}
+
+void Database::detachBeside(unsigned handle)
+{
+    if (handle)
+        detach(handle);
+}
 
 unsigned Database::readingAttachment()
 {

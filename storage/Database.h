@@ -81,6 +81,12 @@ public:
     // The client library's handle, a plain number.
     unsigned readingAttachment();
 
+    // Another attachment of the client library to `databaseName` (a file or "host:path") as the
+    // program's user, apart from every connection, for work in transactions of its own; 0 when
+    // the engine refuses, with its text in `error`. The client library's handle, a plain number.
+    static unsigned attachBeside(const QString& databaseName, QString* error = nullptr);
+    static void detachBeside(unsigned handle);
+
 private:
     void detachReading();
 
