@@ -151,7 +151,6 @@ TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
                                  .replace("<BRANCHID>1234", "<BRANCHID>4321-0")
                                  .replace("<ACCTID>56789-0", "<ACCTID>00000098765-4");
     const QString path = file("extrato_novo.ofx", bytes);
-    db.exec({"set generator GEN_BANCO_ID to 5"});
     ImportDialog dialog(*dm, *accounts);
     ASSERT_NO_FATAL_FAILURE(open(dialog, path));
     ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1);
