@@ -142,6 +142,27 @@ TEST_F(ImportDialogTest, CsvMappingStripUnlocksTheUnknownColumns)
     EXPECT_EQ(widget<QToolButton>(dialog, "btnIgnoradas")->text(), QStringLiteral("Ignoradas 0"));
 }
 
+// A CSV without a header row, once mapped, asks at once for the order of its dates and for what
+// its positive amounts are; both answers hold, so the import goes on to the account.
+TEST_F(ImportDialogTest, DateOrderAndSignAnsweredTogetherBothHold)
+{
+    const QString path =
+        file("planilha.csv",
+             "01/02/2026;Mercado;10,00\n02/03/2026;Padaria;5,00\n03/04/2026;Salario;1500,00\n");
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_TRUE(dialog.openFile(path));
+    widget<QComboBox>(dialog, "cbColuna1")->setCurrentIndex(int(CsvProfile::Role::Date));
+    widget<QComboBox>(dialog, "cbColuna2")->setCurrentIndex(int(CsvProfile::Role::Description));
+    widget<QComboBox>(dialog, "cbColuna3")->setCurrentIndex(int(CsvProfile::Role::Amount));
+    widget<QPushButton>(dialog, "btnContinuar")->click();
+    ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 0);
+    widget<QComboBox>(dialog, "cbPergunta1")->setCurrentIndex(2);  // mês/dia
+    widget<QComboBox>(dialog, "cbPergunta2")->setCurrentIndex(2);  // Saídas
+    widget<QPushButton>(dialog, "btnContinuar")->click();
+    EXPECT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1)
+        << widget<QLabel>(dialog, "lblArquivo")->text().toStdString();
+}
+
 // The account the bank's ids name is not registered: "Criar conta 'Itaú 98765-4'…" makes it at
 // once (as typed on the "Banco" page, cut to AGENCIA's 5 and NUMEROCONTA's 8) and the review goes
 // on with it; "Aplicar" remembers it for those ids as an account chosen from the list.
