@@ -236,6 +236,7 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
     const std::vector<Record>& recs = result.records;
 
     int detected = -1;
+    bool changed = false;  // the saved mapping's header row is not in the file
     for (int i = 0; i < int(recs.size()) && i < 50; ++i)
         if (isHeader(recs[size_t(i)].cells)) {
             detected = i;
@@ -256,6 +257,10 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
                 profile = saved;
                 usable = true;
             } else {
+                changed = true;
+                for (int i = 0; i < int(recs.size()) && i < 50 && detected < 0; ++i)
+                    if (changedHeader(saved.header, delimiter, recs[size_t(i)].cells))
+                        detected = i;
                 s.questions.push_back(
                     {Statement::Question::Kind::FormatChanged,
                      QStringLiteral("O formato do arquivo mudou desde a última importação."),
@@ -277,13 +282,14 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
     result.profile = profile;
     result.headerRecord = header;
     if (!usable) {
-        s.questions.push_back(
-            {Statement::Question::Kind::UnknownColumns,
-             QStringLiteral(
-                 "Não reconheci as colunas deste arquivo. Indique a Data, a Descrição e o Valor."),
-             {},
-             {},
-             -1});
+        // A changed header has said so already: the mapping strip asks for the columns.
+        if (!changed)
+            s.questions.push_back({Statement::Question::Kind::UnknownColumns,
+                                   QStringLiteral("Não reconheci as colunas deste arquivo. Indique "
+                                                  "a Data, a Descrição e o Valor."),
+                                   {},
+                                   {},
+                                   -1});
         return result;
     }
 
@@ -527,4 +533,27 @@ QString CsvReader::headerText(const QStringList& cells, QChar delimiter)
     for (const QString& c : cells)
         trimmed << c.trimmed();
     return trimmed.join(delimiter);
+}
+
+bool CsvReader::changedHeader(const QString& saved, QChar delimiter, const QStringList& cells)
+{
+    if (cells.size() < 2)
+        return false;
+    const auto names = [](const QStringList& list) {
+        QStringList out;
+        for (const QString& c : list) {
+            const QString n = TextNormalizer::plain(c).simplified();
+            if (!n.isEmpty())
+                out << n;
+        }
+        return out;
+    };
+    const QStringList before = names(saved.split(delimiter));
+    const QStringList now = names(cells);
+    if (before.size() < 2)
+        return false;
+    qsizetype kept = 0;
+    for (const QString& n : before)
+        kept += now.contains(n) ? 1 : 0;
+    return kept * 2 > before.size();
 }

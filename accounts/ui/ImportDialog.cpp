@@ -400,9 +400,10 @@ void ImportDialog::showFileStep()
         if (q.choices.isEmpty()) {
             // Columns the reader does not know, or a header that changed: the strip maps them.
             if (q.kind == Statement::Question::Kind::UnknownColumns ||
-                q.kind == Statement::Question::Kind::FormatChanged)
+                q.kind == Statement::Question::Kind::FormatChanged) {
                 mapping = f.format == StatementFile::Format::Csv && !f.csvPreview.empty();
-            blocked = blocked || (q.kind == Statement::Question::Kind::UnknownColumns && !mapping);
+                blocked = blocked || !mapping;
+            }
             box->hide();
         }
         box->addItem(QStringLiteral("— escolher —"));

@@ -1,6 +1,6 @@
 // A CSV mapping made once is used again: the next file with the same header row, or without a
 // header row but of the same shape, is read without asking, its account preselected, its dates
-// in the order an earlier file told or the user answered.
+// in the order an earlier file told or the user answered. A header row changed since says so.
 #include "ImportFixture.h"
 
 #include "accounts/import/ImportApply.h"
@@ -14,6 +14,13 @@ protected:
             if (q.kind == Statement::Question::Kind::UnknownColumns)
                 return true;
         return false;
+    }
+    static std::vector<Statement::Question::Kind> kinds(const ImportSession& s)
+    {
+        std::vector<Statement::Question::Kind> out;
+        for (const Statement::Question& q : s.questions())
+            out.push_back(q.kind);
+        return out;
     }
     // "Aplicar" with every line ignored: only the mapping and the file's lines are written.
     void applyIgnoringAll(ImportSession& session)
@@ -134,3 +141,46 @@ TEST_F(SavedCsvMappingTest, DateOrderToldOnceServesTheNextFileOfTheMapping)
     }
 }
 
+// A file whose header row holds most of the column names of a mapping saved before, with the same
+// delimiter, is that bank's file changed: it says so (and not that its columns are unknown),
+// takes that row as its header and preselects the mapping's account. Another header is a file
+// never mapped.
+TEST_F(SavedCsvMappingTest, ChangedHeaderSaysTheFormatChanged)
+{
+    using Kind = Statement::Question::Kind;
+    const QByteArray mapped = "Quando;O que;Quanto\n14/11/2026;aluguel;-900,00\n";
+    const struct {
+        const char* next;
+        std::vector<Kind> asked;
+        bool read;  // the new header's own words give the columns
+    } cases[] = {
+        {"Quando;O que;Quanto;Saldo\n13/12/2026;padaria;-7,50;100,00\n",
+         {Kind::FormatChanged},
+         false},
+        {"Quando;O Que;Valor;Quanto\n13/12/2026;padaria;-7,50;x\n", {Kind::FormatChanged}, false},
+        {"Data;O que;Quanto;Valor\n13/12/2026;padaria;x;-7,50\n", {Kind::FormatChanged}, true},
+        {"Dia;Texto;Montante\n13/12/2026;padaria;-7,50\n", {Kind::UnknownColumns}, false},
+    };
+    ImportSession first(dm->IBDatabase);
+    StatementFile::Options o = options();
+    ASSERT_TRUE(first.readBytes(QStringLiteral("/tmp/a.csv"), mapped, o));
+    o.csv = first.file().csvProfile;
+    o.csv.setRoles(
+        {CsvProfile::Role::Date, CsvProfile::Role::Description, CsvProfile::Role::Amount});
+    o.csv.header = QStringLiteral("Quando;O que;Quanto");
+    ASSERT_TRUE(first.readBytes(QStringLiteral("/tmp/a.csv"), mapped, o));
+    ASSERT_TRUE(first.questions().empty());
+    ASSERT_NO_FATAL_FAILURE(applyIgnoringAll(first));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        ImportSession next(dm->IBDatabase);
+        ASSERT_TRUE(next.readBytes(QStringLiteral("/tmp/b.csv"), c.next, options()));
+        EXPECT_EQ(kinds(next), c.asked);
+        EXPECT_EQ(next.statement().lines.size(), c.read ? 1u : 0u);
+        if (c.asked.front() != Kind::FormatChanged)
+            continue;
+        EXPECT_EQ(next.file().csvHeaderRecord, 0);
+        EXPECT_EQ(next.findAccount().newName, QStringLiteral("5"));
+    }
+}

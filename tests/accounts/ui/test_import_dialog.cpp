@@ -142,6 +142,42 @@ TEST_F(ImportDialogTest, CsvMappingStripUnlocksTheUnknownColumns)
     EXPECT_EQ(widget<QToolButton>(dialog, "btnIgnoradas")->text(), QStringLiteral("Ignoradas 0"));
 }
 
+// A CSV whose header row changed since its mapping was saved says so above the strip, not that its
+// columns are unknown; the strip starts on the changed header row, and the account the mapping
+// was used with is preselected.
+TEST_F(ImportDialogTest, ChangedCsvHeaderReopensTheStripSayingSo)
+{
+    db.exec(
+        {"insert into EXTRATO_PERFIL_CSV (CD_BANCO, CABECALHO, MAPEAMENTO, USADO_EM) values "
+         "(5, 'Quando;O que;Quanto', 'v=1;delim=59;date=0;desc=1;amount=2', "
+         "'2026-11-15 10:00:00')"});
+    dm->IBTransaction1.commitRetaining();
+    const QString path = file("planilha.csv",
+                              "Quando;O que;Quanto;Saldo\n15/11/2026;coisa;-1,00;10,00\n"
+                              "16/11/2026;outra;2,00;12,00\n");
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_TRUE(dialog.openFile(path));
+    QStringList said;
+    for (const QLabel* l : widget<QWidget>(dialog, "pnlPerguntas")
+                               ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->objectName() != QLatin1String("lblFalta"))
+            said << l->text();
+    EXPECT_EQ(
+        said,
+        QStringList{QString::fromUtf8("O formato do arquivo mudou desde a última importação.")});
+    EXPECT_EQ(widget<QComboBox>(dialog, "cbCabecalho")->currentIndex(), 1);  // linha 1
+    auto* next = widget<QPushButton>(dialog, "btnContinuar");
+    EXPECT_FALSE(next->isEnabled());
+    widget<QComboBox>(dialog, "cbColuna1")->setCurrentIndex(int(CsvProfile::Role::Date));
+    widget<QComboBox>(dialog, "cbColuna2")->setCurrentIndex(int(CsvProfile::Role::Description));
+    widget<QComboBox>(dialog, "cbColuna3")->setCurrentIndex(int(CsvProfile::Role::Amount));
+    ASSERT_TRUE(next->isEnabled());
+    next->click();
+    ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1)
+        << widget<QLabel>(dialog, "lblArquivo")->text().toStdString();
+    EXPECT_EQ(widget<QComboBox>(dialog, "cbConta")->currentData().toInt(), 5);
+}
+
 // A CSV without a header row, once mapped, asks at once for the order of its dates and for what
 // its positive amounts are; both answers hold, so the import goes on to the account.
 TEST_F(ImportDialogTest, DateOrderAndSignAnsweredTogetherBothHold)
