@@ -236,6 +236,7 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
     const std::vector<Record>& recs = result.records;
 
     int detected = -1;
+    bool changed = false;  // the saved mapping's header row is not in the file
     for (int i = 0; i < int(recs.size()) && i < 50; ++i)
         if (isHeader(recs[size_t(i)].cells)) {
             detected = i;
@@ -256,6 +257,10 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
                 profile = saved;
                 usable = true;
             } else {
+                changed = true;
+                for (int i = 0; i < int(recs.size()) && i < 50 && detected < 0; ++i)
+                    if (changedHeader(saved.header, delimiter, recs[size_t(i)].cells))
+                        detected = i;
                 s.questions.push_back(
                     {Statement::Question::Kind::FormatChanged,
                      QStringLiteral("O formato do arquivo mudou desde a última importação."),
@@ -277,13 +282,14 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
     result.profile = profile;
     result.headerRecord = header;
     if (!usable) {
-        s.questions.push_back(
-            {Statement::Question::Kind::UnknownColumns,
-             QStringLiteral(
-                 "Não reconheci as colunas deste arquivo. Indique a Data, a Descrição e o Valor."),
-             {},
-             {},
-             -1});
+        // A changed header has said so already: the mapping strip asks for the columns.
+        if (!changed)
+            s.questions.push_back({Statement::Question::Kind::UnknownColumns,
+                                   QStringLiteral("Não reconheci as colunas deste arquivo. Indique "
+                                                  "a Data, a Descrição e o Valor."),
+                                   {},
+                                   {},
+                                   -1});
         return result;
     }
 
@@ -385,52 +391,56 @@ CsvReader::Result CsvReader::read(const QString& text, const CsvProfile& saved, 
     }
     s.openings = int(rows.size());
 
-    // The order of day and month: told by a day above 12, by the order of the rows, or asked.
+    // The order of day and month: told by a day above 12, else by the mapping (an order the user
+    // answered, or one an earlier file of this mapping told), else by the order of the rows, or
+    // asked. A day above 12 settles it for the mapping as well, so that a later file whose days
+    // are all 12 or less is read alike.
     StatementDates::Order order = StatementDates::Order::DayMonth;
-    if (profile.dateOrder == CsvProfile::DateOrder::MonthDay) {
-        order = StatementDates::Order::MonthDay;
-    } else if (profile.dateOrder == CsvProfile::DateOrder::Automatic) {
-        bool dayMonth = true, monthDay = true, any = false;
-        std::vector<QDate> asDayMonth, asMonthDay;
-        for (const Pending& p : rows) {
-            if (!p.reason.isEmpty() || p.date.iso)
-                continue;
-            any = true;
-            const QDate dm = StatementDates::fromParts(p.date, StatementDates::Order::DayMonth);
-            const QDate md = StatementDates::fromParts(p.date, StatementDates::Order::MonthDay);
-            dayMonth = dayMonth && dm.isValid();
-            monthDay = monthDay && md.isValid();
-            asDayMonth.push_back(dm);
-            asMonthDay.push_back(md);
-        }
-        if (any && monthDay && !dayMonth) {
+    bool dayMonth = true, monthDay = true, any = false;
+    std::vector<QDate> asDayMonth, asMonthDay;
+    for (const Pending& p : rows) {
+        if (!p.reason.isEmpty() || p.date.iso)
+            continue;
+        any = true;
+        const QDate dm = StatementDates::fromParts(p.date, StatementDates::Order::DayMonth);
+        const QDate md = StatementDates::fromParts(p.date, StatementDates::Order::MonthDay);
+        dayMonth = dayMonth && dm.isValid();
+        monthDay = monthDay && md.isValid();
+        asDayMonth.push_back(dm);
+        asMonthDay.push_back(md);
+    }
+    if (any && dayMonth != monthDay) {
+        order = monthDay ? StatementDates::Order::MonthDay : StatementDates::Order::DayMonth;
+        result.profile.dateOrder =
+            monthDay ? CsvProfile::DateOrder::MonthDay : CsvProfile::DateOrder::DayMonth;
+    } else if (profile.dateOrder != CsvProfile::DateOrder::Automatic) {
+        order = profile.dateOrder == CsvProfile::DateOrder::MonthDay
+                    ? StatementDates::Order::MonthDay
+                    : StatementDates::Order::DayMonth;
+    } else if (any && monthDay && dayMonth) {
+        // A statement covers days or weeks: rows in order under one reading only, or spread
+        // over a far shorter time under one reading, tell the order.
+        const bool dmSorted = monotonic(asDayMonth), mdSorted = monotonic(asMonthDay);
+        const qint64 dmSpan = span(asDayMonth), mdSpan = span(asMonthDay);
+        if (mdSorted && !dmSorted) {
             order = StatementDates::Order::MonthDay;
-        } else if (any && monthDay && dayMonth) {
-            // A statement covers days or weeks: rows in order under one reading only, or
-            // spread over a far shorter time under one reading, tell the order.
-            const bool dmSorted = monotonic(asDayMonth), mdSorted = monotonic(asMonthDay);
-            const qint64 dmSpan = span(asDayMonth), mdSpan = span(asMonthDay);
-            if (mdSorted && !dmSorted) {
-                order = StatementDates::Order::MonthDay;
-            } else if (dmSorted && !mdSorted) {
-                order = StatementDates::Order::DayMonth;
-            } else if (mdSpan * 3 < dmSpan) {
-                order = StatementDates::Order::MonthDay;
-            } else if (dmSpan * 3 < mdSpan) {
-                order = StatementDates::Order::DayMonth;
-            } else if (asDayMonth != asMonthDay) {
-                QStringList samples;
-                for (const Pending& p : rows)
-                    if (p.reason.isEmpty() && !p.date.iso && p.date.first != p.date.second &&
-                        samples.size() < 2)
-                        samples << p.record->raw(text);
-                s.questions.push_back(
-                    {Statement::Question::Kind::DateOrder,
-                     QStringLiteral("As datas deste arquivo são dia/mês ou mês/dia?"),
-                     {QStringLiteral("dia/mês"), QStringLiteral("mês/dia")},
-                     samples,
-                     -1});
-            }
+        } else if (dmSorted && !mdSorted) {
+            order = StatementDates::Order::DayMonth;
+        } else if (mdSpan * 3 < dmSpan) {
+            order = StatementDates::Order::MonthDay;
+        } else if (dmSpan * 3 < mdSpan) {
+            order = StatementDates::Order::DayMonth;
+        } else if (asDayMonth != asMonthDay) {
+            QStringList samples;
+            for (const Pending& p : rows)
+                if (p.reason.isEmpty() && !p.date.iso && p.date.first != p.date.second &&
+                    samples.size() < 2)
+                    samples << p.record->raw(text);
+            s.questions.push_back({Statement::Question::Kind::DateOrder,
+                                   QStringLiteral("As datas deste arquivo são dia/mês ou mês/dia?"),
+                                   {QStringLiteral("dia/mês"), QStringLiteral("mês/dia")},
+                                   samples,
+                                   -1});
         }
     }
 
@@ -523,4 +533,27 @@ QString CsvReader::headerText(const QStringList& cells, QChar delimiter)
     for (const QString& c : cells)
         trimmed << c.trimmed();
     return trimmed.join(delimiter);
+}
+
+bool CsvReader::changedHeader(const QString& saved, QChar delimiter, const QStringList& cells)
+{
+    if (cells.size() < 2)
+        return false;
+    const auto names = [](const QStringList& list) {
+        QStringList out;
+        for (const QString& c : list) {
+            const QString n = TextNormalizer::plain(c).simplified();
+            if (!n.isEmpty())
+                out << n;
+        }
+        return out;
+    };
+    const QStringList before = names(saved.split(delimiter));
+    const QStringList now = names(cells);
+    if (before.size() < 2)
+        return false;
+    qsizetype kept = 0;
+    for (const QString& n : before)
+        kept += now.contains(n) ? 1 : 0;
+    return kept * 2 > before.size();
 }

@@ -18,7 +18,8 @@
 // - Roles from the header, or from a saved profile made for the same header.
 // - What the file cannot tell is returned as a question, never guessed silently: the order of
 //   dates whose days are all 12 or less, whether positive amounts are money in or out, columns
-//   not recognized, a header that changed since the profile was saved.
+//   not recognized, a header that changed since the profile was saved (the row that holds most of
+//   its column names is then taken as the header).
 class CsvReader {
 public:
     struct Record {
@@ -44,4 +45,7 @@ public:
     static bool isHeader(const QStringList& cells);
     // The text a profile keeps of its header row: the cells trimmed, joined by the delimiter.
     static QString headerText(const QStringList& cells, QChar delimiter);
+    // Whether a row is the saved header row `saved` changed: a row of two cells or more holding
+    // most of its column names (case and accents aside).
+    static bool changedHeader(const QString& saved, QChar delimiter, const QStringList& cells);
 };

@@ -32,11 +32,14 @@ bool ImportSession::read(const QString& path, const StatementFile::Options& opti
 bool ImportSession::readBytes(const QString& path, const QByteArray& bytes,
                               const StatementFile::Options& options)
 {
+    // The same file read again (with the user's mapping or answers) keeps the account of the
+    // mapping found for it.
+    if (path != path_ || bytes != bytes_)
+        profileAccount_ = 0;
     path_ = path;
     bytes_ = bytes;
     options_ = options;
     file_ = StatementFile::read(bytes, options);
-    profileAccount_ = 0;
     // A CSV file of a header row or a shape mapped before is read with that mapping.
     if (file_.format == StatementFile::Format::Csv && !options.csv.hasRoles()) {
         const SavedCsvMapping::Found saved = SavedCsvMapping::find(db_, file_);

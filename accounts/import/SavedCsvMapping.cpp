@@ -100,6 +100,8 @@ SavedCsvMapping::Found SavedCsvMapping::find(Database& db, const StatementFile& 
         if (!q.exec())
             throw db.error(q.lastError());
     }
+    // The newest mapping whose header row the file holds changed, when none fits.
+    Found changed;
     while (q.next()) {
         const QString saved = q.value(1).toString();
         CsvProfile p = CsvProfile::fromText(q.value(2).toString());
@@ -111,12 +113,19 @@ SavedCsvMapping::Found SavedCsvMapping::find(Database& db, const StatementFile& 
             fits = !shape.isEmpty() && sameShape(saved, shape);
             p.header.clear();
         } else {
+            p.header = saved;
             for (const QStringList& r : file.csvPreview)
                 if (CsvReader::headerText(r, d) == saved) {
                     fits = true;
                     break;
                 }
-            p.header = saved;
+            if (!fits && !changed.account && d == delimiter)
+                for (const QStringList& r : file.csvPreview)
+                    if (CsvReader::changedHeader(saved, d, r)) {
+                        changed.account = q.value(0).toInt();
+                        changed.profile = p;
+                        break;
+                    }
         }
         if (fits) {
             found.account = q.value(0).toInt();
@@ -124,5 +133,5 @@ SavedCsvMapping::Found SavedCsvMapping::find(Database& db, const StatementFile& 
             return found;
         }
     }
-    return found;
+    return changed;
 }

@@ -10,11 +10,12 @@ class Database;
 class StatementFile;
 
 // The CSV mappings saved by earlier imports (`EXTRATO_PERFIL_CSV`), found again for a new file:
-// by its header row, or, for a file without one, by its shape. A mapping is saved with the text
-// of its header row in `CABECALHO`; a file without a header row keeps there its shape instead:
-// the delimiter and what each column holds ("data", "valor", "texto"; "?" for a column empty in
-// every row), as "(sem cabeçalho) ;|data|texto|valor". A column empty in one file matches any
-// column of the other, so that a file with no credits in its credit column still fits.
+// by its header row, or, for a file without one, by its shape; a header row changed since finds
+// the mapping it was made from. A mapping is saved with the text of its header row in
+// `CABECALHO`; a file without a header row keeps there its shape instead: the delimiter and what
+// each column holds ("data", "valor", "texto"; "?" for a column empty in every row), as
+// "(sem cabeçalho) ;|data|texto|valor". A column empty in one file matches any column of the
+// other, so that a file with no credits in its credit column still fits.
 class SavedCsvMapping {
 public:
     struct Found {
@@ -29,6 +30,8 @@ public:
     // What `CABECALHO` keeps for the mapping `profile` of a file with these records.
     static QString keyOf(const CsvProfile& profile, const std::vector<QStringList>& records);
 
-    // The mapping last saved for the file's header row or, without one, for its shape.
+    // The mapping last saved for the file's header row or, without one, for its shape. Failing
+    // those, the one last saved for a header row the file holds changed (the same delimiter, most
+    // of its column names): read with it, the file says that its format changed.
     static Found find(Database& db, const StatementFile& file);
 };

@@ -400,9 +400,10 @@ void ImportDialog::showFileStep()
         if (q.choices.isEmpty()) {
             // Columns the reader does not know, or a header that changed: the strip maps them.
             if (q.kind == Statement::Question::Kind::UnknownColumns ||
-                q.kind == Statement::Question::Kind::FormatChanged)
+                q.kind == Statement::Question::Kind::FormatChanged) {
                 mapping = f.format == StatementFile::Format::Csv && !f.csvPreview.empty();
-            blocked = blocked || (q.kind == Statement::Question::Kind::UnknownColumns && !mapping);
+                blocked = blocked || !mapping;
+            }
             box->hide();
         }
         box->addItem(QStringLiteral("— escolher —"));
@@ -493,11 +494,14 @@ void ImportDialog::btnContinuarClick()
     // The answers are read before the file is read again: the questions go with it.
     const std::vector<Statement::Question> questions = session_.questions();
     bool again = false;
+    // The answers go into one profile: the strip's mapping, or the one the file was read with.
     if (!columnBoxes_.isEmpty()) {
         options_.csv = mappedProfile();
         if (!options_.csv.missingRoles().isEmpty())
             return;
         again = true;
+    } else if (session_.file().format == StatementFile::Format::Csv) {
+        options_.csv = session_.file().csvProfile;
     }
     QList<QPair<int, bool>> amounts;
     for (size_t i = 0; i < questions.size() && int(i) < questionBoxes_.size(); ++i) {
@@ -517,14 +521,11 @@ void ImportDialog::btnContinuarClick()
                 again = true;
                 break;
             case Statement::Question::Kind::DateOrder:
-                options_.csv = session_.file().csvProfile;
                 options_.csv.dateOrder =
                     answer == 0 ? CsvProfile::DateOrder::DayMonth : CsvProfile::DateOrder::MonthDay;
                 again = true;
                 break;
             case Statement::Question::Kind::PositiveMeaning:
-                if (options_.csv.header.isEmpty())
-                    options_.csv = session_.file().csvProfile;
                 options_.csv.positive =
                     answer == 0 ? CsvProfile::Positive::Inflows : CsvProfile::Positive::Outflows;
                 again = true;

@@ -31,6 +31,7 @@ protected:
             "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, HISTORICO, "
             "EFETIVADO, BANCO) values (2, 11, 'P', '2026-12-03', 180, 'Luz', 'N', 1)",
             "set generator GEN_TITULOS_ID to 2",
+            "set generator GEN_BANCO_ID to 5",
         });
         start(12, 2026);
         accounts = std::make_unique<Accounts>(*dm, *ledger);

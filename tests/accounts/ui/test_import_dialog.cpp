@@ -142,6 +142,63 @@ TEST_F(ImportDialogTest, CsvMappingStripUnlocksTheUnknownColumns)
     EXPECT_EQ(widget<QToolButton>(dialog, "btnIgnoradas")->text(), QStringLiteral("Ignoradas 0"));
 }
 
+// A CSV whose header row changed since its mapping was saved says so above the strip, not that its
+// columns are unknown; the strip starts on the changed header row, and the account the mapping
+// was used with is preselected.
+TEST_F(ImportDialogTest, ChangedCsvHeaderReopensTheStripSayingSo)
+{
+    db.exec(
+        {"insert into EXTRATO_PERFIL_CSV (CD_BANCO, CABECALHO, MAPEAMENTO, USADO_EM) values "
+         "(5, 'Quando;O que;Quanto', 'v=1;delim=59;date=0;desc=1;amount=2', "
+         "'2026-11-15 10:00:00')"});
+    dm->IBTransaction1.commitRetaining();
+    const QString path = file("planilha.csv",
+                              "Quando;O que;Quanto;Saldo\n15/11/2026;coisa;-1,00;10,00\n"
+                              "16/11/2026;outra;2,00;12,00\n");
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_TRUE(dialog.openFile(path));
+    QStringList said;
+    for (const QLabel* l : widget<QWidget>(dialog, "pnlPerguntas")
+                               ->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (l->objectName() != QLatin1String("lblFalta"))
+            said << l->text();
+    EXPECT_EQ(
+        said,
+        QStringList{QString::fromUtf8("O formato do arquivo mudou desde a última importação.")});
+    EXPECT_EQ(widget<QComboBox>(dialog, "cbCabecalho")->currentIndex(), 1);  // linha 1
+    auto* next = widget<QPushButton>(dialog, "btnContinuar");
+    EXPECT_FALSE(next->isEnabled());
+    widget<QComboBox>(dialog, "cbColuna1")->setCurrentIndex(int(CsvProfile::Role::Date));
+    widget<QComboBox>(dialog, "cbColuna2")->setCurrentIndex(int(CsvProfile::Role::Description));
+    widget<QComboBox>(dialog, "cbColuna3")->setCurrentIndex(int(CsvProfile::Role::Amount));
+    ASSERT_TRUE(next->isEnabled());
+    next->click();
+    ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1)
+        << widget<QLabel>(dialog, "lblArquivo")->text().toStdString();
+    EXPECT_EQ(widget<QComboBox>(dialog, "cbConta")->currentData().toInt(), 5);
+}
+
+// A CSV without a header row, once mapped, asks at once for the order of its dates and for what
+// its positive amounts are; both answers hold, so the import goes on to the account.
+TEST_F(ImportDialogTest, DateOrderAndSignAnsweredTogetherBothHold)
+{
+    const QString path =
+        file("planilha.csv",
+             "01/02/2026;Mercado;10,00\n02/03/2026;Padaria;5,00\n03/04/2026;Salario;1500,00\n");
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_TRUE(dialog.openFile(path));
+    widget<QComboBox>(dialog, "cbColuna1")->setCurrentIndex(int(CsvProfile::Role::Date));
+    widget<QComboBox>(dialog, "cbColuna2")->setCurrentIndex(int(CsvProfile::Role::Description));
+    widget<QComboBox>(dialog, "cbColuna3")->setCurrentIndex(int(CsvProfile::Role::Amount));
+    widget<QPushButton>(dialog, "btnContinuar")->click();
+    ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 0);
+    widget<QComboBox>(dialog, "cbPergunta1")->setCurrentIndex(2);  // mês/dia
+    widget<QComboBox>(dialog, "cbPergunta2")->setCurrentIndex(2);  // Saídas
+    widget<QPushButton>(dialog, "btnContinuar")->click();
+    EXPECT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1)
+        << widget<QLabel>(dialog, "lblArquivo")->text().toStdString();
+}
+
 // The account the bank's ids name is not registered: "Criar conta 'Itaú 98765-4'…" makes it at
 // once (as typed on the "Banco" page, cut to AGENCIA's 5 and NUMEROCONTA's 8) and the review goes
 // on with it; "Aplicar" remembers it for those ids as an account chosen from the list.
@@ -151,7 +208,6 @@ TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
                                  .replace("<BRANCHID>1234", "<BRANCHID>4321-0")
                                  .replace("<ACCTID>56789-0", "<ACCTID>00000098765-4");
     const QString path = file("extrato_novo.ofx", bytes);
-    db.exec({"set generator GEN_BANCO_ID to 5"});
     ImportDialog dialog(*dm, *accounts);
     ASSERT_NO_FATAL_FAILURE(open(dialog, path));
     ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1);

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -36,6 +37,7 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -46,6 +48,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -283,6 +286,19 @@ class LanguageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A file chooser opened without a folder shows the current one: the walk's choosers show
+        // a folder of the test's own, with a statement, a sheet and a folder in it, whatever
+        // folder the test program was started from.
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("anteriores")));
+        for (const auto& [name, size] :
+             {std::pair{"extrato_dez.ofx", 1536}, std::pair{"extrato_nov.csv", 48 * 1024}}) {
+            QFile f(QDir(folder.path()).filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(QByteArray(size, 'x')), size);
+        }
+        startedIn = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder.path()));
         // As the program starts.
         ASSERT_TRUE(InterfaceLanguage::install()) << "Qt's Portuguese translations are missing";
         FileDialogLanguage::install();
@@ -303,6 +319,8 @@ protected:
         w.reset();
         core.reset();
         Prompter::install(nullptr);
+        if (!startedIn.isEmpty())
+            QDir::setCurrent(startedIn);
     }
 
     // Shows every tab of every tab control under `root`, one after the other, checking the main
@@ -320,6 +338,8 @@ protected:
         }
     }
 
+    QTemporaryDir folder;
+    QString startedIn;
     TempDatabase db;
     DialogPrompter prompter;
     std::unique_ptr<Core> core;
