@@ -130,7 +130,8 @@ int runTesourim(bool runEventLoop)
     // on. It reads the profile of whatever database is open at each showing.
     TfrmLogin frmLogin([&core]() -> Database& { return core.data.IBDatabase; });
     frmPrincipalTesourim.passwordGateOn = [&frmLogin] { return frmLogin.gateOn(); };
-    frmPrincipalTesourim.showLoginWindow = [&frmLogin] { frmLogin.exec(); };
+    frmPrincipalTesourim.showLoginWindow = [&frmLogin] { frmLogin.ask(); };
+    frmPrincipalTesourim.lockBehindLogin = [&frmLogin] { frmLogin.lock(); };
     QObject::connect(&frmLogin, &TfrmLogin::loginAccepted, &frmPrincipalTesourim,
                      [&frmPrincipalTesourim] {
                          if (frmPrincipalTesourim.isVisible())

@@ -677,7 +677,7 @@ void TfrmPrincipalTesourim::closeEvent(QCloseEvent* e)
             return;
         case CloseOutcome::Minimise:
             e->ignore();
-            showMinimized();
+            leaveWithoutNotificationArea();
             return;
     }
 }
@@ -687,7 +687,24 @@ void TfrmPrincipalTesourim::Sair1Click()
     if (hasNotificationArea())
         hide();
     else
+        leaveWithoutNotificationArea();
+}
+
+void TfrmPrincipalTesourim::leaveWithoutNotificationArea()
+{
+    if (!passwordGateOn || !lockBehindLogin || !passwordGateOn()) {
         showMinimized();
+        return;
+    }
+    hide();
+    // The login asks in an event loop of its own, once the menu or the close request is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible() && lockBehindLogin)
+                lockBehindLogin();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmPrincipalTesourim::FecharSistema1Click()

@@ -98,6 +98,9 @@ public:
     // Shows the login window instead of the main window when the password gate is on.
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
+    // Shows the login window, which refuses to close until the password is given again: the
+    // window is left that way while the gate is on where no notification area holds it.
+    std::function<void()> lockBehindLogin;
 
     // --- reminders of bills due ----------------------------------------------------------------
     // Wires `service` to the tray icon (its badge, tooltip and the items "Contas a vencer…" and
@@ -184,6 +187,10 @@ private:
 
     // Through the password gate when it is on: answers whether the main window may be used.
     bool passGate();
+    // "Sair" or a close request on a desktop without a notification area: the window is
+    // minimised, or, while the gate is on, hidden behind the login, since the desktop's list of
+    // windows would bring a minimised one back without the password.
+    void leaveWithoutNotificationArea();
     QPointer<ReminderService> reminders_;
     ReminderBanner* reminderBanner_;
     ContasAVencer* contasAVencer_ = nullptr;
