@@ -65,6 +65,11 @@ public:
     void FormShow();
     void FormHide();
     void WMEndSession();
+    // "Sair", "Minimizar Sistema Tesourim" and a close request that does not end the program:
+    // the window goes to the notification area. Without one it is minimised, or, while the
+    // gate is on, hidden behind the login, since the desktop's list of windows would bring a
+    // minimised one back without the password. The list of bills leaves with the window while
+    // the gate is on.
     void Sair1Click();
     void TrayIcon1Click();
     void AbrirSistema1Click() { TrayIcon1Click(); }
@@ -187,10 +192,8 @@ private:
 
     // Through the password gate when it is on: answers whether the main window may be used.
     bool passGate();
-    // "Sair" or a close request on a desktop without a notification area: the window is
-    // minimised, or, while the gate is on, hidden behind the login, since the desktop's list of
-    // windows would bring a minimised one back without the password.
-    void leaveWithoutNotificationArea();
+    // Whether the password gate is on now (a profile that cannot be read counts as on).
+    bool gateShut();
     QPointer<ReminderService> reminders_;
     ReminderBanner* reminderBanner_;
     ContasAVencer* contasAVencer_ = nullptr;

@@ -122,6 +122,15 @@ public:
         return m && m->isVisible() && !m->isMinimized();
     }
 
+    // "Contas a vencer", once opened.
+    static QWidget* billsList()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmContasAVencer"))
+                return w;
+        return nullptr;
+    }
+
     ShowWatch watch;
     QString waitingAt;
 
@@ -196,14 +205,35 @@ protected:
             db, QStringLiteral("update USUARIO set ATIVAR_CONTROLE_USUARIO = %1").arg(on ? 1 : 0)));
     }
 
+    // The first login, then "Contas a vencer…", through the gate again: the main window and the
+    // list of bills are on screen at the end.
+    static void logInAndOpenTheBills(ScriptedUser& user)
+    {
+        user.step(
+            "the login at the start", [] { return askingLogin() && !askingLogin()->accepted(); },
+            [] { typeLogin(*askingLogin(), QStringLiteral("ana"), password()); });
+        user.step(
+            "the main window after the login",
+            [&user] { return user.mainShown() && !askingLogin(); },
+            [&user] { user.main()->ContasAVencer1Click(); });
+        user.step(
+            "the login before the list", [] { return askingLogin() && askingLogin()->accepted(); },
+            [] { typeLogin(*askingLogin(), QStringLiteral("Ana"), password()); });
+    }
+    static bool windowAndBillsShown(ScriptedUser& user)
+    {
+        return user.mainShown() && !askingLogin() && ScriptedUser::billsList() &&
+               ScriptedUser::billsList()->isVisible();
+    }
+
     QTemporaryDir folder;
 };
 
 }  // namespace
 
-// Logged in and hidden in the notification area; the server is cut; a tray click or a second
-// start asks whether to connect again and, whatever the answer, shows the login, where the right
-// password opens nothing while the profile cannot be read.
+// Logged in, with the list of bills open, and hidden in the notification area; the server is
+// cut; a tray click or a second start asks whether to connect again and, whatever the answer,
+// shows the login, where the right password opens nothing while the profile cannot be read.
 TEST_F(StartupGate, ACutServerShowsTheLoginInsteadOfTheWindow)
 {
     struct Case {
@@ -225,11 +255,9 @@ TEST_F(StartupGate, ACutServerShowsTheLoginInsteadOfTheWindow)
         prompter.errors.clear();
         bool loginInstead = false, asksAfterPassword = false, hiddenAtTheEnd = false;
         ScriptedUser user;
+        logInAndOpenTheBills(user);
         user.step(
-            "the login at the start", [] { return askingLogin() && !askingLogin()->accepted(); },
-            [] { typeLogin(*askingLogin(), QStringLiteral("ana"), password()); });
-        user.step(
-            "the main window after the login", [&] { return user.mainShown() && !askingLogin(); },
+            "the main window and the bills", [&] { return windowAndBillsShown(user); },
             [&] {
                 TfrmPrincipalTesourim* main = user.main();
                 main->Sair1Click();
@@ -249,7 +277,7 @@ TEST_F(StartupGate, ACutServerShowsTheLoginInsteadOfTheWindow)
             [] { return askingLogin() && askingLogin()->accepted(); },
             [&] {
                 TfrmLogin* login = askingLogin();
-                loginInstead = !user.main()->isVisible();
+                loginInstead = !user.main()->isVisible() && !ScriptedUser::billsList()->isVisible();
                 typeLogin(*login, QStringLiteral("Ana"), password());
                 asksAfterPassword = login->isVisible() && !user.main()->isVisible();
                 // Shown again after a first login, it may be closed without one.
@@ -352,11 +380,9 @@ TEST_F(StartupGate, WithoutNotificationAreaLeavingTheWindowLocksIt)
         bool lockedAway = false, closeRefused = false, secondStartKeptOut = false, settled = false,
              unlocked = false;
         ScriptedUser user;
+        logInAndOpenTheBills(user);
         user.step(
-            "the login at the start", [] { return askingLogin() && !askingLogin()->accepted(); },
-            [] { typeLogin(*askingLogin(), QStringLiteral("Ana"), password()); });
-        user.step(
-            "the main window after the login", [&] { return user.mainShown() && !askingLogin(); },
+            "the main window and the bills", [&] { return windowAndBillsShown(user); },
             [&] {
                 user.watch.shut = true;
                 if (c.stopServer)
@@ -372,7 +398,7 @@ TEST_F(StartupGate, WithoutNotificationAreaLeavingTheWindowLocksIt)
             "the locked login", [] { return askingLogin() && askingLogin()->accepted(); },
             [&] {
                 TfrmLogin* login = askingLogin();
-                lockedAway = !user.main()->isVisible();
+                lockedAway = !user.main()->isVisible() && !ScriptedUser::billsList()->isVisible();
                 closeRefused = !login->close();
                 QTest::keyClick(login, Qt::Key_Escape);
                 closeRefused = closeRefused && login->isVisible();
