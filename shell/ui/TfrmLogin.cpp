@@ -116,6 +116,8 @@ bool TfrmLogin::gateOn()
 void TfrmLogin::ask()
 {
     if (isVisible()) {
+        if (isMinimized())
+            showNormal();
         raise();
         activateWindow();
         return;
