@@ -127,10 +127,11 @@ int runTesourim(bool runEventLoop)
     core.safety.takeUp(Backup(core.data.IBDatabase.databaseName(), Backup::defaultFolder()));
 
     // The login window lives for the whole run: the tray icon shows it again while the gate is
-    // on. It reads the profile of whatever database is open at each showing.
+    // on. It reads the profile of whatever database is open at each check.
     TfrmLogin frmLogin([&core]() -> Database& { return core.data.IBDatabase; });
     frmPrincipalTesourim.passwordGateOn = [&frmLogin] { return frmLogin.gateOn(); };
-    frmPrincipalTesourim.showLoginWindow = [&frmLogin] { frmLogin.exec(); };
+    frmPrincipalTesourim.showLoginWindow = [&frmLogin] { frmLogin.ask(); };
+    frmPrincipalTesourim.lockBehindLogin = [&frmLogin] { frmLogin.lock(); };
     QObject::connect(&frmLogin, &TfrmLogin::loginAccepted, &frmPrincipalTesourim,
                      [&frmPrincipalTesourim] {
                          if (frmPrincipalTesourim.isVisible())

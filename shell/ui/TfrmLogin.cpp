@@ -108,8 +108,27 @@ bool TfrmLogin::readProfile()
 
 bool TfrmLogin::gateOn()
 {
-    // A profile that cannot be read (the server cut off) keeps the gate shut.
-    return !readProfile() || profile_.gateOn();
+    // Shown, the form is asking: nothing gets past it, whatever another copy of the program has
+    // made of the profile meanwhile. A profile that cannot be read keeps the gate shut.
+    return isVisible() || !readProfile() || profile_.gateOn();
+}
+
+void TfrmLogin::ask()
+{
+    if (isVisible()) {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        return;
+    }
+    exec();
+}
+
+void TfrmLogin::lock()
+{
+    locked_ = true;
+    ask();
 }
 
 void TfrmLogin::FormActivate()
@@ -119,7 +138,7 @@ void TfrmLogin::FormActivate()
 
 bool TfrmLogin::FormCloseQuery() const
 {
-    return accepted_ || ending_;
+    return (accepted_ && !locked_) || ending_;
 }
 
 void TfrmLogin::btnOKClick()
@@ -131,6 +150,7 @@ void TfrmLogin::btnOKClick()
     if (!profile_.confirm(edtAdmin->text(), edtSenha->text()))
         return;
     accepted_ = true;
+    locked_ = false;
     accept();
     edtSenha->clear();
     emit loginAccepted();
@@ -151,8 +171,8 @@ void TfrmLogin::reject()
 
 void TfrmLogin::showEvent(QShowEvent* e)
 {
-    // Another database may be open since the last showing.
-    readProfile();
+    // The profile is read by gateOn before the form is shown and by "OK" when it checks: not
+    // here, so that a database that cannot be reached is not told twice.
     centerOnScreen(this);
     QDialog::showEvent(e);
     FormActivate();

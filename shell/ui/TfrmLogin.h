@@ -10,9 +10,11 @@ class QLineEdit;
 class QPushButton;
 
 // "Controle de Acesso Tesourim": the password gate before the main window, and again from the
-// notification area while the gate is on. It reads the profile of the database open at each
-// showing (a backup or a restore may have put another database in place) and refuses to close
-// until a right name and password have been given once, except when the program ends.
+// notification area while the gate is on. It checks a name and password against the profile of
+// the database open at that moment (a backup or a restore may have put another database in
+// place) and refuses to close until a right name and password have been given once, except when
+// the program ends. Locked (the window left on a desktop without a notification area), it
+// refuses to close until the next right name and password.
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -20,11 +22,18 @@ public:
     explicit TfrmLogin(std::function<Database&()> database, QWidget* parent = nullptr);
     ~TfrmLogin() override;
 
-    // Reads the profile again: whether the gate is on (ATIVAR_CONTROLE_USUARIO exactly 1; no
-    // profile row reads as off). A database error is shown and reads as off.
+    // Whether the gate is on. While the form is shown it is, whatever the profile says now;
+    // otherwise the profile is read again (ATIVAR_CONTROLE_USUARIO exactly 1; no profile row
+    // reads as off). A profile that cannot be read (the database server cut off) is shown as
+    // the error it is and reads as on.
     bool gateOn();
     // True from the first right name and password on.
     bool accepted() const { return accepted_; }
+    // Asks for the name and password: modally, or, when the form is already asking, by bringing
+    // it to the front.
+    void ask();
+    // Asks as `ask` does, and refuses to close until a right name and password are given again.
+    void lock();
 
     void FormCreate();
     void FormActivate();
@@ -62,5 +71,6 @@ private:
     std::function<Database&()> database_;
     LoginProfile profile_;
     bool accepted_ = false;
+    bool locked_ = false;
     bool ending_ = false;
 };

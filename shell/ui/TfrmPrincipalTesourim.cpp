@@ -552,7 +552,7 @@ void TfrmPrincipalTesourim::setReminders(ReminderService& service)
     connect(configurationPage_, &ConfigurationPage::saved, this, [this] {
         if (!reminders_)
             return;
-        reminders_->setGate(passwordGateOn && passwordGateOn());
+        reminders_->setGate(gateShut());
         reminders_->checkNow();
     });
 }
@@ -561,7 +561,7 @@ void TfrmPrincipalTesourim::startReminders()
 {
     if (!reminders_ || !core_.data.IBDatabase.isOpen())
         return;
-    reminders_->setGate(passwordGateOn && passwordGateOn());
+    reminders_->setGate(gateShut());
     reminders_->start(core_.data.IBDatabase.databaseName());
 }
 
@@ -601,7 +601,7 @@ void TfrmPrincipalTesourim::SilenciarAvisos1Click()
 
 bool TfrmPrincipalTesourim::passGate()
 {
-    if (passwordGateOn && passwordGateOn() && showLoginWindow) {
+    if (gateShut() && showLoginWindow) {
         // The login shows the main window once the password is right; closed without it (possible
         // after a first login) it leaves the window as it was.
         showLoginWindow();
@@ -672,22 +672,43 @@ void TfrmPrincipalTesourim::closeEvent(QCloseEvent* e)
             endProgram();
             return;
         case CloseOutcome::HideToTray:
-            e->ignore();
-            hide();
-            return;
         case CloseOutcome::Minimise:
             e->ignore();
-            showMinimized();
+            Sair1Click();
             return;
     }
 }
 
+bool TfrmPrincipalTesourim::gateShut()
+{
+    return passwordGateOn && passwordGateOn();
+}
+
 void TfrmPrincipalTesourim::Sair1Click()
 {
-    if (hasNotificationArea())
+    // The bills listed go behind the gate with the window.
+    const bool listShown = contasAVencer_ && contasAVencer_->isVisible();
+    if (hasNotificationArea()) {
         hide();
-    else
+        if (listShown && gateShut())
+            contasAVencer_->hide();
+        return;
+    }
+    if (!lockBehindLogin || !gateShut()) {
         showMinimized();
+        return;
+    }
+    hide();
+    if (listShown)
+        contasAVencer_->hide();
+    // The login asks in an event loop of its own, once the menu or the close request is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible() && lockBehindLogin)
+                lockBehindLogin();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmPrincipalTesourim::FecharSistema1Click()

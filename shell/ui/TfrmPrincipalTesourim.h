@@ -65,6 +65,11 @@ public:
     void FormShow();
     void FormHide();
     void WMEndSession();
+    // "Sair", "Minimizar Sistema Tesourim" and a close request that does not end the program:
+    // the window goes to the notification area. Without one it is minimised, or, while the
+    // gate is on, hidden behind the login, since the desktop's list of windows would bring a
+    // minimised one back without the password. The list of bills leaves with the window while
+    // the gate is on.
     void Sair1Click();
     void TrayIcon1Click();
     void AbrirSistema1Click() { TrayIcon1Click(); }
@@ -98,6 +103,9 @@ public:
     // Shows the login window instead of the main window when the password gate is on.
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
+    // Shows the login window, which refuses to close until the password is given again: the
+    // window is left that way while the gate is on where no notification area holds it.
+    std::function<void()> lockBehindLogin;
 
     // --- reminders of bills due ----------------------------------------------------------------
     // Wires `service` to the tray icon (its badge, tooltip and the items "Contas a vencer…" and
@@ -184,6 +192,8 @@ private:
 
     // Through the password gate when it is on: answers whether the main window may be used.
     bool passGate();
+    // Whether the password gate is on now (a profile that cannot be read counts as on).
+    bool gateShut();
     QPointer<ReminderService> reminders_;
     ReminderBanner* reminderBanner_;
     ContasAVencer* contasAVencer_ = nullptr;
