@@ -298,6 +298,11 @@ bool ImportDialog::openFile(const QString& path)
     path_ = path;
     if (!readAgain())
         return false;
+    return showStatement();
+}
+
+bool ImportDialog::showStatement()
+{
     const Statement& s = session_.statement();
     if (!session_.questions().empty() || !s.unreadable.empty() || !s.warnings.isEmpty() ||
         !session_.file().warnings.isEmpty()) {
@@ -721,7 +726,11 @@ void ImportDialog::btnAplicarClick()
         result = apply.apply(*model, session_.source(), session_.input());
     }
     if (result.applied) {
+        applied_ = true;
         Prompter::instance().message(result.message, MessageKind::Notice);
+        // A file of several accounts: the next statement gets its own account and review.
+        if (session_.nextStatement() && showStatement())
+            return;
         accept();
         return;
     }
@@ -775,7 +784,8 @@ bool ImportDialog::run(DataModule& dm, Accounts& accounts, const QString& path, 
     ImportDialog dialog(dm, accounts, parent);
     if (!dialog.openFile(path))
         return false;
-    return dialog.exec() == QDialog::Accepted;
+    dialog.exec();
+    return dialog.applied_;
 }
 
 bool ImportDialog::chooseAndRun(DataModule& dm, Accounts& accounts, QWidget* parent)
