@@ -2,6 +2,7 @@
 
 #include "base/Abort.h"
 #include "base/Prompter.h"
+#include "base/Win1252.h"
 #include "ledger/Ledger.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
@@ -306,4 +307,50 @@ QString Accounts::feeAccountName() const
     if (!account.active() || account.isEmpty() || account.recNo() < 0)
         return QString();
     return account[Banco::BANCO].asString();
+}
+
+QVariant Accounts::appendRow(RecordSet& rs, const QString& keyField,
+                             const QList<QPair<QString, QVariant>>& values)
+{
+    if (!rs.active())
+        rs.open();
+    // A row being typed on the page is finished first, as leaving it would.
+    if (rs.editing() && !rs.post())
+        return QVariant();
+    rs.append();
+    QVariant key;
+    try {
+        for (const auto& v : values)
+            rs[v.first].setValue(v.second);
+        key = rs[keyField].value();
+        if (!rs.post()) {
+            rs.cancel();
+            return QVariant();
+        }
+    } catch (...) {
+        rs.cancel();
+        throw;
+    }
+    return key;
+}
+
+QVariant Accounts::createAccount(const QString& name, const QString& branch, const QString& number)
+{
+    return appendRow(dm_.ibBanco, Banco::CD_BANCO,
+                     {{Banco::BANCO, toWin1252Repertoire(name.simplified()).left(32).trimmed()},
+                      {Banco::AGENCIA, branch.trimmed().left(5)},
+                      {Banco::NUMEROCONTA, number.trimmed().left(8)}});
+}
+
+QString Accounts::counterpartyName(const QString& name)
+{
+    return toWin1252Repertoire(name.simplified()).left(32).trimmed();
+}
+
+QVariant Accounts::createCounterparty(const QString& name)
+{
+    const QString nome = counterpartyName(name);
+    if (nome.isEmpty())
+        return QVariant();
+    return appendRow(dm_.ibFornecedor, Fornecedor::CODIGO, {{Fornecedor::NOME, nome}});
 }

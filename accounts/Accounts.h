@@ -2,6 +2,8 @@
 #include "ledger/EntryValues.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +49,19 @@ public:
     // The name of the account a fee is booked on now (the current account); empty when none.
     QString feeAccountName() const;
 
+    // A bank account made from the review of an imported statement, written through the
+    // accounts' record set as one typed on the "Banco" page and committed at once: the name in
+    // the database's character set and cut to `BANCO`'s 32 characters, the branch and number to
+    // `AGENCIA`'s 5 and `NUMEROCONTA`'s 8. Answers its CD_BANCO; null when the record set
+    // refused it (the reason already told).
+    QVariant createAccount(const QString& name, const QString& branch, const QString& number);
+    // A counterparty made from the review, written through its record set as one typed on the
+    // "Fornecedor/Cliente" page and committed at once: `NOME` in the database's character set,
+    // at most 32 characters. Answers its CODIGO; null when refused.
+    QVariant createCounterparty(const QString& name);
+    // The name as `createCounterparty` stores it.
+    static QString counterpartyName(const QString& name);
+
     // The ledger the entries are written through.
     Ledger& ledger() { return ledger_; }
 
@@ -70,6 +85,10 @@ private:
     QVariant storedAccountName(const QVariant& code) const;
     void reopenAccountList();
     void reopenStatement();
+    // Appends a row to `rs` with `values` and posts it; answers the generated key, null when
+    // refused.
+    QVariant appendRow(RecordSet& rs, const QString& keyField,
+                       const QList<QPair<QString, QVariant>>& values);
 
     DataModule& dm_;
     Ledger& ledger_;

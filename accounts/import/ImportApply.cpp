@@ -96,6 +96,13 @@ QString ImportApply::historyText(const QString& bankText, bool* replaced)
     return text;
 }
 
+QString ImportApply::historyWithOriginal(const QString& history, qint64 originalCents)
+{
+    const QString note =
+        QStringLiteral(" (valor original %1)").arg(Amounts::currency(originalCents));
+    return history.trimmed().left(150 - note.size()) + note;
+}
+
 void ImportApply::wrote()
 {
     ++writes_;
@@ -386,7 +393,18 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
                 learnFrom = was->fornecedor.toInt();
                 EntryChanges changes;
                 const bool cashBox = was->banco.isNull() || was->banco.toInt() == Matcher::kCashBox;
-                switch (c.kind) {
+                const bool atPaid = row.settlesAtPaidAmount();
+                if (atPaid) {
+                    // The bill's amount becomes what was paid, the original kept in its history.
+                    const QVariant& amount = pay ? was->pago : was->recebido;
+                    const double paid =
+                        Amounts::toDouble(Amounts::fromDouble(was->integralizado.toDouble()) + abs);
+                    (pay ? changes.payAmount : changes.receiveAmount) = paid;
+                    changes.history = historyWithOriginal(was->historico.toString(),
+                                                          Amounts::fromDouble(amount.toDouble()));
+                    situation = QLatin1Char('Q');
+                }
+                switch (atPaid ? Kind::Settle : c.kind) {
                     case Kind::Settle:
                     case Kind::SettleWithInterest:
                         changes.settled = QStringLiteral("S");
@@ -413,7 +431,7 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
                 entriesAfter << c.entry;
                 ++result.settled;
                 wrote();
-                if (c.kind == Kind::SettleWithInterest && c.interestCents > 0) {
+                if (c.kind == Kind::SettleWithInterest && c.interestCents > 0 && !atPaid) {
                     EntryValues interest;
                     interest.type = was->tipo;
                     const double amount = Amounts::toDouble(c.interestCents);

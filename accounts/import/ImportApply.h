@@ -65,6 +65,9 @@ public:
     // The bank's text as HISTORICO takes it: in the database's character set, at most 150
     // characters, "…" where it was cut.
     static QString historyText(const QString& bankText, bool* replaced = nullptr);
+    // A bill's history once its amount became the amount paid: " (valor original R$ 180,00)"
+    // appended, the history cut so that both fit HISTORICO's 150 characters.
+    static QString historyWithOriginal(const QString& history, qint64 originalCents);
 
     // Told after each write of the transaction with its number, from 1 (a test stops the process
     // there); the commit is the last one.

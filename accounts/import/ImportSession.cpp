@@ -4,6 +4,7 @@
 #include "accounts/import/CandidateReader.h"
 #include "accounts/import/DuplicateCheck.h"
 #include "accounts/import/LineKey.h"
+#include "accounts/import/SavedCsvMapping.h"
 #include "accounts/import/TextEncoding.h"
 #include "ledger/AccountBalance.h"
 #include "storage/Database.h"
@@ -40,6 +41,16 @@ bool ImportSession::readBytes(const QString& path, const QByteArray& bytes,
     bytes_ = bytes;
     options_ = options;
     file_ = StatementFile::read(bytes, options);
+    profileAccount_ = 0;
+    // A CSV file of a header row or a shape mapped before is read with that mapping.
+    if (file_.format == StatementFile::Format::Csv && !options.csv.hasRoles()) {
+        const SavedCsvMapping::Found saved = SavedCsvMapping::find(db_, file_);
+        if (saved.account) {
+            options_.csv = saved.profile;
+            file_ = StatementFile::read(bytes, options_);
+            profileAccount_ = saved.account;
+        }
+    }
     current_ = 0;
     problem_.clear();
     review_.reset();
@@ -115,6 +126,8 @@ StatementAccount::Found ImportSession::findAccount()
     int confirmed = 0;
     if (!s.accountId.isEmpty())
         confirmed = reader.confirmedAccount(s.bankId, s.branchId, s.accountId);
+    else if (profileAccount_)
+        confirmed = profileAccount_;
     else if (!file_.csvProfile.header.isEmpty())
         confirmed = reader.accountOfProfile(file_.csvProfile.header);
     StatementAccount::Found found = StatementAccount::find(statement(), accounts_, confirmed);
@@ -194,8 +207,11 @@ ImportApply::Source ImportSession::source() const
     src.encoding = TextEncoding::name(file_.encoding);
     src.account = account_;
     src.statement = &statement();
-    if (file_.format == StatementFile::Format::Csv)
+    if (file_.format == StatementFile::Format::Csv) {
         src.csvProfile = file_.csvProfile;
+        // A file without a header row keeps its mapping under its shape.
+        src.csvProfile.header = SavedCsvMapping::keyOf(file_.csvProfile, file_.csvPreview);
+    }
     return src;
 }
 

@@ -86,4 +86,5 @@ private:
     Matcher::Input input_;
     std::unique_ptr<ReviewModel> review_;
     qint64 storedBalance_ = 0;
+    int profileAccount_ = 0;  // the account a saved CSV mapping was last used with
 };

@@ -150,7 +150,8 @@ QString ReviewModel::groupName(Group g)
     return QString();
 }
 
-QString ReviewModel::candidateText(const Matcher::Candidate& c, const Statement::Line& line) const
+QString ReviewModel::candidateText(const Matcher::Candidate& c, const Statement::Line& line,
+                                   bool atPaid) const
 {
     const Matcher::Entry e = entries_.value(c.entry);
     const QString name = counterparties_.value(e.fornecedor);
@@ -158,10 +159,18 @@ QString ReviewModel::candidateText(const Matcher::Candidate& c, const Statement:
     switch (c.kind) {
         case Kind::Settle:
         case Kind::SettleWithInterest:
+            if (atPaid)
+                return QStringLiteral("Quitar: %1 · venc. %2 · valor do título %3 → %4")
+                    .arg(name, dueText(e.data), Amounts::plain(pay ? e.pagoCents : e.recebidoCents),
+                         Amounts::plain(e.integralizadoCents + (pay ? -line.cents : line.cents)));
             return QStringLiteral("Quitar: %1 · venc. %2 · %3")
                 .arg(name, dueText(e.data),
                      Amounts::plain((pay ? e.pagoCents : e.recebidoCents) - e.integralizadoCents));
         case Kind::Partial:
+            if (atPaid)
+                return QStringLiteral("Quitar com desconto: %1 · venc. %2 · %3")
+                    .arg(name, dueText(e.data),
+                         Amounts::plain(pay ? e.pagoCents : e.recebidoCents));
             return QStringLiteral("Pagar parte: %1 · venc. %2 · faltam %3")
                 .arg(name, dueText(e.data), Amounts::currency(c.missingCents));
         case Kind::LinkManual:
@@ -195,7 +204,7 @@ QString ReviewModel::proposalText(const Row& r) const
         return r.duplicate.message;
     if (r.ignored)
         return QStringLiteral("Ignorada");
-    return candidateText(r.current, r.line);
+    return candidateText(r.current, r.line, r.settlesAtPaidAmount());
 }
 
 QString ReviewModel::confidenceText(const Row& r) const
@@ -205,9 +214,14 @@ QString ReviewModel::confidenceText(const Row& r) const
         return QString();
     if (r.duplicate.verdict == DuplicateCheck::Verdict::PossibleDuplicate)
         return r.duplicate.message;
-    if (r.current.kind == Kind::New)
-        return r.current.counterparty ? QStringLiteral("regra aprendida")
-                                      : QStringLiteral("precisa escolher");
+    if (r.current.kind == Kind::New) {
+        if (r.current.counterparty == 0)
+            return QStringLiteral("precisa escolher");
+        // The counterparty a learned rule gave, or the one the user chose.
+        return r.current.counterparty == newEntryOf(r).counterparty
+                   ? QStringLiteral("regra aprendida")
+                   : QStringLiteral("escolhido");
+    }
     QString dots;
     switch (r.current.confidence) {
         case Matcher::Confidence::Alta:
@@ -220,8 +234,10 @@ QString ReviewModel::confidenceText(const Row& r) const
             dots = QStringLiteral("●○○ Baixa");
             break;
     }
-    if (r.current.kind == Kind::SettleWithInterest)
+    if (r.current.kind == Kind::SettleWithInterest && !r.settlesAtPaidAmount())
         dots += QStringLiteral("  +%1 juros/multa").arg(Amounts::plain(r.current.interestCents));
+    if (r.current.kind == Kind::Partial && r.settlesAtPaidAmount())
+        dots += QStringLiteral("  -%1 desconto").arg(Amounts::plain(r.current.missingCents));
     return dots;
 }
 
@@ -368,6 +384,7 @@ void ReviewModel::release(int entry, int except)
                 break;
             }
         row.current = next;
+        row.atPaidAmount = false;
         row.accepted = false;
         row.ticked = false;
         changed(r);
@@ -415,6 +432,7 @@ bool ReviewModel::chooseAlternative(int row, int number)
     const Matcher::Candidate chosen = *alternatives[size_t(number - 1)];
     const bool held = settles(chosen.kind) && entryHeldElsewhere(chosen.entry, row);
     r.current = chosen;
+    r.atPaidAmount = false;
     if (held)
         release(chosen.entry, row);
     r.accepted = true;
@@ -442,6 +460,7 @@ bool ReviewModel::makeNew(int row)
         return false;
     const Matcher::Candidate fresh = newEntryOf(r);
     r.current = fresh;
+    r.atPaidAmount = false;
     r.accepted = true;
     r.ticked = fresh.counterparty != 0;
     changed(row);
@@ -473,6 +492,37 @@ bool ReviewModel::setCounterparty(int row, int counterparty)
     return true;
 }
 
+void ReviewModel::addCounterparty(int code, const QString& name)
+{
+    counterparties_.insert(code, name);
+}
+
+QString ReviewModel::paidAmountChoice(int row) const
+{
+    const Row& r = rows_[size_t(row)];
+    if (r.ignored || r.duplicate.verdict == DuplicateCheck::Verdict::AlreadyImported)
+        return QString();
+    if (r.current.kind == Kind::SettleWithInterest)
+        return QStringLiteral("Atualizar o valor do título para o valor pago");
+    if (r.current.kind == Kind::Partial)
+        return QStringLiteral("Quitar com desconto");
+    return QString();
+}
+
+bool ReviewModel::toggleAtPaidAmount(int row)
+{
+    if (paidAmountChoice(row).isEmpty())
+        return false;
+    Row& r = rows_[size_t(row)];
+    r.atPaidAmount = !r.atPaidAmount;
+    // A partial payment is never ticked by itself: left as a partial payment again, it waits
+    // for the user as the matcher proposed it.
+    r.accepted = r.atPaidAmount || r.current.kind != Kind::Partial;
+    r.ticked = r.accepted;
+    changed(row);
+    return true;
+}
+
 void ReviewModel::withdrawEntry(int entry, const QString& message)
 {
     if (entry == 0)
@@ -492,6 +542,7 @@ void ReviewModel::withdrawEntry(int entry, const QString& message)
                          [](const Matcher::Candidate& c) { return c.kind == Kind::New; }))
             row.options.push_back(fresh);
         row.current = fresh;
+        row.atPaidAmount = false;
         row.accepted = false;
         row.ticked = false;
         row.withdrawn = true;

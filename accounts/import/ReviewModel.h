@@ -44,6 +44,15 @@ public:
         bool ignored = false;
         bool accepted = false;   // the user confirmed the proposal
         bool withdrawn = false;  // its entry was changed since the review read it
+        // The bill paid with interest, or in part, is settled at what the bank paid: its amount
+        // becomes the amount paid ("Atualizar o valor do título para o valor pago", "Quitar com
+        // desconto"). Counts only while the row settles such a bill.
+        bool atPaidAmount = false;
+        bool settlesAtPaidAmount() const
+        {
+            return atPaidAmount && (current.kind == Matcher::Kind::SettleWithInterest ||
+                                    current.kind == Matcher::Kind::Partial);
+        }
     };
 
     // `lines`, `keys` and `duplicates` go together line by line; `proposals` are the matcher's
@@ -68,6 +77,14 @@ public:
     bool ignore(int row);
     // The counterparty of a new entry ("— escolher —" until chosen).
     bool setCounterparty(int row, int counterparty);
+    // A counterparty made during the review, so that the rows can name it.
+    void addCounterparty(int code, const QString& name);
+    // The row menu's choice for a bill paid with interest ("Atualizar o valor do título para o
+    // valor pago") or in part ("Quitar com desconto"); empty when the row offers neither.
+    QString paidAmountChoice(int row) const;
+    // Takes that choice, or leaves it for the proposal again: the row is then accepted and
+    // ticked. Answers whether the row changed.
+    bool toggleAtPaidAmount(int row);
     // An entry changed or deleted since the review read it: no row may settle it any more. A row
     // that proposed it becomes a new entry again and goes back to "Precisa de atenção" with
     // `message` among its reasons.
@@ -94,7 +111,8 @@ private:
     void changed(int r);
     QString proposalText(const Row& r) const;
     QString confidenceText(const Row& r) const;
-    QString candidateText(const Matcher::Candidate& c, const Statement::Line& line) const;
+    QString candidateText(const Matcher::Candidate& c, const Statement::Line& line,
+                          bool atPaid = false) const;
 
     std::vector<Row> rows_;
     QHash<int, Matcher::Entry> entries_;

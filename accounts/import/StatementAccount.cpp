@@ -102,10 +102,17 @@ StatementAccount::Found StatementAccount::find(const Statement& s,
                         "Mais de uma conta tem o número %1. Escolha a conta deste "
                         "extrato:")
                         .arg(number);
+    // Cut to the columns' sizes so that the account is found again from the same ids: the
+    // number keeps its end (the ids are compared by their last digits), the branch its start.
+    QString n = number;
+    if (n.size() > 8)
+        n = withoutLeadingZeros(n);
+    f.newNumber = n.size() > 8 ? n.right(8) : n;
     const QString bank = bankName(s.bankId);
-    f.newName =
-        ((bank.isEmpty() ? QStringLiteral("Conta") : bank) + QLatin1Char(' ') + number).left(32);
-    f.newBranch = branch.left(5);
-    f.newNumber = number.left(8);
+    f.newName = ((bank.isEmpty() ? QStringLiteral("Conta") : bank) + QLatin1Char(' ') + n).left(32);
+    QString b = branch;
+    if (b.size() > 5)
+        b = withoutLeadingZeros(TextNormalizer::digits(b));
+    f.newBranch = b.left(5);
     return f;
 }

@@ -2,6 +2,7 @@
 
 #include "accounts/Accounts.h"
 #include "accounts/import/Amounts.h"
+#include "accounts/import/CounterpartyName.h"
 #include "accounts/import/CsvReader.h"
 #include "accounts/import/ReviewFilter.h"
 #include "base/Guarded.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -100,7 +102,18 @@ void ImportDialog::buildAccountPage()
     cbConta = new QComboBox(page);
     cbConta->setObjectName(QStringLiteral("cbConta"));
     v->addWidget(cbConta);
+    // "Criar conta 'Itaú 56789-0'…": an account the bank's ids name and the user has not got.
+    // Never the default button: Enter on the list goes on with the account chosen.
+    auto* create = new QHBoxLayout;
+    btnCriarConta = new QPushButton(page);
+    btnCriarConta->setObjectName(QStringLiteral("btnCriarConta"));
+    btnCriarConta->setAutoDefault(false);
+    create->addWidget(btnCriarConta);
+    create->addStretch(1);
+    v->addLayout(create);
     v->addStretch(1);
+    connect(btnCriarConta, &QPushButton::clicked, this,
+            [this] { guarded([this] { createAccount(); }); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     btnConta = new QPushButton(QStringLiteral("Continuar"), page);
@@ -183,6 +196,10 @@ void ImportDialog::buildReviewPage()
     grdLinhas->horizontalHeader()->setStretchLastSection(true);
     grdLinhas->setWordWrap(false);
     grdLinhas->installEventFilter(this);
+    // The row menu: the same choices as the keys and the row panel's buttons.
+    grdLinhas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grdLinhas, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { guarded([this, pos] { showRowMenu(pos); }); });
     v->addWidget(grdLinhas, 1);
 
     auto* rowPanel = new QWidget(page);
@@ -222,6 +239,15 @@ void ImportDialog::buildReviewPage()
             });
         });
     }
+    // A bill paid with interest or in part settled at the amount paid.
+    btnValorPago = new QPushButton(rowPanel);
+    btnValorPago->setObjectName(QStringLiteral("btnValorPago"));
+    btnValorPago->setFocusPolicy(Qt::NoFocus);
+    btnValorPago->setAutoDefault(false);
+    btnValorPago->setCheckable(true);
+    btnValorPago->hide();
+    connect(btnValorPago, &QPushButton::clicked, this,
+            [this] { guarded([this] { toggleAtPaidAmount(); }); });
     rv->addLayout(choices);
     auto* who = new QHBoxLayout;
     who->addWidget(new QLabel(QStringLiteral("Fornecedor/Cliente do novo lançamento:"), rowPanel));
@@ -236,7 +262,20 @@ void ImportDialog::buildReviewPage()
     cbFornecedor->completer()->setFilterMode(Qt::MatchContains);
     cbFornecedor->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     who->addWidget(cbFornecedor);
+    btnCadastrar = new QPushButton(rowPanel);
+    btnCadastrar->setObjectName(QStringLiteral("btnCadastrar"));
+    btnCadastrar->setFocusPolicy(Qt::NoFocus);
+    btnCadastrar->setAutoDefault(false);
+    who->addWidget(btnCadastrar);
+    connect(btnCadastrar, &QPushButton::clicked, this,
+            [this] { guarded([this] { registerCounterparty(); }); });
+    // The caption follows the name typed.
+    connect(cbFornecedor->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        btnCadastrar->setText(QStringLiteral("Cadastrar '%1'…").arg(counterpartyToRegister()));
+    });
     who->addStretch(1);
+    // Settling a bill at the amount paid takes the place a new entry's counterparty leaves.
+    who->addWidget(btnValorPago);
     rv->addLayout(who);
     const auto choose = [this](int item) {
         const int row = currentRow();
@@ -247,16 +286,24 @@ void ImportDialog::buildReviewPage()
         }
     };
     connect(cbFornecedor, qOverload<int>(&QComboBox::activated), this, choose);
-    // Enter on a part of a name takes the first counterparty whose name holds it.
+    // Enter on a part of a name takes the first counterparty whose name holds it; a name that
+    // names nobody is offered for registering, as the ledger's column does.
     connect(cbFornecedor->lineEdit(), &QLineEdit::returnPressed, this, [this, choose] {
-        const QString typed = cbFornecedor->lineEdit()->text().trimmed();
-        if (typed.isEmpty())
-            return;
-        const int item = cbFornecedor->findText(typed, Qt::MatchContains);
-        if (item > 0) {
-            cbFornecedor->setCurrentIndex(item);
-            choose(item);
-        }
+        guarded([this, choose] {
+            const QString typed = cbFornecedor->lineEdit()->text().trimmed();
+            if (typed.isEmpty())
+                return;
+            const int item = cbFornecedor->findText(typed, Qt::MatchContains);
+            if (item > 0) {
+                cbFornecedor->setCurrentIndex(item);
+                choose(item);
+            } else if (item < 0 &&
+                       Prompter::instance().ask(
+                           QStringLiteral("Cadastrar '%1' como novo fornecedor/cliente?")
+                               .arg(counterpartyToRegister()))) {
+                registerCounterparty();
+            }
+        });
     });
     v->addWidget(rowPanel);
 
@@ -525,7 +572,14 @@ bool ImportDialog::goToAccount()
     const StatementAccount::Found found = session_.findAccount();
     if (found.account > 0)
         return goToReview(found.account);
+    newAccount_ = found;
+    // Only the bank's ids name an account to make (a CSV file's preselection is no name).
+    const bool offerNew =
+        !session_.statement().accountId.trimmed().isEmpty() && !found.newName.isEmpty();
+    btnCriarConta->setVisible(offerNew);
+    btnCriarConta->setText(QStringLiteral("Criar conta '%1'…").arg(found.newName));
     lblConta->setText(found.message);
+    btnConta->setDefault(true);
     cbConta->clear();
     cbConta->addItem(QStringLiteral("— escolher —"), 0);
     const int preselected = found.newName.toInt();
@@ -537,6 +591,16 @@ bool ImportDialog::goToAccount()
     pages->setCurrentIndex(1);
     cbConta->setFocus();
     return true;
+}
+
+void ImportDialog::createAccount()
+{
+    const QVariant code =
+        accounts_.createAccount(newAccount_.newName, newAccount_.newBranch, newAccount_.newNumber);
+    // The account made is chosen as one picked from the list; "Aplicar" remembers it for the
+    // bank's ids.
+    if (code.toInt() > 0)
+        goToReview(code.toInt());
 }
 
 bool ImportDialog::goToReview(int account)
@@ -658,6 +722,92 @@ void ImportDialog::showCurrent()
     cbFornecedor->setEnabled(fresh);
     cbFornecedor->setCurrentIndex(
         fresh ? std::max(0, cbFornecedor->findData(r.current.counterparty)) : 0);
+    btnCadastrar->setVisible(fresh);
+    if (fresh)
+        btnCadastrar->setText(QStringLiteral("Cadastrar '%1'…").arg(counterpartyToRegister()));
+    const QString paid = model->paidAmountChoice(row);
+    btnValorPago->setVisible(!paid.isEmpty());
+    btnValorPago->setText(paid);
+    btnValorPago->setChecked(r.settlesAtPaidAmount());
+}
+
+QString ImportDialog::counterpartyToRegister() const
+{
+    const int row = currentRow();
+    ReviewModel* model = session_.review();
+    if (!model || row < 0)
+        return QString();
+    // A name typed that names nobody yet; otherwise the one the bank's text suggests.
+    const QString typed = cbFornecedor->lineEdit()->text().simplified();
+    if (!typed.isEmpty() && cbFornecedor->findText(typed, Qt::MatchFixedString) < 0)
+        return Accounts::counterpartyName(typed);
+    return CounterpartyName::fromBankText(model->row(row).line.text);
+}
+
+void ImportDialog::registerCounterparty()
+{
+    ReviewModel* model = session_.review();
+    const int row = currentRow();
+    if (!model || row < 0 || model->row(row).current.kind != Matcher::Kind::New ||
+        model->row(row).ignored)
+        return;
+    const QString name = counterpartyToRegister();
+    if (name.isEmpty())
+        return;
+    // A name already registered is chosen, never registered twice.
+    int item = cbFornecedor->findText(name, Qt::MatchFixedString);
+    if (item <= 0) {
+        const QVariant made = accounts_.createCounterparty(name);
+        if (made.isNull() || made.toInt() <= 0)
+            return;
+        item = 1;
+        while (item < cbFornecedor->count() &&
+               cbFornecedor->itemText(item).localeAwareCompare(name) < 0)
+            ++item;
+        cbFornecedor->insertItem(item, name, made.toInt());
+        model->addCounterparty(made.toInt(), name);
+    }
+    if (model->setCounterparty(row, cbFornecedor->itemData(item).toInt())) {
+        refresh();
+        grdLinhas->setFocus();
+    }
+}
+
+void ImportDialog::toggleAtPaidAmount()
+{
+    const int row = currentRow();
+    if (row >= 0 && session_.review()->toggleAtPaidAmount(row))
+        selectRow(row);
+}
+
+void ImportDialog::showRowMenu(const QPoint& pos)
+{
+    const QModelIndex at = grdLinhas->indexAt(pos);
+    if (at.isValid())
+        grdLinhas->setCurrentIndex(at);
+    const int row = currentRow();
+    ReviewModel* model = session_.review();
+    if (!model || row < 0)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuLinha"));
+    menu.addAction(QStringLiteral("Aceitar (Enter)"), this, [this] { acceptCurrent(); });
+    const QStringList others =
+        model->data(model->index(row, 0), ReviewModel::AlternativesRole).toStringList();
+    for (int n = 1; n <= int(others.size()); ++n)
+        menu.addAction(others.at(n - 1), this, [this, n] { chooseAlternative(n); });
+    const QString paid = model->paidAmountChoice(row);
+    if (!paid.isEmpty()) {
+        QAction* a = menu.addAction(paid, this, [this] { toggleAtPaidAmount(); });
+        a->setCheckable(true);
+        a->setChecked(model->row(row).settlesAtPaidAmount());
+    }
+    menu.addAction(QStringLiteral("Novo lançamento (N)"), this, [this] { newEntry(); });
+    if (btnCadastrar->isVisible())
+        menu.addAction(btnCadastrar->text(), this, [this] { registerCounterparty(); });
+    menu.addAction(QStringLiteral("Ignorar (I)"), this, [this] { ignoreCurrent(); });
+    menu.exec(grdLinhas->viewport()->mapToGlobal(
+        at.isValid() ? pos : grdLinhas->visualRect(grdLinhas->currentIndex()).center()));
 }
 
 void ImportDialog::acceptCurrent()
@@ -727,6 +877,9 @@ void ImportDialog::btnAplicarClick()
     }
     if (result.applied) {
         applied_ = true;
+        // The "Banco" page's statement of the current account shows what the import wrote.
+        if (dm_.ibBanco.active())
+            accounts_.ibBancoAfterScroll(dm_.ibBanco);
         Prompter::instance().message(result.message, MessageKind::Notice);
         // A file of several accounts: the next statement gets its own account and review.
         if (session_.nextStatement() && showStatement())
@@ -769,6 +922,9 @@ bool ImportDialog::eventFilter(QObject* watched, QEvent* event)
                 case Qt::Key_I:
                     ignoreCurrent();
                     break;
+                case Qt::Key_Menu:
+                    showRowMenu(grdLinhas->visualRect(grdLinhas->currentIndex()).center());
+                    break;
                 default:
                     handled = false;
             }
@@ -788,11 +944,16 @@ bool ImportDialog::run(DataModule& dm, Accounts& accounts, const QString& path, 
     return dialog.applied_;
 }
 
+std::function<QString(QWidget*)> ImportDialog::chooseFile;
+
 bool ImportDialog::chooseAndRun(DataModule& dm, Accounts& accounts, QWidget* parent)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Importar extrato"), QString(),
-        QStringLiteral("Extratos (*.ofx *.ofc *.qfx *.csv *.txt);;Todos os arquivos (*)"));
+    const QString path =
+        chooseFile ? chooseFile(parent)
+                   : QFileDialog::getOpenFileName(
+                         parent, QStringLiteral("Importar extrato"), QString(),
+                         QStringLiteral(
+                             "Extratos (*.ofx *.ofc *.qfx *.csv *.txt);;Todos os arquivos (*)"));
     if (path.isEmpty())
         return false;
     return run(dm, accounts, path, parent);

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class Accounts;
@@ -40,6 +41,8 @@ public:
                     QWidget* parent = nullptr);
     // The files a drop may bring: .ofx, .ofc, .qfx, .csv, .txt.
     static bool importable(const QString& path);
+    // Asks for the file of "Importar extrato…"; the open-file dialog unless replaced (tests).
+    static std::function<QString(QWidget* parent)> chooseFile;
 
     // The verbs of the screen's buttons and keys.
     void btnContinuarClick();
@@ -49,6 +52,11 @@ public:
     void chooseAlternative(int number);
     void newEntry();
     void ignoreCurrent();
+    // "Cadastrar '<NOME>'…": the name typed for the new entry, or the one the bank's text
+    // suggests, registered as a counterparty and given to the row.
+    void registerCounterparty();
+    // The row menu's "Atualizar o valor do título para o valor pago" / "Quitar com desconto".
+    void toggleAtPaidAmount();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,12 +74,15 @@ private:
     CsvProfile mappedProfile() const;
     void updateMapping();
     bool goToAccount();
+    void createAccount();
     bool goToReview(int account);
     void showGroup(int group);
     void refresh();
     void showCurrent();
     int currentRow() const;
     void selectRow(int sourceRow);
+    QString counterpartyToRegister() const;
+    void showRowMenu(const QPoint& pos);
 
     DataModule& dm_;
     Accounts& accounts_;
@@ -95,6 +106,8 @@ private:
     QLabel* lblConta;
     QComboBox* cbConta;
     QPushButton* btnConta;
+    QPushButton* btnCriarConta;
+    StatementAccount::Found newAccount_;
     // Conferência
     QLabel* lblTitulo;
     QLabel* lblPeriodo;
@@ -105,6 +118,8 @@ private:
     QLabel* lblPorQue;
     QLabel* lblOutras;
     QComboBox* cbFornecedor;
+    QPushButton* btnCadastrar;
+    QPushButton* btnValorPago;
     QLabel* lblAtalhos;
     QLabel* lblResumo;
     QPushButton* btnAplicar;

@@ -174,5 +174,9 @@ TEST(CandidateRead, AccountOfAStatement)
     const StatementAccount::Found longOne =
         StatementAccount::find(statement("104", "00555", "0001000123456-7"), accounts, 0);
     EXPECT_EQ(longOne.newBranch, QStringLiteral("00555"));
-    EXPECT_EQ(longOne.newNumber, QStringLiteral("00010001")) << "cut to the column's 8";
+    // Cut to the column's 8 by its end, so that the next file's ACCTID finds the account made.
+    EXPECT_EQ(longOne.newNumber, QStringLiteral("123456-7"));
+    Matcher::Account made{9, longOne.newName, longOne.newBranch, longOne.newNumber};
+    EXPECT_EQ(
+        StatementAccount::find(statement("104", "00555", "0001000123456-7"), {made}, 0).account, 9);
 }

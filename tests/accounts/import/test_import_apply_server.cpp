@@ -144,12 +144,10 @@ private:
                 const int to = fromClient ? pairs_[pair].second : pairs_[pair].first;
                 char buffer[65536];
                 const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-                if (n <= 0 || !sendAll(to, buffer, n))
-                    ended.push_back(pair);
+                if ((n <= 0 || !sendAll(to, buffer, n)) && (ended.empty() || ended.back() != pair))
+                    ended.push_back(pair);  // both directions of a pair may end at once
             }
             for (auto it = ended.rbegin(); it != ended.rend(); ++it) {
-                if (*it >= pairs_.size())
-                    continue;
                 ::close(pairs_[*it].first);
                 ::close(pairs_[*it].second);
                 pairs_.erase(pairs_.begin() + long(*it));

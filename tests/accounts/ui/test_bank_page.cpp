@@ -1,7 +1,12 @@
 // The bank accounts' page in the main window: the current account's statement and the links to
 // the transfer and fee dialogs.
+#include "ImportDialogWatch.h"
 #include "PagesFixture.h"
 #include "WidgetByName.h"
+
+#include "accounts/ui/ImportDialog.h"
+
+#include <QTemporaryDir>
 
 namespace {
 // March 2024 on the cash box (1): a settled payment, an open receipt and a payment settled in
@@ -154,4 +159,27 @@ TEST_F(PagesTest, AnAccountNumberCellStopsAtTheColumnsSize)
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(view->model()->submit());
     EXPECT_EQ(db.scalar("select NUMEROCONTA from BANCO where CD_BANCO = 1").toString(), shown);
+}
+
+// "Importar extrato" beside the transfer and fee links: Enter on it asks for the file and opens
+// the review on it.
+TEST_F(PagesTest, ImportLinkOpensTheReviewOnTheChosenFile)
+{
+    start(
+        {"insert into BANCO (CD_BANCO, BANCO, AGENCIA, NUMEROCONTA) values (5, 'Itaú', '1234', "
+         "'56789-0')"});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("extrato_dez.ofx"));
+    ASSERT_TRUE(writeSmallStatement(path));
+    ImportDialog::chooseFile = [path](QWidget*) { return path; };
+    showPage(w->bankPage());
+    auto* link = widget<LinkLabel>(*w->bankPage(), "lnkImportar");
+    ImportDialogWatch watch;
+    link->setFocus();
+    QTest::keyClick(link, Qt::Key_Return);
+    ImportDialog::chooseFile = nullptr;
+    ASSERT_TRUE(watch.waitSeen());
+    EXPECT_EQ(watch.step, 2);
+    EXPECT_EQ(watch.title, QString::fromUtf8("Importar extrato — Itaú (ag. 1234, conta 56789-0) — "
+                                             "extrato_dez.ofx (OFX 1.02, UTF-8)"));
 }

@@ -5,33 +5,64 @@
 #include "WidgetByName.h"
 
 #include "accounts/ui/ImportDialog.h"
+#include "storage/UndoJournal.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
-class ImportDialogTest : public ImportFixture {};
+class ImportDialogTest : public ImportFixture {
+protected:
+    // Writes `bytes` as the file `name` in a folder of the test; answers its path.
+    QString file(const char* name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // Opens the dialog on the file and shows it.
+    static void open(ImportDialog& d, const QString& path)
+    {
+        ASSERT_TRUE(d.openFile(path));
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    }
+    // Shows the filter `button` and makes the line with the bank's `text` the current row;
+    // answers its proposal and confidence.
+    static QString showLine(ImportDialog& d, const char* button, const QString& text)
+    {
+        widget<QToolButton>(d, button)->click();
+        auto* grid = widget<QTableView>(d, "grdLinhas");
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, ReviewModel::Text).data().toString() == text) {
+                grid->setCurrentIndex(grid->model()->index(r, 0));
+                return grid->model()->index(r, ReviewModel::Proposal).data().toString() +
+                       QStringLiteral(" | ") +
+                       grid->model()->index(r, ReviewModel::Confidence).data().toString();
+            }
+        return QString();
+    }
+
+    QTemporaryDir dir_;
+};
 
 TEST_F(ImportDialogTest, KeyboardReviewAppliesTheStatement)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("extrato_dez.ofx"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(statement());
-    }
+    const QString path = file("extrato_dez.ofx", statement());
     ImportDialog dialog(*dm, *accounts);
-    ASSERT_TRUE(dialog.openFile(path));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
     auto* grid = widget<QTableView>(dialog, "grdLinhas");
     auto* attention = widget<QToolButton>(dialog, "btnAtencao");
     EXPECT_EQ(widget<QLabel>(dialog, "lblTitulo")->text().toStdString(),
@@ -82,13 +113,8 @@ TEST_F(ImportDialogTest, KeyboardReviewAppliesTheStatement)
 // until the strip names the header row and the date, description and amount columns.
 TEST_F(ImportDialogTest, CsvMappingStripUnlocksTheUnknownColumns)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("planilha.csv"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Quando;O que;Quanto\n15/11/2026;coisa;-1,00\n16/11/2026;outra;2,00\n");
-    }
+    const QString path = file(
+        "planilha.csv", "Quando;O que;Quanto\n15/11/2026;coisa;-1,00\n16/11/2026;outra;2,00\n");
     ImportDialog dialog(*dm, *accounts);
     ASSERT_TRUE(dialog.openFile(path));
     auto* next = widget<QPushButton>(dialog, "btnContinuar");
@@ -123,10 +149,7 @@ TEST_F(ImportDialogTest, StatementsOfSeveralAccountsAreReviewedOneAfterTheOther)
 {
     const int savings = db.scalar("select min(CD_BANCO) from BANCO where CD_BANCO <> 5").toInt();
     ImportDialog dialog(*dm, *accounts);
-    ASSERT_TRUE(
-        dialog.openFile(StatementDump::fixturePath(QStringLiteral("ofx102-duas-contas.ofx"))));
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    open(dialog, StatementDump::fixturePath(QStringLiteral("ofx102-duas-contas.ofx")));
     auto* pages = widget<QStackedWidget>(dialog, "pages");
     auto* account = widget<QComboBox>(dialog, "cbConta");
     auto* title = widget<QLabel>(dialog, "lblTitulo");
@@ -172,4 +195,166 @@ TEST_F(ImportDialogTest, StatementsOfSeveralAccountsAreReviewedOneAfterTheOther)
                             .arg(savings))
                   .toInt(),
               1);
+}
+
+// The account the bank's ids name is not registered: "Criar conta 'Itaú 98765-4'…" makes it at
+// once (as typed on the "Banco" page, cut to AGENCIA's 5 and NUMEROCONTA's 8) and the review goes
+// on with it; "Aplicar" remembers it for those ids as an account chosen from the list.
+TEST_F(ImportDialogTest, UnknownAccountIsCreatedFromTheAccountStep)
+{
+    const QByteArray bytes = statement()
+                                 .replace("<BRANCHID>1234", "<BRANCHID>4321-0")
+                                 .replace("<ACCTID>56789-0", "<ACCTID>00000098765-4");
+    const QString path = file("extrato_novo.ofx", bytes);
+    db.exec({"set generator GEN_BANCO_ID to 5"});
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
+    ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1);
+    EXPECT_EQ(widget<QLabel>(dialog, "lblConta")->text(),
+              QString::fromUtf8("A conta 00000098765-4 (ag. 4321-0) não está cadastrada. Escolha "
+                                "uma conta ou crie uma nova."));
+    auto* create = widget<QPushButton>(dialog, "btnCriarConta");
+    EXPECT_FALSE(create->isHidden());
+    EXPECT_EQ(create->text().toStdString(), "Criar conta 'Itaú 98765-4'…");
+
+    // From the account list, Tab to the button and Space.
+    auto* list = widget<QComboBox>(dialog, "cbConta");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(create->hasFocus());
+    QTest::keyClick(create, Qt::Key_Space);
+    // Committed at once: another connection sees it.
+    const int made = db.scalar("select CD_BANCO from BANCO where NUMEROCONTA = '98765-4'").toInt();
+    ASSERT_GT(made, 5);
+    EXPECT_EQ(db.scalar(QStringLiteral("select BANCO || '|' || AGENCIA from BANCO where "
+                                       "CD_BANCO = %1")
+                            .arg(made))
+                  .toString(),
+              QString::fromUtf8("Itaú 98765-4|43210"));
+    ASSERT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 2);
+    EXPECT_TRUE(widget<QLabel>(dialog, "lblTitulo")
+                    ->text()
+                    .startsWith(QString::fromUtf8("Importar extrato — Itaú 98765-4 (ag. 4321-0")));
+
+    auto* grid = widget<QTableView>(dialog, "grdLinhas");
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << prompter.messages.join("|").toStdString();
+    // The "Banco" page's statement, on the account made, shows what was written on it.
+    const int written =
+        db.scalar(QStringLiteral("select count(*) from TITULOS where BANCO = %1").arg(made))
+            .toInt();
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(dm->ibBancoLancamento.recordCount(), written);
+    ImportSession next(dm->IBDatabase);
+    ASSERT_TRUE(next.readBytes(path, bytes, options()));
+    EXPECT_EQ(next.findAccount().account, made);
+}
+
+// "Cadastrar 'JOAO SILVA'…" on a new entry, or Enter on a name typed that names nobody: the
+// counterparty is written at once as one typed on its page, the line uses it, and it stays when
+// the import is undone.
+TEST_F(ImportDialogTest, CounterpartyRegisteredFromALineStaysAfterTheUndo)
+{
+    const QString path = file("extrato_dez.ofx", statement());
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
+    auto* grid = widget<QTableView>(dialog, "grdLinhas");
+    auto* who = widget<QComboBox>(dialog, "cbFornecedor");
+    const auto current = [grid](int column) {
+        return grid->currentIndex().sibling(grid->currentIndex().row(), column).data().toString();
+    };
+    const auto codeOf = [this](const char* name) {
+        return db
+            .scalar(QStringLiteral("select CODIGO from FORNECEDOR where NOME = '%1'")
+                        .arg(QString::fromUtf8(name)))
+            .toInt();
+    };
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // the late bill, on to the PIX
+    ASSERT_EQ(current(ReviewModel::Text), QStringLiteral("PIX RECEBIDO JOAO SILVA"));
+    auto* add = widget<QPushButton>(dialog, "btnCadastrar");
+    EXPECT_FALSE(add->isHidden());
+    EXPECT_EQ(add->text().toStdString(), "Cadastrar 'JOAO SILVA'…");
+    QTest::keyClick(grid, Qt::Key_N);
+    add->click();
+    const int joao = codeOf("JOAO SILVA");  // another connection sees it: committed
+    ASSERT_GT(joao, 0);
+    // The line left "Precisa de atenção"; the card purchase is next.
+    EXPECT_EQ(widget<QToolButton>(dialog, "btnAtencao")->text(),
+              QString::fromUtf8("Precisa de atenção 1"));
+    ASSERT_EQ(current(ReviewModel::Text), QStringLiteral("COMPRA CARTAO LOJA"));
+
+    // A name typed that names nobody: the ledger's question, then the same registering.
+    QTest::keyClick(grid, Qt::Key_N);
+    ASSERT_TRUE(who->hasFocus());
+    QTest::keyClicks(who->lineEdit(), QStringLiteral("Loja do Z"));
+    QTest::sendKeyEvent(QTest::Click, who->lineEdit(), Qt::Key_unknown, QString::fromUtf8("é"),
+                        Qt::NoModifier);
+    EXPECT_EQ(add->text().toStdString(), "Cadastrar 'Loja do Zé'…");
+    prompter.answers.push_back(true);
+    QTest::keyClick(who->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(prompter.questions.value(0).toStdString(),
+              "Cadastrar 'Loja do Zé' como novo fornecedor/cliente?");
+    const int loja = codeOf("Loja do Zé");
+    ASSERT_GT(loja, 0);
+    EXPECT_EQ(widget<QToolButton>(dialog, "btnAtencao")->text(),
+              QString::fromUtf8("Precisa de atenção 0"));
+    EXPECT_EQ(showLine(dialog, "btnNovos", QStringLiteral("PIX RECEBIDO JOAO SILVA")).toStdString(),
+              "Novo: a receber · JOAO SILVA · efetivado | escolhido");
+    EXPECT_EQ(who->currentData().toInt(), joao);
+
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted) << prompter.messages.join("|").toStdString();
+    EXPECT_EQ(db.scalar("select list(FORNECEDOR) from (select FORNECEDOR from TITULOS where "
+                        "HISTORICO in ('PIX RECEBIDO JOAO SILVA', 'COMPRA CARTAO LOJA') order by "
+                        "VALOR_PAGO nulls first)")
+                  .toString(),
+              QStringLiteral("%1,%2").arg(joao).arg(loja));
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where DATA = '2026-12-11'").toInt(), 0);
+    EXPECT_EQ(codeOf("JOAO SILVA"), joao);
+    EXPECT_EQ(codeOf("Loja do Zé"), loja);
+}
+
+// The row menu, opened with the menu key, offers for the bill paid with interest to settle it at
+// the amount paid; the row and its panel show the choice.
+TEST_F(ImportDialogTest, RowMenuSettlesALateBillAtTheAmountPaid)
+{
+    const QString path = file("extrato_dez.ofx", statement());
+    ImportDialog dialog(*dm, *accounts);
+    ASSERT_NO_FATAL_FAILURE(open(dialog, path));
+    auto* grid = widget<QTableView>(dialog, "grdLinhas");
+    const auto current = [grid](int column) {
+        return grid->currentIndex().sibling(grid->currentIndex().row(), column).data().toString();
+    };
+    ASSERT_EQ(current(ReviewModel::Text), QStringLiteral("PAGTO BOLETO CEMIG"));
+    auto* paid = widget<QPushButton>(dialog, "btnValorPago");
+    EXPECT_FALSE(paid->isHidden());
+    EXPECT_FALSE(paid->isChecked());
+
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions()) {
+            offered << a->text();
+            if (a->text() == QString::fromUtf8("Atualizar o valor do título para o valor pago"))
+                menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Menu);
+    EXPECT_TRUE(
+        offered.contains(QString::fromUtf8("Atualizar o valor do título para o valor pago")))
+        << offered.join("|").toStdString();
+    // Accepted, the line went on to "Quitações" without its JUROS/MULTA entry.
+    EXPECT_EQ(widget<QToolButton>(dialog, "btnAtencao")->text(),
+              QString::fromUtf8("Precisa de atenção 2"));
+    EXPECT_EQ(showLine(dialog, "btnQuitacoes", QStringLiteral("PAGTO BOLETO CEMIG")).toStdString(),
+              "Quitar: Cemig · venc. 03/12 · valor do título 180,00 → 184,02 | ●●○ Média");
+    EXPECT_TRUE(paid->isChecked());
+    EXPECT_EQ(grid->currentIndex().sibling(grid->currentIndex().row(), 0).data(Qt::CheckStateRole),
+              QVariant(Qt::Checked));
 }

@@ -1,3 +1,4 @@
+#include "ImportDialogWatch.h"
 #include "ScriptedPrompter.h"
 #include "WidgetByName.h"
 #include "TempDatabase.h"
@@ -26,6 +27,11 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -267,4 +273,38 @@ TEST_F(TfrmPrincipalTesourimTest, HelpMenuAndAboutBoxShowTheShippedPagesInThePro
     EXPECT_EQ(w.onlinePage()->currentBrowser()->source(), HelpPages::forumPage());
     EXPECT_TRUE(w.onlinePage()->currentBrowser()->toPlainText().contains("Perguntas e respostas"));
     EXPECT_TRUE(TestDesktop::installed().opened.isEmpty());
+}
+
+// A bank file dropped on the window opens the review on it; another kind of file is refused at
+// the door.
+TEST_F(TfrmPrincipalTesourimTest, DroppedBankFileOpensTheReviewOnIt)
+{
+    db.exec(
+        {"insert into BANCO (CD_BANCO, BANCO, AGENCIA, NUMEROCONTA) values (5, 'Itaú', "
+         "'1234', '56789-0')"});
+    Core core;
+    TfrmPrincipalTesourim w(core);
+    ASSERT_TRUE(w.FormCreate());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("extrato_dez.ofx"));
+    ASSERT_TRUE(writeSmallStatement(path));
+
+    const auto dragged = [&w](const QString& file) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &drop);
+        return true;
+    };
+    EXPECT_FALSE(dragged(dir.filePath(QStringLiteral("extrato.pdf"))));
+    ImportDialogWatch watch;
+    ASSERT_TRUE(dragged(path));
+    ASSERT_TRUE(watch.waitSeen());
+    EXPECT_EQ(watch.step, 2);
+    EXPECT_EQ(watch.title, QString::fromUtf8("Importar extrato — Itaú (ag. 1234, conta 56789-0) — "
+                                             "extrato_dez.ofx (OFX 1.02, UTF-8)"));
 }
