@@ -117,8 +117,9 @@ inline const QString CENTAVOS = QStringLiteral("CENTAVOS");
 
 // The undo journal: the last mass changes and deletes, newest first by `CODIGO`, each with the
 // rows it changed (`DESFAZER_LINHA`, in the order written): the row's table, key column and key,
-// and its image before (`ANTES`, empty when the action made the row) and after (`DEPOIS`, empty
-// when the action deleted it).
+// and its image before (`ANTES`, empty when the action made the row) and the fingerprint of its
+// image after (`DEPOIS`, empty when the action deleted it; journals written before the
+// fingerprints hold the image itself).
 namespace Desfazer {
 inline const QString TABLE = QStringLiteral("DESFAZER");
 inline const QString CODIGO = QStringLiteral("CODIGO");

@@ -389,6 +389,7 @@ void RecordSet::buildLookupCaches()
 
 void RecordSet::close()
 {
+    prepared_.clear();
     if (!active())
         return;
     if (editing())
@@ -841,12 +842,15 @@ void RecordSet::beginNewRow(int at)
             if (key && key->isNull()) {
                 db_.transaction().ensureStarted();
                 const auto call = db_.call();
-                QSqlQuery q(db_.connection());
-                if (!q.exec(
-                        QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator_)) ||
-                    !q.next())
+                QSqlQuery& q =
+                    *prepared(
+                         QStringLiteral("SELECT GEN_ID(%1, 1) FROM RDB$DATABASE").arg(generator_))
+                         .query;
+                if (!q.exec() || !q.next())
                     throw db_.error(q.lastError());
-                rows_.setValue(at, key->slot_, key->normalise(q.value(0)));
+                const QVariant value = q.value(0);
+                q.finish();
+                rows_.setValue(at, key->slot_, key->normalise(value));
                 invalidateRowCaches();
                 if (disabled_ == 0)
                     emit rowChanged(at);
@@ -932,21 +936,35 @@ QVariant RecordSet::boundValue(const QString& param, const Row* values, const Ro
     return QVariant(QMetaType::fromType<QString>());
 }
 
+RecordSet::Prepared& RecordSet::prepared(const QString& statement)
+{
+    const quint64 serial = db_.transaction().serial();
+    if (serial != preparedIn_) {
+        prepared_.clear();
+        preparedIn_ = serial;
+    }
+    Prepared& p = prepared_[statement];
+    if (!p.query) {
+        auto q = std::make_shared<QSqlQuery>(db_.connection());
+        QStringList names;
+        if (!q->prepare(positional(statement, &names)))
+            throw db_.error(q->lastError());
+        p = {q, names};
+    }
+    return p;
+}
+
 int RecordSet::execute(const QString& statement, const Row* values, const Row* oldValues,
                        bool countRows)
 {
-    QStringList names;
-    const QString sql = positional(statement, &names);
     const auto call = db_.call();
     db_.transaction().noteWrite();
-    QSqlQuery q(db_.connection());
-    if (!q.prepare(sql))
-        throw db_.error(q.lastError());
-    for (const QString& p : names)
-        q.addBindValue(boundValue(p, values, oldValues));
-    if (!q.exec())
-        throw db_.error(q.lastError());
-    return countRows ? q.numRowsAffected() : -1;
+    Prepared& p = prepared(statement);
+    for (const QString& name : p.names)
+        p.query->addBindValue(boundValue(name, values, oldValues));
+    if (!p.query->exec())
+        throw db_.error(p.query->lastError());
+    return countRows ? p.query->numRowsAffected() : -1;
 }
 
 const QString& RecordSet::checkedModifySql() const

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Database;
+class QSqlQuery;
 
 // A record set: a select statement whose rows are read in full when opened and kept in memory,
 // with one current row, browse / edit / insert states, and insert, modify, delete and refresh
@@ -233,6 +234,13 @@ private:
     void takeOutCurrentRow();
     bool sameValues(const Row& a, const Row& b) const;
     QString typedText(const Row& typed, const Row& stored) const;
+    // A statement of the record set's own (insert, modify, delete, the key's generator) prepared
+    // once per transaction: posts held for one commit (an import) reuse it.
+    struct Prepared {
+        std::shared_ptr<QSqlQuery> query;
+        QStringList names;  // of its parameters, in order
+    };
+    Prepared& prepared(const QString& statement);
     QVariant boundValue(const QString& param, const Row* values, const Row* oldValues) const;
     bool checkRequired();
     void emitReset();
@@ -253,6 +261,8 @@ private:
     QVariantMap setAside_;
     QString generatorField_, generator_;
     QHash<QString, QVariant> params_;
+    QHash<QString, Prepared> prepared_;
+    quint64 preparedIn_ = 0;  // the transaction they were prepared in
     bool columnsByPosition_ = false;
     std::vector<std::unique_ptr<Field>> fields_;
     std::vector<Field*> dataFields_;

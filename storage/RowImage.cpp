@@ -4,6 +4,7 @@
 #include "storage/Database.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -15,12 +16,15 @@
 #include <QSqlRecord>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 const QString kDate = QStringLiteral("date");
 const QString kTimestamp = QStringLiteral("ts");
 const QString kTime = QStringLiteral("time");
 const QString kBytes = QStringLiteral("bytes");
 const QString kInteger = QStringLiteral("int");
+const QString kFingerprint = QStringLiteral("sha1:");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
 
@@ -121,29 +125,53 @@ QVariant RowImage::value(const QString& image, const QString& column)
     return QVariant();
 }
 
+QString RowImage::fingerprint(const QString& image)
+{
+    if (image.isNull())
+        return QString();
+    return kFingerprint +
+           QString::fromLatin1(
+               QCryptographicHash::hash(image.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+bool RowImage::matches(const QString& image, const QString& recorded)
+{
+    if (image.isNull() || recorded.isNull())
+        return image.isNull() && recorded.isNull();
+    if (recorded.startsWith(kFingerprint))
+        return fingerprint(image) == recorded;
+    return image == recorded;
+}
+
 QHash<QString, QString> RowImage::read(Database& db, const QString& table, const QString& keyColumn,
                                        const QVariantList& keys)
 {
-    // Few enough for one statement's list of values.
-    constexpr int kKeysPerRead = 500;
+    // The engine tests a row against every value of the list in turn: short lists, one statement
+    // for all of them (the last list filled up with its last key).
+    constexpr int kKeysPerRead = 32;
     QHash<QString, QString> images;
-    for (int at = 0; at < keys.size(); at += kKeysPerRead) {
-        const QVariantList part = keys.mid(at, kKeysPerRead);
-        QStringList marks;
-        for (int i = 0; i < part.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q(db.connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("select * from %1 where %2 in (%3)")
-                           .arg(table.toUpper(), keyColumn, marks.join(QLatin1Char(',')))))
-            throw db.error(q.lastError());
-        for (const QVariant& k : part)
-            q.addBindValue(k);
+    if (keys.isEmpty())
+        return images;
+    const int marks = int(std::min<qsizetype>(keys.size(), kKeysPerRead));
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("select * from %1 where %2 in (%3)")
+                       .arg(table.toUpper(), keyColumn,
+                            QStringList(marks, QStringLiteral("?")).join(QLatin1Char(',')))))
+        throw db.error(q.lastError());
+    for (qsizetype at = 0; at < keys.size(); at += marks) {
+        for (int i = 0; i < marks; ++i)
+            q.addBindValue(keys.at(std::min(at + i, keys.size() - 1)));
         const auto call = db.call();
         if (!q.exec())
             throw db.error(q.lastError());
-        while (q.next())
-            images.insert(q.value(keyColumn).toString(), of(q.record()));
+        int column = -1;
+        while (q.next()) {
+            const QSqlRecord record = q.record();
+            if (column < 0)
+                column = record.indexOf(keyColumn);
+            images.insert(record.value(column).toString(), of(record));
+        }
         if (q.lastError().isValid())
             throw db.error(q.lastError());
     }

@@ -25,6 +25,13 @@ public:
     // The images of the rows of `table` whose `keyColumn` is one of `keys`, by the key's text
     // (keys without a row are left out), read a few hundred at a time in the running transaction.
     // Throws DatabaseError when the database refuses.
+    // What the undo journal keeps of a row as an action left it: the undo only asks whether the
+    // row is still so, and a fingerprint of its image (a few dozen characters in place of every
+    // column) answers that. Null for no row.
+    static QString fingerprint(const QString& image);
+    // Whether `image` (null: no row) is the row that `recorded` stands for: an image, or a
+    // fingerprint of one.
+    static bool matches(const QString& image, const QString& recorded);
     static QHash<QString, QString> read(Database& db, const QString& table,
                                         const QString& keyColumn, const QVariantList& keys);
 };

@@ -26,11 +26,6 @@ struct Line {
     QString slot() const { return table + QLatin1Char('\n') + keyText; }
 };
 
-bool same(const QString& a, const QString& b)
-{
-    return a.isNull() ? b.isNull() : (!b.isNull() && a == b);
-}
-
 QString text(const QVariant& v)
 {
     if (v.isNull())
@@ -132,7 +127,11 @@ UndoJournal::Outcome UndoJournal::undoNewest(int* changedRows)
                    QVariant(),
                    text(q.value(3)),
                    text(q.value(4))};
+            // A row the action made is known by its key alone (its image after is kept as a
+            // fingerprint; older journals kept it whole).
             l.key = RowImage::value(l.before.isNull() ? l.after : l.before, l.keyColumn);
+            if (l.key.isNull())
+                l.key = l.keyText;
             lines.push_back(l);
         }
         if (q.lastError().isValid())
@@ -168,7 +167,7 @@ UndoJournal::Outcome UndoJournal::undoNewest(int* changedRows)
         QHash<QString, QString> state = now;
         for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
             const QString slot = l->slot();
-            if (!same(state.value(slot), l->after))
+            if (!RowImage::matches(state.value(slot), l->after))
                 changed.insert(slot);
             if (l->before.isNull())
                 state.remove(slot);

@@ -20,11 +20,12 @@ struct UndoAction {
 };
 
 // The undo journal kept in the database (tables DESFAZER and DESFAZER_LINHA): the last
-// `kKept` mass changes and deletes with the image of every row they changed, before and after
-// (see UndoRecording, which writes them). An undo takes back the newest action: every row goes
-// back to exactly what it was, in one transaction that also takes the action off the journal, so
-// that the rows are all restored or all as before, whatever stops it. It is refused, changing
-// nothing, when any of those rows is no longer as the action left it.
+// `kKept` mass changes and deletes with the image of every row they changed as it was before, and
+// the fingerprint of it as the action left it (see UndoRecording, which writes them). An undo takes
+// back the newest action: every row goes back to exactly what it was, in one transaction that also
+// takes the action off the journal, so that the rows are all restored or all as before, whatever
+// stops it. It is refused, changing nothing, when any of those rows is no longer as the action left
+// it.
 class UndoJournal {
 public:
     static constexpr int kKept = 20;

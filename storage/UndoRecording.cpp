@@ -89,9 +89,22 @@ void UndoRecording::begin()
 
 void UndoRecording::after(const QString& table, const QString& keyColumn, const QVariant& key)
 {
+    db_.transaction().ensureStarted();
+    write(table, keyColumn, key, read(table, keyColumn, key));
+}
+
+void UndoRecording::after(const QString& table, const QString& keyColumn, const QVariantList& keys)
+{
+    db_.transaction().ensureStarted();
+    const QHash<QString, QString> images = RowImage::read(db_, table, keyColumn, keys);
+    for (const QVariant& key : keys)
+        write(table, keyColumn, key, images.value(key.toString()));
+}
+
+void UndoRecording::write(const QString& table, const QString& keyColumn, const QVariant& key,
+                          const QString& now)
+{
     Transaction& tr = db_.transaction();
-    tr.ensureStarted();
-    const QString now = read(table, keyColumn, key);
     const QString was = before_.take(slot(table, key));
     if (now.isNull() && was.isNull())
         return;  // nothing there before or after: nothing to take back
@@ -107,7 +120,7 @@ void UndoRecording::after(const QString& table, const QString& keyColumn, const 
     line.addBindValue(keyColumn.toUpper());
     line.addBindValue(key.toString());
     line.addBindValue(was.isNull() ? noText : QVariant(was));
-    line.addBindValue(now.isNull() ? noText : QVariant(now));
+    line.addBindValue(now.isNull() ? noText : QVariant(RowImage::fingerprint(now)));
     const auto call = db_.call();
     if (!line.exec())
         throw db_.error(line.lastError());

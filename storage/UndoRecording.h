@@ -11,8 +11,10 @@ class QSqlQuery;
 
 // One action of the undo journal being recorded: a mass change or a delete, told row by row. For
 // each row the action changes, `before` reads it as it is before the change and `after` reads it
-// once changed and writes both images into the journal in the running transaction, so that the
-// change and its line are committed together (or lost together). Nothing is written before the
+// once changed and writes its line into the journal in the running transaction, so that the
+// change and its line are committed together (or lost together): the image before in full (what
+// the undo writes back) and the fingerprint of the row after (what the undo checks the row
+// against, see RowImage::fingerprint). Nothing is written before the
 // first row: the action's heading goes with it, and the oldest actions beyond the journal's
 // length are dropped then. Any action records itself this way, a statement import as well as the
 // bulk settlement: rows of any table with a one-column key. Throws DatabaseError when the
@@ -33,6 +35,9 @@ public:
     // The row as it is now, after its change (no row when the action deleted it), written into
     // the journal beside its image from `before` (none: the action made it).
     void after(const QString& table, const QString& keyColumn, const QVariant& key);
+    // The same for many rows of one table at once, in this order (fewer reads for a large action
+    // that records its rows once they are all written).
+    void after(const QString& table, const QString& keyColumn, const QVariantList& keys);
 
     // The journal's number of the action; 0 until its first row is written.
     int action() const { return action_; }
@@ -49,6 +54,8 @@ private:
     QString read(const QString& table, const QString& keyColumn, const QVariant& key);
     QSqlQuery& query(const QString& sql);
     void begin();
+    void write(const QString& table, const QString& keyColumn, const QVariant& key,
+               const QString& now);
 
     Database& db_;
     QString description_;

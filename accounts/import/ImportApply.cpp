@@ -19,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = Matcher::Kind;
@@ -119,17 +121,22 @@ void run(Database& db, QSqlQuery& q)
 
 QHash<int, Stored> readEntries(Database& db, const QList<int>& codes)
 {
+    // The engine tests a row against every value of a list in turn: short lists, one statement
+    // for all of them (the last list filled up with its last key).
+    constexpr int kPerRead = 32;
     QHash<int, Stored> out;
-    for (int at = 0; at < codes.size(); at += 1000) {
-        QStringList part;
-        for (int c : codes.mid(at, 1000))
-            part << QString::number(c);
-        QSqlQuery q(db.connection());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select CODIGO, FORNECEDOR, DATA, VALOR_PAGO, VALOR_RECEBIDO, "
-                                 "VALOR_INTEGRALIZADO, EFETIVADO, BANCO, HISTORICO, "
-                                 "DATA_LIQUIDACAO, TIPO from TITULOS where CODIGO in (") +
-                  part.join(QLatin1Char(',')) + QLatin1Char(')'));
+    if (codes.isEmpty())
+        return out;
+    const int marks = int(std::min<qsizetype>(codes.size(), kPerRead));
+    QSqlQuery q(db.connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("select CODIGO, FORNECEDOR, DATA, VALOR_PAGO, VALOR_RECEBIDO, "
+                             "VALOR_INTEGRALIZADO, EFETIVADO, BANCO, HISTORICO, DATA_LIQUIDACAO, "
+                             "TIPO from TITULOS where CODIGO in (") +
+              QStringList(marks, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+    for (qsizetype at = 0; at < codes.size(); at += marks) {
+        for (int i = 0; i < marks; ++i)
+            q.addBindValue(codes.at(std::min(at + i, codes.size() - 1)));
         run(db, q);
         while (q.next())
             out.insert(q.value(0).toInt(),
@@ -333,8 +340,6 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
         wrote();
     }
 
-    QSqlQuery paidOn(db.connection());
-    paidOn.prepare(QStringLiteral("update TITULOS set DATA_LIQUIDACAO = ? where CODIGO = ?"));
     QSqlQuery line(db.connection());
     line.prepare(QStringLiteral(
         "insert into EXTRATO_LINHA (ID, IMPORTACAO, CD_BANCO, CHAVE, FITID, DATA, VALOR_CENTAVOS, "
@@ -356,12 +361,9 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
                            .arg(rows.size()))
             .toLongLong() -
         rows.size();
-    auto setPaidOn = [&](const QVariant& code, const QDate& date) {
-        paidOn.addBindValue(date);
-        paidOn.addBindValue(code);
-        run(db, paidOn);
-        tr.noteWrite();
-    };
+    // The journal's images after are read once every entry is written (and given its payment
+    // date), a few dozen rows a statement.
+    QVariantList entriesAfter, linesAfter;
     auto book = [&](const EntryValues& values) {
         QVariant code;
         if (!ledger_.book(values, &code))
@@ -426,8 +428,7 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
                     changes.settled || changes.settledAmount || changes.account;
                 if (changesSomething && !ledger_.settle(c.entry, changes))
                     throw Abort();
-                setPaidOn(c.entry, l.date);
-                journal.after(TABLE, CODIGO, c.entry);
+                entriesAfter << c.entry;
                 ++result.settled;
                 wrote();
                 if (c.kind == Kind::SettleWithInterest && c.interestCents > 0 && !atPaid) {
@@ -445,16 +446,14 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
                     interest.account = source.account;
                     interest.settled = QStringLiteral("S");
                     extra = book(interest);
-                    setPaidOn(extra, l.date);
-                    journal.after(TABLE, CODIGO, extra);
+                    entriesAfter << extra;
                     ++result.created;
                     wrote();
                 }
             } else if (c.kind == Kind::Fee) {
                 entry = book(Accounts::feeValues(pay ? 0 : 1, l.date, Amounts::toDouble(abs),
                                                  source.account));
-                setPaidOn(entry, l.date);
-                journal.after(TABLE, CODIGO, entry);
+                entriesAfter << entry;
                 ++result.created;
                 wrote();
             } else if (c.kind == Kind::Transfer) {
@@ -470,10 +469,8 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
                                             Amounts::toDouble(abs), &payment, &receipt);
                 entry = pay ? payment : receipt;
                 extra = pay ? receipt : payment;
-                for (const QVariant& code : {entry, extra}) {
-                    setPaidOn(code, l.date);
-                    journal.after(TABLE, CODIGO, code);
-                }
+                for (const QVariant& code : {entry, extra})
+                    entriesAfter << code;
                 result.created += 2;
                 wrote();
             } else {  // a new entry
@@ -491,8 +488,7 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
                 fresh.account = source.account;
                 fresh.settled = QStringLiteral("S");
                 entry = book(fresh);
-                setPaidOn(entry, l.date);
-                journal.after(TABLE, CODIGO, entry);
+                entriesAfter << entry;
                 learnFrom = c.counterparty;
                 ++result.created;
                 wrote();
@@ -530,7 +526,7 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
         }
         run(db, line);
         tr.noteWrite();
-        journal.after(ExtratoLinha::TABLE, ExtratoLinha::ID, lineId);
+        linesAfter << lineId;
         ++result.lines;
         wrote();
 
@@ -547,6 +543,26 @@ void ImportApply::write(ReviewModel& review, const Source& source, const Matcher
             wrote();
         }
     }
+
+    // Every entry a line settled, linked or made is paid on the line's date: one statement over
+    // the lines' rows for the entries, one for the second entries (interest, the other half of a
+    // transfer).
+    for (const QString& column : {ExtratoLinha::TITULO, ExtratoLinha::TITULO_EXTRA}) {
+        QSqlQuery q(db.connection());
+        q.prepare(QStringLiteral("merge into TITULOS T using (select %1 CODIGO, DATA from "
+                                 "EXTRATO_LINHA where IMPORTACAO = ? and %1 is not null) L on "
+                                 "T.CODIGO = L.CODIGO when matched then update set "
+                                 "DATA_LIQUIDACAO = L.DATA")
+                      .arg(column));
+        q.addBindValue(importId);
+        run(db, q);
+        tr.noteWrite();
+        wrote();
+    }
+    journal.after(TABLE, CODIGO, entriesAfter);
+    wrote();
+    journal.after(ExtratoLinha::TABLE, ExtratoLinha::ID, linesAfter);
+    wrote();
 
     // The bank's ids of the account, so that its next file finds it at once.
     if (!st.accountId.isEmpty()) {

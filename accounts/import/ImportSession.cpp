@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+
 bool ImportSession::read(const QString& path, const StatementFile::Options& options)
 {
     QFile f(path);
@@ -32,9 +34,11 @@ bool ImportSession::read(const QString& path, const StatementFile::Options& opti
 bool ImportSession::readBytes(const QString& path, const QByteArray& bytes,
                               const StatementFile::Options& options)
 {
-    // The same file read again (with the user's mapping or answers) keeps the account of the
-    // mapping found for it.
-    if (path != path_ || bytes != bytes_)
+    // The same file read again (another encoding, the user's mapping or answers) stays on its
+    // statement and keeps the account of the mapping found for it.
+    const bool same = path == path_ && bytes == bytes_;
+    const int was = current_;
+    if (!same)
         profileAccount_ = 0;
     path_ = path;
     bytes_ = bytes;
@@ -56,6 +60,11 @@ bool ImportSession::readBytes(const QString& path, const QByteArray& bytes,
         problem_ = file_.refusal;
         return false;
     }
+    if (same && was < int(file_.statements.size()) &&
+        file_.statements[size_t(was)].refusal.isEmpty()) {
+        current_ = was;
+        return true;
+    }
     // The first statement that can be imported (a file of several accounts: one at a time).
     for (size_t i = 0; i < file_.statements.size(); ++i)
         if (file_.statements[i].refusal.isEmpty()) {
@@ -64,6 +73,35 @@ bool ImportSession::readBytes(const QString& path, const QByteArray& bytes,
         }
     problem_ = file_.statements.empty() ? QStringLiteral("O arquivo não tem lançamentos.")
                                         : file_.statements.front().refusal;
+    return false;
+}
+
+int ImportSession::statementNumber() const
+{
+    int n = 0;
+    for (int i = 0; i <= current_ && i < int(file_.statements.size()); ++i)
+        n += file_.statements[size_t(i)].refusal.isEmpty() ? 1 : 0;
+    return n;
+}
+
+int ImportSession::statementCount() const
+{
+    return int(std::count_if(file_.statements.begin(), file_.statements.end(),
+                             [](const Statement& s) { return s.refusal.isEmpty(); }));
+}
+
+bool ImportSession::nextStatement()
+{
+    for (size_t i = size_t(current_) + 1; i < file_.statements.size(); ++i)
+        if (file_.statements[i].refusal.isEmpty()) {
+            current_ = int(i);
+            review_.reset();
+            input_ = Matcher::Input();
+            account_ = 0;
+            storedBalance_ = 0;
+            problem_.clear();
+            return true;
+        }
     return false;
 }
 
@@ -193,9 +231,13 @@ QString ImportSession::heading() const
         ids << QStringLiteral("conta ") + s.accountId;
     if (!ids.isEmpty())
         account += QStringLiteral(" (") + ids.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return QStringLiteral("Importar extrato — %1 — %2 (%3, %4)")
-        .arg(account, QFileInfo(path_).fileName(), file_.formatName,
-             TextEncoding::name(file_.encoding));
+    QString heading = QStringLiteral("Importar extrato — %1 — %2 (%3, %4)")
+                          .arg(account, QFileInfo(path_).fileName(), file_.formatName,
+                               TextEncoding::name(file_.encoding));
+    if (statementCount() > 1)
+        heading +=
+            QStringLiteral(" — extrato %1 de %2").arg(statementNumber()).arg(statementCount());
+    return heading;
 }
 
 QString ImportSession::periodLine() const

@@ -29,6 +29,14 @@ public:
                    const StatementFile::Options& options);
     const StatementFile& file() const { return file_; }
     const Statement& statement() const { return file_.statements[size_t(current_)]; }
+    // A file of several accounts holds one statement for each, reviewed and applied one at a
+    // time: the statement under review (from 1) and how many the file holds that can be
+    // imported.
+    int statementNumber() const;
+    int statementCount() const;
+    // Moves to the file's next statement that can be imported, its account still to be found and
+    // its review still to be prepared; false when the current one was the last.
+    bool nextStatement();
     const QString& problem() const { return problem_; }
     const StatementFile::Options& options() const { return options_; }
     // The questions the reader left for the user (an unanswered one stops the review).
@@ -52,7 +60,7 @@ public:
     ImportApply::Source source() const;
 
     // "Importar extrato — Itaú (ag. 1234, conta 56789-0) — extrato_dez.ofx (OFX 1.02,
-    // Windows-1252)".
+    // Windows-1252)", and " — extrato 1 de 2" for a file of several statements.
     QString heading() const;
     // "Período 01/12/2026 a 12/12/2026 · 41 linhas · saldo informado pelo banco em 12/12:
     // R$ 3.210,55".

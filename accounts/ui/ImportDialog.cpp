@@ -345,6 +345,11 @@ bool ImportDialog::openFile(const QString& path)
     path_ = path;
     if (!readAgain())
         return false;
+    return showStatement();
+}
+
+bool ImportDialog::showStatement()
+{
     const Statement& s = session_.statement();
     if (!session_.questions().empty() || !s.unreadable.empty() || !s.warnings.isEmpty() ||
         !session_.file().warnings.isEmpty()) {
@@ -872,10 +877,14 @@ void ImportDialog::btnAplicarClick()
         result = apply.apply(*model, session_.source(), session_.input());
     }
     if (result.applied) {
+        applied_ = true;
         // The "Banco" page's statement of the current account shows what the import wrote.
         if (dm_.ibBanco.active())
             accounts_.ibBancoAfterScroll(dm_.ibBanco);
         Prompter::instance().message(result.message, MessageKind::Notice);
+        // A file of several accounts: the next statement gets its own account and review.
+        if (session_.nextStatement() && showStatement())
+            return;
         accept();
         return;
     }
@@ -932,7 +941,8 @@ bool ImportDialog::run(DataModule& dm, Accounts& accounts, const QString& path, 
     ImportDialog dialog(dm, accounts, parent);
     if (!dialog.openFile(path))
         return false;
-    return dialog.exec() == QDialog::Accepted;
+    dialog.exec();
+    return dialog.applied_;
 }
 
 std::function<QString(QWidget*)> ImportDialog::chooseFile;

@@ -34,7 +34,7 @@ public:
     bool openFile(const QString& path);
 
     // Asks for a file ("Importar extrato…") and runs the dialog on it; answers whether the
-    // import was applied.
+    // import was applied (a statement of it, for a file of several accounts).
     static bool chooseAndRun(DataModule& dm, Accounts& accounts, QWidget* parent = nullptr);
     // Runs the dialog on a file (a file dropped on the main window).
     static bool run(DataModule& dm, Accounts& accounts, const QString& path,
@@ -66,6 +66,9 @@ private:
     void buildAccountPage();
     void buildReviewPage();
     bool readAgain();
+    // The step the statement under review starts at: the file's warnings and questions, its
+    // account, or its review.
+    bool showStatement();
     void showFileStep();
     void buildMappingStrip();
     CsvProfile mappedProfile() const;
@@ -87,6 +90,7 @@ private:
     QString path_;
     StatementFile::Options options_;
     std::unique_ptr<ReviewFilter> filter_;
+    bool applied_ = false;  // a statement of the file was applied
 
     QStackedWidget* pages;
     // Arquivo

@@ -126,6 +126,35 @@ TEST_F(Journal, ARowChangedSinceRefusesTheUndoAndChangesNothing)
     EXPECT_EQ(journal.undoNewest(), UndoJournal::Outcome::Undone);
 }
 
+// A journal written before the rows after an action were kept as fingerprints holds their whole
+// images: it is still checked and undone.
+TEST_F(Journal, AJournalOfWholeImagesIsStillCheckedAndUndone)
+{
+    const QString one = image(1), two = image(2);
+    act();
+    for (int code : {1, 4}) {
+        db.transaction().ensureStarted();
+        QSqlQuery q(db.connection());
+        q.prepare(QStringLiteral("update DESFAZER_LINHA set DEPOIS = ? where CHAVE = ?"));
+        q.addBindValue(image(code));
+        q.addBindValue(QString::number(code));
+        ASSERT_TRUE(q.exec());
+    }
+    db.transaction().commit();
+    ASSERT_TRUE(temp.scalar("select DEPOIS from DESFAZER_LINHA where CHAVE = '4'")
+                    .toString()
+                    .startsWith(QLatin1Char('[')));
+    exec("update TITULOS set HISTORICO = 'mudou' where CODIGO = 4");
+    db.transaction().commit();
+    EXPECT_EQ(journal.undoNewest(), UndoJournal::Outcome::Changed);
+    exec("update TITULOS set HISTORICO = null where CODIGO = 4");
+    db.transaction().commit();
+    EXPECT_EQ(journal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(image(1), one);
+    EXPECT_EQ(image(2), two);
+    EXPECT_TRUE(image(4).isNull());
+}
+
 TEST_F(Journal, KeepsTheLastTwentyActionsUndoneNewestFirst)
 {
     for (int i = 1; i <= UndoJournal::kKept + 2; ++i) {

@@ -20,7 +20,15 @@ protected:
     void SetUp() override
     {
         LedgerFixture::SetUp();
-        db.exec({
+        db.exec(household());
+        start(12, 2026);
+        accounts = std::make_unique<Accounts>(*dm, *ledger);
+    }
+
+    // The account, the counterparties and the two bills.
+    static QStringList household()
+    {
+        return {
             "insert into BANCO (CD_BANCO, BANCO, AGENCIA, NUMEROCONTA) values (5, 'Itaú', "
             "'1234', '56789-0')",
             "insert into FORNECEDOR (CODIGO, NOME) values (10, 'Condominio Ed Sol')",
@@ -32,9 +40,7 @@ protected:
             "EFETIVADO, BANCO) values (2, 11, 'P', '2026-12-03', 180, 'Luz', 'N', 1)",
             "set generator GEN_TITULOS_ID to 2",
             "set generator GEN_BANCO_ID to 5",
-        });
-        start(12, 2026);
-        accounts = std::make_unique<Accounts>(*dm, *ledger);
+        };
     }
 
     static QByteArray statement(const QString& pixText = QStringLiteral("PIX RECEBIDO JOAO SILVA"))

@@ -193,6 +193,17 @@ balance: 281330 on 2026-11-07
 line 41: 2026-11-05 -38680 [0000123] DEBIT "PAGTO ELETRON COBRANCA - CONDOMÍNIO RESIDENCIAL IPÊ" mov
 line 49: 2026-11-06 120000 [0000124] CREDIT "TED RECEBIDA - SALÁRIO NOVEMBRO" mov
 line 57: 2026-11-07 -4990 [0000125] DEBIT "FARMÁCIA POPULAR" mov)x"},
+        {"ofx102-duas-contas.ofx", "two accounts, one statement each, in one message set",
+         R"x(format: OFX 1.02, UTF-8
+statement: bank=0237 branch= account=123/45678 type=CHECKING currency=BRL
+period: 2026-12-01 2026-12-10
+balance: 132000 on 2026-12-10
+line 40: 2026-12-02 -18000 [C0001] DEBIT "PAGTO BOLETO CEMIG" mov
+line 47: 2026-12-05 50000 [C0002] CREDIT "PIX RECEBIDO JOAO SILVA" mov
+statement: bank=0237 branch= account=987/65432 type=SAVINGS currency=BRL
+period: 2026-12-01 2026-12-10
+balance: 201234 on 2026-12-10
+line 77: 2026-12-03 1234 [P0001] INT "RENDIMENTO POUPANCA" mov)x"},
         {"ofx102-itau-balamt.ofx", "balance without its cents, empty aggregate, proprietary tags",
          R"x(format: OFX 1.02, UTF-8
 statement: bank=0341 branch=0123 account=56789-0 type=CHECKING currency=BRL

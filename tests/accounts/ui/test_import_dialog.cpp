@@ -1,6 +1,7 @@
 // The review of a bank statement driven by the keyboard alone: Enter accepts and goes on, N and a
 // counterparty typed for a new entry, I ignores, Ctrl+Enter applies.
 #include "../import/ImportFixture.h"
+#include "../import/StatementDump.h"
 #include "WidgetByName.h"
 
 #include "accounts/ui/ImportDialog.h"
@@ -197,6 +198,60 @@ TEST_F(ImportDialogTest, DateOrderAndSignAnsweredTogetherBothHold)
     widget<QPushButton>(dialog, "btnContinuar")->click();
     EXPECT_EQ(widget<QStackedWidget>(dialog, "pages")->currentIndex(), 1)
         << widget<QLabel>(dialog, "lblArquivo")->text().toStdString();
+}
+
+// A file of two accounts: each statement gets its own account and review, one after the other,
+// and each is applied as an import of its own.
+TEST_F(ImportDialogTest, StatementsOfSeveralAccountsAreReviewedOneAfterTheOther)
+{
+    const int savings = db.scalar("select min(CD_BANCO) from BANCO where CD_BANCO <> 5").toInt();
+    ImportDialog dialog(*dm, *accounts);
+    open(dialog, StatementDump::fixturePath(QStringLiteral("ofx102-duas-contas.ofx")));
+    auto* pages = widget<QStackedWidget>(dialog, "pages");
+    auto* account = widget<QComboBox>(dialog, "cbConta");
+    auto* title = widget<QLabel>(dialog, "lblTitulo");
+    auto* grid = widget<QTableView>(dialog, "grdLinhas");
+    const struct {
+        int account;
+        const char* title;
+    } steps[] = {
+        {5,
+         "Importar extrato — Itaú (conta 123/45678) — ofx102-duas-contas.ofx (OFX 1.02, "
+         "UTF-8) — extrato 1 de 2"},
+        {savings, "(conta 987/65432) — ofx102-duas-contas.ofx (OFX 1.02, UTF-8) — extrato 2 de 2"},
+    };
+    for (const auto& step : steps) {
+        // Neither account is known by the bank's ids yet: each asks for its own.
+        ASSERT_EQ(pages->currentIndex(), 1) << step.title;
+        account->setCurrentIndex(account->findData(step.account));
+        widget<QPushButton>(dialog, "btnConta")->click();
+        ASSERT_EQ(pages->currentIndex(), 2) << step.title;
+        EXPECT_TRUE(title->text().endsWith(QString::fromUtf8(step.title)))
+            << title->text().toStdString();
+        EXPECT_TRUE(dialog.isVisible());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);  // the first row's proposal accepted
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.scalar("select list(CD_BANCO, ',') from (select CD_BANCO from "
+                        "EXTRATO_IMPORTACAO order by ID)")
+                  .toString(),
+              QStringLiteral("5,%1").arg(savings));
+    EXPECT_EQ(db.scalar("select list(ACCTID || '=' || CD_BANCO, ',') from (select * from "
+                        "CONTA_EXTRATO order by ACCTID)")
+                  .toString(),
+              QStringLiteral("123/45678=5,987/65432=%1").arg(savings));
+    // The bill paid a day early settled by the first account; the savings' interest on the
+    // savings.
+    EXPECT_EQ(db.scalar("select EFETIVADO || BANCO from TITULOS where CODIGO = 2").toString(),
+              QStringLiteral("S5"));
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from EXTRATO_LINHA L join "
+                                       "EXTRATO_IMPORTACAO I on I.ID = L.IMPORTACAO where "
+                                       "I.CD_BANCO = %1")
+                            .arg(savings))
+                  .toInt(),
+              1);
 }
 
 // The account the bank's ids name is not registered: "Criar conta 'Itaú 98765-4'…" makes it at
