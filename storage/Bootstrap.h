@@ -30,6 +30,8 @@ private:
     // The tables of the bank statement import: imports, their lines, the accounts of the bank
     // files, the learned text rules and the saved CSV mappings.
     void statementImportTables();
+    // The generator of Changes and the triggers that step it.
+    void ensureChangeCount();
     // ABERTOS_MES, the trigger that keeps it and its first totals.
     void ensureOpenTotals();
     // An index over an expression (COMPUTED BY), made unless one of that name exists.

@@ -111,6 +111,12 @@ inline const QString QUANTIDADE = QStringLiteral("QUANTIDADE");
 inline const QString CENTAVOS = QStringLiteral("CENTAVOS");
 }  // namespace AbertosMes
 
+// The generator stepped by the triggers on TITULOS, FORNECEDOR and TIPO at every write: a result
+// read from those tables stays true while it has not moved.
+namespace Changes {
+inline const QString GENERATOR = QStringLiteral("GEN_ENTRY_CHANGES");
+}  // namespace Changes
+
 // The bank statement import: one row per file imported.
 namespace ExtratoImportacao {
 inline const QString TABLE = QStringLiteral("EXTRATO_IMPORTACAO");

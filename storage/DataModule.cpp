@@ -94,7 +94,9 @@ DataModule::DataModule()
       IBpgarGrafico(IBDatabase, QStringLiteral("IBpgarGrafico")),
       ibcompara(IBDatabase, QStringLiteral("ibcompara")),
       ibSQLExec(IBDatabase, QStringLiteral("ibSQLExec")),
-      statusConnection(QStringLiteral("IBStatusConnection"))
+      statusConnection(QStringLiteral("IBStatusConnection")),
+      statusReader(QStringLiteral("status")),
+      chartsReader(QStringLiteral("charts"))
 {
     defineTipos();
     defineFornecedor();
@@ -198,7 +200,21 @@ Database& DataModule::openStatusConnection()
 
 void DataModule::closeStatusConnection()
 {
+    statusReader.close();
+    chartsReader.close();
     statusConnection.close();
+}
+
+qint64 DataModule::changeCount()
+{
+    try {
+        return IBDatabase
+            .selectValue(QStringLiteral("select gen_id(") + Changes::GENERATOR +
+                         QStringLiteral(", 0) from rdb$database"))
+            .toLongLong();
+    } catch (const DatabaseError&) {
+        return -1;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

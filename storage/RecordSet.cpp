@@ -263,14 +263,55 @@ void RecordSet::open()
             throw db_.error(q.lastError());
     }
 
+    const QSqlRecord rec = direct ? QSqlRecord() : q.record();
+    const int columnCount = direct ? direct->columnCount() : rec.count();
+    load(
+        rec, columnCount, [&](int c) { return direct ? direct->columnName(c) : rec.fieldName(c); },
+        [&](const std::vector<int>& columns, Row& row) {
+            if (direct) {
+                if (!direct->next())
+                    return false;
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = dataFields_[i]->normalise(direct->value(columns[i]));
+                return true;
+            }
+            if (!q.next()) {
+                if (q.lastError().isValid())
+                    throw db_.error(q.lastError());
+                q.finish();
+                return false;
+            }
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = dataFields_[i]->normalise(q.value(columns[i]));
+            return true;
+        });
+}
+
+void RecordSet::openWithRows(const QSqlRecord& columns,
+                             const std::vector<std::vector<QVariant>>& rows)
+{
+    close();
+    size_t next = 0;
+    load(
+        columns, columns.count(), [&](int c) { return columns.fieldName(c); },
+        [&](const std::vector<int>& at, Row& row) {
+            if (next == rows.size())
+                return false;
+            const std::vector<QVariant>& from = rows[next++];
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = dataFields_[i]->normalise(size_t(at[i]) < from.size() ? from[size_t(at[i])]
+                                                                               : QVariant());
+            return true;
+        });
+}
+
+void RecordSet::load(const QSqlRecord& rec, int columnCount,
+                     const std::function<QString(int)>& columnName,
+                     const std::function<bool(const std::vector<int>&, Row&)>& nextRow)
+{
     {
         ResetNotice notice(*this);
         try {
-            const QSqlRecord rec = direct ? QSqlRecord() : q.record();
-            const int columnCount = direct ? direct->columnCount() : rec.count();
-            const auto columnName = [&](int c) {
-                return direct ? direct->columnName(c) : rec.fieldName(c);
-            };
             if (fields_.empty()) {
                 createDefaultFields(rec);
                 defaultFields_ = true;
@@ -298,24 +339,9 @@ void RecordSet::open()
             rows_.reset(types);
             const size_t width = dataFields_.size();
             Row row(width);
-            if (direct) {
-                while (direct->next()) {
-                    for (size_t i = 0; i < width; ++i)
-                        row[i] = dataFields_[i]->normalise(direct->value(columns[i]));
-                    rows_.appendRow(row);
-                }
-            } else {
-                while (q.next()) {
-                    for (size_t i = 0; i < width; ++i)
-                        row[i] = dataFields_[i]->normalise(q.value(columns[i]));
-                    rows_.appendRow(row);
-                }
-                if (q.lastError().isValid())
-                    throw db_.error(q.lastError());
-                q.finish();
-            }
+            while (nextRow(columns, row))
+                rows_.appendRow(row);
             rows_.squeeze();
-            direct.reset();
             buildLookupCaches();
         } catch (...) {
             rows_.clear();

@@ -76,6 +76,11 @@ public:
     State state() const { return state_; }
     bool editing() const { return state_ == State::Edit || state_ == State::Insert; }
     void open();
+    // Opens over rows read elsewhere (on another connection, off the window's thread): `columns`
+    // names the statement's columns, each row holds their values in that order. The fields are
+    // matched to the columns as open() matches them.
+    void openWithRows(const class QSqlRecord& columns,
+                      const std::vector<std::vector<QVariant>>& rows);
     void close();
     // Closes and opens again, keeping the current row where the same key is found again.
     void reopen();
@@ -182,6 +187,10 @@ private:
     void scrolled();
     void masterScrolled();
     void createDefaultFields(const class QSqlRecord& rec);
+    // Lays out the fields over the columns and reads the rows `nextRow` gives (false after the
+    // last), then stands on the first one.
+    void load(const QSqlRecord& rec, int columnCount, const std::function<QString(int)>& columnName,
+              const std::function<bool(const std::vector<int>&, Row&)>& nextRow);
     void buildLookupCaches();
     // A lookup record set's rows changed: the cached names are read again before the next use.
     void lookupRowsChanged();
