@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -222,6 +223,30 @@ TEST_F(ChartsPageTest, RebuiltOnEachVisitAndChoiceOnly)
     settle();
     EXPECT_EQ(ui->DBChart2->labels(), QStringList({"Bruno"}));
     EXPECT_FALSE(page->data().cube().isEmpty());
+}
+
+TEST_F(ChartsPageTest, AReadingShowsItsStripAndCancelarGoesBackToTheChoicesShown)
+{
+    build();
+    page->cxTabSheet4Show();
+    settle();
+    auto* strip = widget<QWidget>(*page, "pnlLendo");
+    EXPECT_FALSE(strip->isVisible());
+    ui->cbSoNomes->item(1)->click();
+    ASSERT_TRUE(page->data().reading());
+    EXPECT_TRUE(strip->isVisible());
+    widget<QPushButton>(*page, "btnCancelar")->click();
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(ui->cbSoNomes->itemIndex(), 0);
+    EXPECT_TRUE(ui->pnlNavega->isVisible());
+    QTest::qWait(100);
+    settle();
+    // The charts still show the month, and the next choice reads again.
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({400, 600}));
+    ui->cbSoNomes->item(1)->click();
+    settle();
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({400, 640}));
+    EXPECT_FALSE(strip->isVisible());
 }
 
 TEST_F(ChartsPageTest, ChartsDrawEachRowWithMarksAndLegendsAsSet)
