@@ -20,7 +20,9 @@ namespace {
 
 // A copy of its own, whose folder also holds the dialog's settings file.
 struct StatusSession {
-    StatusSession() { dm.openDatabase(QString()); }
+    // TESOURIM_BENCH_SERVER names a database on a server ("host/port:path"), for the network
+    // benchmark; the program folder's own file otherwise.
+    StatusSession() { dm.openDatabase(qEnvironmentVariable("TESOURIM_BENCH_SERVER")); }
     ~StatusSession() { dm.closeDatabase(); }
     BenchDatabase::ScratchProgram folder;
     DataModule dm;

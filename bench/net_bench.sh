@@ -1,0 +1,94 @@
+#!/bin/bash
+# The status summary and the charts' statements over a network of 0, 1 and 5 ms round trips: a
+# private Firebird server of our own on 127.0.0.1 (its own port, configuration and lock folder),
+# reached through bench/delay_relay.py, which holds every piece of data for half a round trip each
+# way and counts round trips (this kernel has no netem). For each round trip:
+#   - the bare statements through isql, their time and round trips (a session that only connects
+#     is measured too, and taken off);
+#   - bench_status on the server database: the summary as the program reads it, beside the bare
+#     statement over the same connection, in the same run.
+# The embedded file's figures are bench_status's on the local copy, run first.
+#
+# usage: bench/net_bench.sh [BUILD_DIR]   (builds nothing: needs bench/bench_status built)
+set -euo pipefail
+
+BUILD=$(cd "${1:-build}" && pwd)
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+BENCH_STATUS=$BUILD/bench/bench_status
+PORT=${TESOURIM_NET_BENCH_PORT:-3071}
+[ -x "$BENCH_STATUS" ] || { echo "missing $BENCH_STATUS" >&2; exit 2; }
+
+WORK=$(mktemp -d /tmp/tesourim-net-bench.XXXXXX)
+chmod 700 "$WORK"
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen
+
+# The server's own root: the installed files, with a configuration of its own (copied, never the
+# system's through its links).
+ROOT=$WORK/fbroot
+mkdir -p "$ROOT/lock"
+cp -a /usr/lib/x86_64-linux-gnu/firebird/3.0/. "$ROOT/"
+for conf in firebird.conf databases.conf plugins.conf fbtrace.conf; do
+  rm -f "$ROOT/$conf"
+  cp -L "/usr/lib/x86_64-linux-gnu/firebird/3.0/$conf" "$ROOT/$conf"
+done
+printf 'RemoteServicePort = %s\nRemoteBindAddress = 127.0.0.1\n' "$PORT" >> "$ROOT/firebird.conf"
+FIREBIRD=$ROOT FIREBIRD_LOCK=$ROOT/lock /usr/sbin/firebird > "$WORK/server.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null && break; sleep 0.1; done
+
+# The benchmarks' generated database (made by bench_status's first run when missing).
+echo "== embedded file"
+"$BENCH_STATUS" --benchmark_format=console 2>/dev/null | grep -E 'BM_|status dialog'
+DB=$WORK/status.gdb
+cp "/tmp/tesourim-bench-$(id -u)/DIVIDAS.GDB" "$DB"
+
+ISQL=(isql-fb -q -user SYSDBA -password masterkey)
+today=2024-06-15
+month=2024-06-01
+cat > "$WORK/connect.sql" <<SQL
+select 1 from rdb\$database;
+SQL
+{
+  echo "SELECT 'A PAGAR VENCIDOS ATE HOJE',  SUM( VALOR_PAGO) FROM TITULOS where EFETIVADO<>'S' and DATA <='$today'"
+  echo "union SELECT 'A PAGAR NO MES',  SUM( VALOR_PAGO) FROM TITULOS where EFETIVADO<>'S'  and DATA <='$today' and DATA>='$month'"
+  echo "UNION SELECT 'A RECEBER VENCIDOS ATE HOJE',  SUM( VALOR_RECEBIDO) FROM TITULOS where EFETIVADO<>'S'  and DATA<='$today'"
+  echo "UNION SELECT 'A RECEBER NO MES',  SUM( VALOR_RECEBIDO) FROM TITULOS where EFETIVADO<>'S'  and DATA<='$today' and DATA>='$month';"
+} > "$WORK/status.sql"
+{
+  echo " select fornecedor.nome, sum(titulos.VALOR_RECEBIDO) as valor  from titulos  inner join fornecedor on (titulos.fornecedor = fornecedor.codigo)    group by fornecedor.nome    Union all  select fornecedor.nome, sum(titulos.valor_pago) as valor  from titulos  inner join fornecedor on (titulos.fornecedor = fornecedor.codigo)    group by fornecedor.nome   ;"
+  echo " select fornecedor.nome,  extract(YEAR from DATA) ano,  (extract(month from DATA)) mes ,TIPO.descricao CONTA, sum(titulos.VALOR_RECEBIDO) SOMA  from titulos ,TIPO, fornecedor  WHERE TIPO.codigo = TITULOS.TIPO  and fornecedor.codigo = titulos.fornecedor  GROUP BY  fornecedor.nome, extract(YEAR from DATA), extract(month from DATA), TIPO.DESCRICAO  Union all  select fornecedor.nome,  extract(YEAR from DATA) ano,  (extract(month from DATA)) mes ,TIPO.descricao CONTA, sum(titulos.valor_pago) SOMA  from titulos ,TIPO, fornecedor  WHERE TIPO.codigo = TITULOS.TIPO  and fornecedor.codigo = titulos.fornecedor  GROUP BY  fornecedor.nome, extract(YEAR from DATA), extract(month from DATA), TIPO.DESCRICAO ;"
+} > "$WORK/charts.sql"
+
+# session PORT SQL_FILE: milliseconds and round trips of one isql session.
+session() {
+  local relay=$1 file=$2 before after start end
+  before=$(cut -d' ' -f1 "$WORK/relay.stats")
+  start=$(date +%s%N)
+  "${ISQL[@]}" -i "$file" "127.0.0.1/$relay:$DB" > /dev/null
+  end=$(date +%s%N)
+  after=$(cut -d' ' -f1 "$WORK/relay.stats")
+  echo "$(( (end - start) / 1000000 )) $(( after - before ))"
+}
+
+relay_port=$((PORT + 1))
+for rtt in 0 1 5; do
+  python3 "$HERE/delay_relay.py" "$relay_port" 127.0.0.1 "$PORT" "$rtt" "$WORK/relay.stats" &
+  relay=$!
+  for _ in $(seq 1 50); do (exec 3<>/dev/tcp/127.0.0.1/$relay_port) 2>/dev/null && break; sleep 0.1; done
+  echo "== round trip ${rtt} ms"
+  read -r c_ms c_trips < <(session "$relay_port" "$WORK/connect.sql")
+  for what in status charts; do
+    read -r ms trips < <(session "$relay_port" "$WORK/$what.sql")
+    echo "bare $what statements (isql): $(( ms - c_ms )) ms, $(( trips - c_trips )) round trips (connect alone: $c_ms ms, $c_trips)"
+  done
+  TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$DB" "$BENCH_STATUS" 2>/dev/null | grep -E 'BM_|status dialog'
+  kill -TERM "$relay"; wait "$relay" 2>/dev/null || true
+  relay_port=$((relay_port + 1))
+done
