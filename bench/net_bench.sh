@@ -27,6 +27,7 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 export QT_QPA_PLATFORM=offscreen
 
 # The server's own root: the installed files, with a configuration of its own (copied, never the
@@ -38,23 +39,25 @@ for conf in firebird.conf databases.conf plugins.conf fbtrace.conf; do
   rm -f "$ROOT/$conf"
   cp -L "/usr/lib/x86_64-linux-gnu/firebird/3.0/$conf" "$ROOT/$conf"
 done
-printf 'RemoteServicePort = %s\nRemoteBindAddress = 127.0.0.1\n' "$PORT" >> "$ROOT/firebird.conf"
+# The running servers hold the system's user database open: a copy of our own.
+cp /var/lib/firebird/3.0/system/security3.fdb "$ROOT/security3.fdb"
+printf 'RemoteServicePort = %s\nRemoteBindAddress = 127.0.0.1\nSecurityDatabase = %s\n' \
+  "$PORT" "$ROOT/security3.fdb" >> "$ROOT/firebird.conf"
 FIREBIRD=$ROOT FIREBIRD_LOCK=$ROOT/lock /usr/sbin/firebird > "$WORK/server.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null && break; sleep 0.1; done
 
 # The benchmarks' generated database (made by bench_status's first run when missing).
 echo "== embedded file"
-"$BENCH_STATUS" --benchmark_format=console 2>/dev/null | grep -E 'BM_|status dialog'
+[ -n "${SKIP_EMBEDDED:-}" ] || "$BENCH_STATUS" 2>/dev/null | grep -E 'BM_|status dialog'
 DB=$WORK/status.gdb
 cp "/tmp/tesourim-bench-$(id -u)/DIVIDAS.GDB" "$DB"
 
 ISQL=(isql-fb -q -user SYSDBA -password masterkey)
 today=2024-06-15
 month=2024-06-01
-cat > "$WORK/connect.sql" <<SQL
-select 1 from rdb\$database;
-SQL
+# A session that connects and leaves: what every isql session costs before its statements.
+: > "$WORK/connect.sql"
 {
   echo "SELECT 'A PAGAR VENCIDOS ATE HOJE',  SUM( VALOR_PAGO) FROM TITULOS where EFETIVADO<>'S' and DATA <='$today'"
   echo "union SELECT 'A PAGAR NO MES',  SUM( VALOR_PAGO) FROM TITULOS where EFETIVADO<>'S'  and DATA <='$today' and DATA>='$month'"
@@ -79,9 +82,11 @@ session() {
 
 relay_port=$((PORT + 1))
 for rtt in 0 1 5; do
+  rm -f "$WORK/relay.stats"
   python3 "$HERE/delay_relay.py" "$relay_port" 127.0.0.1 "$PORT" "$rtt" "$WORK/relay.stats" &
   relay=$!
-  for _ in $(seq 1 50); do (exec 3<>/dev/tcp/127.0.0.1/$relay_port) 2>/dev/null && break; sleep 0.1; done
+  PIDS+=($relay)
+  for _ in $(seq 1 50); do [ -s "$WORK/relay.stats" ] && break; sleep 0.1; done
   echo "== round trip ${rtt} ms"
   read -r c_ms c_trips < <(session "$relay_port" "$WORK/connect.sql")
   for what in status charts; do
@@ -90,5 +95,6 @@ for rtt in 0 1 5; do
   done
   TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$DB" "$BENCH_STATUS" 2>/dev/null | grep -E 'BM_|status dialog'
   kill -TERM "$relay"; wait "$relay" 2>/dev/null || true
+  PIDS=("${PIDS[@]/$relay}")
   relay_port=$((relay_port + 1))
 done
