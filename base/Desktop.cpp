@@ -1,10 +1,12 @@
 #include "base/Desktop.h"
 
 #include "base/linux/LinuxDesktop.h"
+#include "base/linux/SystemPath.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,16 +25,32 @@ QString Desktop::programFolder() const
     return folder;
 }
 
+void Desktop::keepPrivate(const QString& file)
+{
+    // A file of the user's data folder made readable by others by an earlier version is closed
+    // to them.
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 077) != 0)
+        ::chmod(name.constData(), st.st_mode & 0700);
+}
+
 QString Desktop::dataFilePath(const QString& name, QString* takenOverFrom) const
 {
     if (takenOverFrom)
         takenOverFrom->clear();
     const QString data = dataFolder() + name;
     const QString beside = programFolder() + name;
+    if (data != beside)
+        keepPrivate(data);
     if (data == beside || !QFileInfo(beside).isFile())
         return data;
+    // The database engine cannot open a file in a folder whose name is not UTF-8: a file there is
+    // taken over like one in a folder that cannot be written.
     const QByteArray besideName = QFile::encodeName(beside);
-    if (::access(besideName.constData(), R_OK | W_OK) == 0)
+    if (::access(besideName.constData(), R_OK | W_OK) == 0 &&
+        SystemPath::isText(SystemPath::bytes(beside)))
         return beside;
     if (QFileInfo::exists(data) || QFileInfo(data).isSymLink())
         return data;

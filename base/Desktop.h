@@ -28,8 +28,11 @@ public:
     // passed over. Such a file is used where it is when it can be written there, even in a
     // folder that cannot; otherwise a copy of it is made in the data folder, unless that holds
     // the file already, and `takenOverFrom` gets its path for the caller to tell the user. When
-    // no copy can be made, the file beside the executable is answered all the same.
+    // no copy can be made, the file beside the executable is answered all the same. A file in the
+    // user's data folder is kept closed to other users (see keepPrivate).
     QString dataFilePath(const QString& name, QString* takenOverFrom = nullptr) const;
+    // Takes every right of other users away from `file` when it is this user's own.
+    static void keepPrivate(const QString& file);
     // A folder of this user's own, with no rights for anybody else, for markers and sockets;
     // empty when none can be had.
     virtual QString runtimeFolder() const = 0;
@@ -56,10 +59,15 @@ public:
     virtual void watchTermination(std::function<void()> handler) = 0;
 
     // Starts a program that outlives this one, with the signal mask a fresh program expects.
-    // Answers false when it could not be started.
-    virtual bool launch(const QString& program, const QStringList& arguments) = 0;
+    // Answers false when it could not be started. Its end is waited for on a thread of its own;
+    // `finished`, when given, then runs on the user-interface thread with the program's exit
+    // status (-1 when a signal ended it), unless this program has ended first.
+    virtual bool launch(const QString& program, const QStringList& arguments,
+                        std::function<void(int exitStatus)> finished = {}) = 0;
     // Opens a file or an address ("mailto:", "https:") with the desktop's program for it.
-    virtual bool openUrl(const QUrl& url) = 0;
+    // Answers false when the opener could not be started. `outcome`, when given, is told whether
+    // the opener succeeded: at once when it could not start, otherwise when it has ended.
+    virtual bool openUrl(const QUrl& url, std::function<void(bool opened)> outcome = {}) = 0;
 
     // Whether the desktop shows icons in a notification area, so that a window hidden there can
     // be reached again.

@@ -36,6 +36,13 @@ QString currency(double value)
     return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + body;
 }
 
+QString currencyWhole(double value)
+{
+    QString body = grouped(std::fabs(value), 0);
+    const bool negative = value < 0 && body != QLatin1String("0");
+    return (negative ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + body;
+}
+
 QString date(const QDate& d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();

@@ -10,6 +10,8 @@ namespace Format {
 QString number(double value);
 // 1234.5 -> "R$ 1.234,50"; -3 -> "-R$ 3,00".
 QString currency(double value);
+// Rounded to whole reais, for charts: 1799.4 -> "R$ 1.799"; -3 -> "-R$ 3".
+QString currencyWhole(double value);
 // Fixed decimals with grouping: 1234.5, 2 -> "1.234,50".
 QString grouped(double value, int decimals);
 QString date(const QDate& d);

@@ -6,6 +6,7 @@ public:
     void notice(const QString&) override {}
     bool message(const QString&, MessageKind) override { return false; }
     void error(const QString&) override {}
+    bool ask(const QString&) override { return false; }
 };
 
 Prompter*& current()

@@ -25,6 +25,10 @@ public:
     // The default error box for an error that no handler caught: shows the error's own text.
     virtual void error(const QString& text) = 0;
 
+    // A question in the plain message box with the buttons "Sim" and "Não", for a small act
+    // the user asks for in passing (registering a name typed). Answers true for "Sim".
+    virtual bool ask(const QString& text) = 0;
+
     // A run over many rows begins (true) or ends (false); runs may nest. The user sees that the
     // program is busy meanwhile. Nothing by default.
     virtual void busy(bool on) { (void)on; }

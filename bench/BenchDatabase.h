@@ -103,14 +103,14 @@ inline QString generated(int entries)
     return path;
 }
 
-// A copy of the pristine database for a benchmark that writes; `folder` becomes the program
-// folder of the copy.
-inline QString scratchCopy(const QString& folder)
+// A copy of the pristine database (or of `source`) for a benchmark that writes; `folder` becomes
+// the program folder of the copy.
+inline QString scratchCopy(const QString& folder, const QString& source = QString())
 {
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/DIVIDAS.GDB");
     QFile::remove(path);
-    QFile::copy(pristine(), path);
+    QFile::copy(source.isEmpty() ? pristine() : source, path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
 }
@@ -199,20 +199,23 @@ inline void openPristine(DataModule& dm, const QString& ledgerSql)
 // A program folder holding a scratch copy of the database: the program's local database is the
 // copy.
 struct ScratchProgram {
-    ScratchProgram()
+    explicit ScratchProgram(const QString& source = QString())
     {
-        scratchCopy(dir.path());
+        scratchCopy(dir.path(), source);
         TestDesktop::installed().setExecutablePath(dir.path() + QStringLiteral("/tesourim"));
     }
     QTemporaryDir dir;
 };
 
-// The ledger over a scratch copy, loaded on the month before the generated entries end, with
-// its balance computed.
+// The ledger over a scratch copy (of `source` when given), loaded on the month before the
+// generated entries end, with its balance computed.
 struct LedgerSession {
-    LedgerSession()
+    explicit LedgerSession(const QString& source = QString()) : folder(source)
     {
         dm.openDatabase(QString());
+        // A database made before the schema's last change (the undo journal) is brought up to
+        // date, as the program's start would.
+        dm.runBootstrap();
         dm.ibFornecedor.open();
         dm.ibLancFixo.open();
         const QDate month = today().addMonths(-1);
@@ -225,6 +228,26 @@ struct LedgerSession {
     Ledger ledger{dm};
 };
 
+// Exactly `count` standard entries of "MOV BANCOS" in place of those there, a quarter of them
+// to receive and a third with an instalment plan just begun, on the accounts 1 to 5; committed.
+inline void fillStandardEntries(DataModule& dm, int count)
+{
+    QSqlQuery q(dm.IBDatabase.connection());
+    q.exec(QStringLiteral("delete from TITULOS_FIXOS"));
+    for (int i = 1; i <= count; ++i)
+        q.exec(QStringLiteral("insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, "
+                              "VALOR_PAGO, HISTORICO, PARCELAS, PARCELA_ATUAL, BANCO) values "
+                              "(%1, 9999, '%2', '2024-01-%3', %4, 'Conta padrão %1', %5, 0, %6)")
+                   .arg(i)
+                   .arg(i % 4 == 0 ? QStringLiteral("R") : QStringLiteral("P"))
+                   .arg(1 + i % 28)
+                   .arg(10 + i % 500)
+                   .arg(i % 3 == 0 ? QStringLiteral("100000") : QStringLiteral("null"))
+                   .arg(1 + i % 5));
+    dm.IBTransaction1.ensureStarted();
+    dm.IBTransaction1.commitRetaining();
+}
+
 // Answers yes to every question and swallows every notice, for the runs that ask first.
 struct AlwaysYes : Prompter {
     AlwaysYes() { Prompter::install(this); }
@@ -232,6 +255,7 @@ struct AlwaysYes : Prompter {
     void notice(const QString&) override {}
     bool message(const QString&, MessageKind) override { return true; }
     void error(const QString&) override {}
+    bool ask(const QString&) override { return true; }
 };
 
 }  // namespace BenchDatabase

@@ -26,12 +26,11 @@ namespace {
 struct Checked {
     explicit Checked(int entries)
     {
-        path = dir.path() + QStringLiteral("/DIVIDAS.GDB");
-        if (!QFile::copy(BenchDatabase::generated(entries), path)) {
+        path = BenchDatabase::scratchCopy(dir.path(), BenchDatabase::generated(entries));
+        if (!QFile::exists(path)) {
             std::fprintf(stderr, "não foi possível copiar o banco de %d lançamentos\n", entries);
             std::exit(1);
         }
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         DataGenerator::prepareDatabase(path);
         bare.open(path);
         const QDate last =

@@ -22,12 +22,6 @@ Ledger* ledger = nullptr;
 StandardEntries* standard = nullptr;
 Accounts* accounts = nullptr;
 
-void exec(const QString& sql)
-{
-    QSqlQuery q(dm->IBDatabase.connection());
-    q.exec(sql);
-}
-
 // The ledger session with exactly 1,000 standard entries, a third of them with an instalment
 // plan, and the account pages' record sets open.
 struct Session {
@@ -44,19 +38,7 @@ Session::Session()
     ledger = &base.ledger;
     standard = &standardEntries;
     accounts = &bankAccounts;
-    exec(QStringLiteral("delete from TITULOS_FIXOS"));
-    for (int i = 1; i <= kStandard; ++i)
-        exec(QStringLiteral("insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, "
-                            "VALOR_PAGO, HISTORICO, PARCELAS, PARCELA_ATUAL, BANCO) values "
-                            "(%1, 9999, '%2', '2024-01-%3', %4, 'Conta padrão %1', %5, 0, %6)")
-                 .arg(i)
-                 .arg(i % 4 == 0 ? QStringLiteral("R") : QStringLiteral("P"))
-                 .arg(1 + i % 28)
-                 .arg(10 + i % 500)
-                 .arg(i % 3 == 0 ? QStringLiteral("100000") : QStringLiteral("null"))
-                 .arg(1 + i % 5));
-    dm->IBTransaction1.ensureStarted();
-    dm->IBTransaction1.commitRetaining();
+    BenchDatabase::fillStandardEntries(*dm, kStandard);
     dm->ibLancFixo.close();
     dm->ibLancFixo.open();
     dm->ibBanco.open();

@@ -19,6 +19,20 @@ public:
     // current row's. True at once when that row is being edited already; false when refused.
     virtual bool beginEdit(int row) = 0;
 
+    // What tells a row from the others across a reading of the rows (its stored key); null when
+    // the rows have none. A view finds the row the user was on again with it.
+    virtual QVariant rowKey(int row) const
+    {
+        (void)row;
+        return QVariant();
+    }
+    // The row holding `key` now, -1 when none does.
+    virtual int rowOfKey(const QVariant& key) const
+    {
+        (void)key;
+        return -1;
+    }
+
     // Why the last call of the model's verbs was refused: the error or refusal it ended with, or
     // a silent stop (Abort: a rule has told the user already); null when it answered by itself.
     std::exception_ptr failure() const { return failure_; }

@@ -33,6 +33,18 @@ double toNumber(const QVariant& v)
     }
 }
 
+// A text as rows are sorted by it: without regard to case or accents ("Água" next to "agua").
+QString foldedText(const QString& text)
+{
+    const QString d = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out.append(c.toCaseFolded());
+    return out;
+}
+
 const QCollator& textOrder()
 {
     static const QCollator collator = [] {
@@ -97,8 +109,15 @@ void GroupingModel::setSourceModel(QAbstractItemModel* source)
                        [this](Qt::Orientation orientation, int first, int last) {
                            // Rows of a grouped view are not the source's: only the columns'
                            // headers carry over, and the rows' headers while flat.
-                           if (orientation == Qt::Horizontal || (!grouping_ && last < rowCount()))
+                           if (orientation == Qt::Horizontal) {
                                emit headerDataChanged(orientation, first, last);
+                           } else if (!grouping_ && !sorted() && last < rowCount()) {
+                               emit headerDataChanged(orientation, first, last);
+                           } else if (!grouping_ && first == last) {
+                               const int p = placeIn(flatRows_, first);
+                               if (p >= 0)
+                                   emit headerDataChanged(orientation, p, p);
+                           }
                        })
             << connect(s, &QObject::destroyed, this, [this] {
                    beginResetModel();
@@ -175,6 +194,41 @@ QString GroupingModel::formatSum(int column, double sum) const
     return formatter_ ? formatter_(column, sum) : Format::number(sum);
 }
 
+void GroupingModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0)
+        column = -1;
+    if (column == sortColumn_ && (column < 0 || order == sortOrder_))
+        return;
+    beginResetModel();
+    sortColumn_ = column;
+    sortOrder_ = order;
+    rebuild();
+    endResetModel();
+}
+
+bool GroupingModel::sorted() const
+{
+    return source_ && sortColumn_ >= 0 && sortColumn_ < source_->columnCount();
+}
+
+std::vector<int> GroupingModel::sourceRowsInOrder() const
+{
+    std::vector<int> out;
+    out.reserve(size_t(rowCount_));
+    if (grouped()) {
+        for (int id : order_)
+            out.insert(out.end(), groups_[size_t(id)].rows.begin(),
+                       groups_[size_t(id)].rows.end());
+    } else if (sorted()) {
+        out = flatRows_;
+    } else {
+        for (int r = 0; r < rowCount_; ++r)
+            out.push_back(r);
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building
 
@@ -243,6 +297,79 @@ bool GroupingModel::keyLess(const Key& a, const Key& b) const
         }
     }
     return false;
+}
+
+bool GroupingModel::groupLess(const Key& a, const Key& b) const
+{
+    if (sorted() && sortColumn_ == groupColumn_ && sortOrder_ == Qt::DescendingOrder)
+        return keyLess(b, a);
+    return keyLess(a, b);
+}
+
+GroupingModel::Key GroupingModel::sortKeyAt(int row) const
+{
+    Key k = keyOf(source_->data(source_->index(row, sortColumn_), valueRole_));
+    if (k.kind == Key::Text)
+        k.text = foldedText(k.text.trimmed());
+    return k;
+}
+
+bool GroupingModel::rowLess(int a, int b) const
+{
+    const Key& x = sortKeys_[size_t(a)];
+    const Key& y = sortKeys_[size_t(b)];
+    int c = 0;
+    if (x.kind != y.kind)
+        c = x.kind < y.kind ? -1 : 1;
+    else if (x.kind == Key::Number)
+        c = x.number < y.number ? -1 : (y.number < x.number ? 1 : 0);
+    else if (x.kind == Key::Text)
+        c = x.text.compare(y.text);
+    if (c == 0)
+        return a < b;  // ties keep the source's order, either way
+    return sortOrder_ == Qt::DescendingOrder ? c > 0 : c < 0;
+}
+
+void GroupingModel::sortRows(std::vector<int>& rows)
+{
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return rowLess(a, b); });
+    placeRows(rows);
+}
+
+void GroupingModel::placeRows(const std::vector<int>& rows, size_t from)
+{
+    if (!sorted())
+        return;
+    for (size_t i = from; i < rows.size(); ++i)
+        placeOfRow_[size_t(rows[i])] = int(i);
+}
+
+int GroupingModel::placeIn(const std::vector<int>& rows, int row) const
+{
+    if (sorted()) {
+        const int p = row >= 0 && row < int(placeOfRow_.size()) ? placeOfRow_[size_t(row)] : -1;
+        return p >= 0 && p < int(rows.size()) && rows[size_t(p)] == row ? p : -1;
+    }
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    return at != rows.end() && *at == row ? int(at - rows.begin()) : -1;
+}
+
+int GroupingModel::placeForNewRow(const std::vector<int>& rows, int row, int next) const
+{
+    if (!sorted())
+        return int(std::lower_bound(rows.begin(), rows.end(), row) - rows.begin());
+    const int p = next >= 0 ? placeIn(rows, next) : -1;
+    return p >= 0 ? p : int(rows.size());
+}
+
+void GroupingModel::noteExtremes(int row)
+{
+    const size_t width = slotColumns_.size();
+    const double* v = values_.data() + size_t(row) * width;
+    for (size_t s = 0; s < width; ++s) {
+        lowest_[s] = std::min(lowest_[s], v[s]);
+        highest_[s] = std::max(highest_[s], v[s]);
+    }
 }
 
 int GroupingModel::findGroup(const Key& key) const
@@ -323,6 +450,11 @@ void GroupingModel::rebuild()
     groupOfRow_.clear();
     totals_.clear();
     totalsDirty_ = true;
+    sortKeys_.clear();
+    flatRows_.clear();
+    placeOfRow_.clear();
+    lowest_.clear();
+    highest_.clear();
 
     rowCount_ = source_ ? source_->rowCount() : 0;
     grouping_ = source_ && groupColumn_ >= 0 && groupColumn_ < source_->columnCount();
@@ -334,6 +466,8 @@ void GroupingModel::rebuild()
 
     values_.resize(size_t(n) * width);
     totals_.assign(width, 0.0);
+    lowest_.assign(width, 0.0);
+    highest_.assign(width, 0.0);
     std::vector<int> counts;
     if (grouped())
         groupOfRow_.resize(size_t(n));
@@ -345,6 +479,8 @@ void GroupingModel::rebuild()
         for (size_t s = 0; s < width; ++s) {
             v[s] = numberAt(r, slotColumns_[s]);
             totals_[s] += v[s];
+            lowest_[s] = std::min(lowest_[s], v[s]);
+            highest_[s] = std::max(highest_[s], v[s]);
         }
         if (!grouped())
             continue;
@@ -371,13 +507,29 @@ void GroupingModel::rebuild()
             sums[s] += v[s];
     }
     totalsDirty_ = false;
-    if (!grouped())
+    if (sorted()) {
+        sortKeys_.resize(size_t(n));
+        for (int r = 0; r < n; ++r)
+            sortKeys_[size_t(r)] = sortKeyAt(r);
+        placeOfRow_.assign(size_t(n), -1);
+    }
+    if (!grouped()) {
+        if (sorted()) {
+            flatRows_.resize(size_t(n));
+            for (int r = 0; r < n; ++r)
+                flatRows_[size_t(r)] = r;
+            sortRows(flatRows_);
+        }
         return;
+    }
 
     for (size_t id = 0; id < groups_.size(); ++id)
         groups_[id].rows.reserve(size_t(counts[id]));
     for (int r = 0; r < n; ++r)
         groups_[size_t(groupOfRow_[size_t(r)])].rows.push_back(r);
+    if (sorted())
+        for (Group& g : groups_)
+            sortRows(g.rows);
 
     order_.resize(groups_.size());
     for (size_t id = 0; id < groups_.size(); ++id) {
@@ -386,7 +538,7 @@ void GroupingModel::rebuild()
         g.text = source_->data(source_->index(g.rows.front(), groupColumn_)).toString();
     }
     std::sort(order_.begin(), order_.end(), [this](int a, int b) {
-        return keyLess(groups_[size_t(a)].key, groups_[size_t(b)].key);
+        return groupLess(groups_[size_t(a)].key, groups_[size_t(b)].key);
     });
     for (size_t p = 0; p < order_.size(); ++p)
         position_[size_t(order_[p])] = int(p);
@@ -437,7 +589,7 @@ void GroupingModel::readRowValues(int row)
 int GroupingModel::insertGroupSorted(const Key& key, const QVariant& value, int firstRow)
 {
     auto at = std::lower_bound(order_.begin(), order_.end(), key, [this](int id, const Key& k) {
-        return keyLess(groups_[size_t(id)].key, k);
+        return groupLess(groups_[size_t(id)].key, k);
     });
     const int pos = int(at - order_.begin());
     const int top = topRowOf(pos);
@@ -499,7 +651,8 @@ bool GroupingModel::finishOwnReset()
 
 // Flat, inserted rows are announced before the source has them, like the source does. Grouped,
 // their groups are known only once they are there: they are announced one by one afterwards,
-// the rows already known shifted first so that every index reads what it read before.
+// the rows already known shifted first so that every index reads what it read before. A sorted
+// flat list places them the same way, after the source has them.
 void GroupingModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first, int last)
 {
     if (parent.isValid() || resetting_)
@@ -508,7 +661,7 @@ void GroupingModel::onRowsAboutToBeInserted(const QModelIndex& parent, int first
         beginOwnReset();
         return;
     }
-    if (!grouped())
+    if (!grouped() && !sorted())
         beginInsertRows(QModelIndex(), first, last);
 }
 
@@ -521,30 +674,61 @@ void GroupingModel::onRowsInserted(const QModelIndex& parent, int first, int las
     values_.insert(values_.begin() + ptrdiff_t(size_t(first) * width), size_t(count) * width, 0.0);
     rowCount_ += count;
     totalsDirty_ = true;
-    if (!grouped()) {
-        for (int r = first; r <= last; ++r)
+    const bool isSorted = sorted();
+    if (isSorted) {
+        sortKeys_.insert(sortKeys_.begin() + first, size_t(count), Key());
+        placeOfRow_.insert(placeOfRow_.begin() + first, size_t(count), -1);
+    }
+    // The row the new ones were put before, by its number once they are in.
+    const int next = last + 1 < rowCount_ ? last + 1 : -1;
+    if (!grouped() && !isSorted) {
+        for (int r = first; r <= last; ++r) {
             readRowValues(r);
+            noteExtremes(r);
+        }
         endInsertRows();
+        emit summariesChanged();
+        return;
+    }
+    auto shift = [&](std::vector<int>& rows) {
+        for (int& r : rows)
+            if (r >= first)
+                r += count;
+    };
+    if (!grouped()) {
+        shift(flatRows_);
+        int p = placeForNewRow(flatRows_, first, next);
+        for (int r = first; r <= last; ++r, ++p) {
+            readRowValues(r);
+            noteExtremes(r);
+            sortKeys_[size_t(r)] = sortKeyAt(r);
+            beginInsertRows(QModelIndex(), p, p);
+            flatRows_.insert(flatRows_.begin() + p, r);
+            placeRows(flatRows_, size_t(p));
+            endInsertRows();
+        }
         emit summariesChanged();
         return;
     }
 
     for (Group& g : groups_)
-        for (int& r : g.rows)
-            if (r >= first)
-                r += count;
+        shift(g.rows);
     groupOfRow_.insert(groupOfRow_.begin() + first, size_t(count), -1);
     for (int r = first; r <= last; ++r) {
         readRowValues(r);
+        noteExtremes(r);
+        if (isSorted)
+            sortKeys_[size_t(r)] = sortKeyAt(r);
         const QVariant value = keyValueAt(r);
         const Key key = keyOf(value);
         int id = findGroup(key);
         if (id < 0)
             id = insertGroupSorted(key, value, r);
         Group& g = groups_[size_t(id)];
-        const int p = int(std::lower_bound(g.rows.begin(), g.rows.end(), r) - g.rows.begin());
+        const int p = placeForNewRow(g.rows, r, next);
         beginInsertRows(groupIndex(position_[size_t(id)]), p, p);
         g.rows.insert(g.rows.begin() + p, r);
+        placeRows(g.rows, size_t(p));
         groupOfRow_[size_t(r)] = id;
         g.dirty = true;
         endInsertRows();
@@ -564,7 +748,19 @@ void GroupingModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first,
         return;
     }
     if (!grouped()) {
-        beginRemoveRows(QModelIndex(), first, last);
+        if (!sorted()) {
+            beginRemoveRows(QModelIndex(), first, last);
+            return;
+        }
+        for (int r = last; r >= first; --r) {
+            const int p = placeIn(flatRows_, r);
+            if (p < 0)
+                continue;
+            beginRemoveRows(QModelIndex(), p, p);
+            flatRows_.erase(flatRows_.begin() + p);
+            placeRows(flatRows_, size_t(p));
+            endRemoveRows();
+        }
         return;
     }
     for (int r = last; r >= first; --r) {
@@ -574,9 +770,12 @@ void GroupingModel::onRowsAboutToBeRemoved(const QModelIndex& parent, int first,
             removeGroup(id);
             continue;
         }
-        const int p = int(std::lower_bound(g.rows.begin(), g.rows.end(), r) - g.rows.begin());
+        const int p = placeIn(g.rows, r);
+        if (p < 0)
+            continue;
         beginRemoveRows(groupIndex(position_[size_t(id)]), p, p);
         g.rows.erase(g.rows.begin() + p);
+        placeRows(g.rows, size_t(p));
         g.dirty = true;
         endRemoveRows();
     }
@@ -592,15 +791,26 @@ void GroupingModel::onRowsRemoved(const QModelIndex& parent, int first, int last
                   values_.begin() + ptrdiff_t(size_t(last + 1) * width));
     rowCount_ -= count;
     totalsDirty_ = true;
+    const bool isSorted = sorted();
+    if (isSorted) {
+        sortKeys_.erase(sortKeys_.begin() + first, sortKeys_.begin() + last + 1);
+        placeOfRow_.erase(placeOfRow_.begin() + first, placeOfRow_.begin() + last + 1);
+    }
+    auto shift = [&](std::vector<int>& rows) {
+        for (int& r : rows)
+            if (r > last)
+                r -= count;
+    };
     if (!grouped()) {
-        endRemoveRows();
+        if (isSorted)
+            shift(flatRows_);
+        else
+            endRemoveRows();
         emit summariesChanged();
         return;
     }
     for (Group& g : groups_)
-        for (int& r : g.rows)
-            if (r > last)
-                r -= count;
+        shift(g.rows);
     groupOfRow_.erase(groupOfRow_.begin() + first, groupOfRow_.begin() + last + 1);
     for (int id : order_)
         if (groups_[size_t(id)].dirty)
@@ -615,11 +825,18 @@ void GroupingModel::moveRowToGroup(int row, int from, const Key& key, const QVar
         to = insertGroupSorted(key, value, row);
     Group& src = groups_[size_t(from)];
     Group& dst = groups_[size_t(to)];
-    const int p = int(std::lower_bound(src.rows.begin(), src.rows.end(), row) - src.rows.begin());
-    const int q = int(std::lower_bound(dst.rows.begin(), dst.rows.end(), row) - dst.rows.begin());
+    const int p = placeIn(src.rows, row);
+    // Sorted, the row takes its place by its value among the rows it joins.
+    const int q = sorted() ? int(std::lower_bound(dst.rows.begin(), dst.rows.end(), row,
+                                                  [this](int a, int b) { return rowLess(a, b); }) -
+                                 dst.rows.begin())
+                           : int(std::lower_bound(dst.rows.begin(), dst.rows.end(), row) -
+                                 dst.rows.begin());
     beginMoveRows(groupIndex(position_[size_t(from)]), p, p, groupIndex(position_[size_t(to)]), q);
     src.rows.erase(src.rows.begin() + p);
     dst.rows.insert(dst.rows.begin() + q, row);
+    placeRows(src.rows, size_t(p));
+    placeRows(dst.rows, size_t(q));
     groupOfRow_[size_t(row)] = to;
     src.dirty = dst.dirty = true;
     endMoveRows();
@@ -644,6 +861,8 @@ void GroupingModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex&
     }
     const size_t width = slotColumns_.size();
     const bool keyChanged = grouped() && groupColumn_ >= left && groupColumn_ <= right;
+    // A changed value keeps its row's place; it counts where a row is moved to another group.
+    const bool sortKeyChanged = sorted() && sortColumn_ >= left && sortColumn_ <= right;
     bool sumsChanged = false;
     for (int r = top; r <= bottom; ++r) {
         for (size_t s = 0; s < width; ++s) {
@@ -655,10 +874,14 @@ void GroupingModel::onDataChanged(const QModelIndex& topLeft, const QModelIndex&
             if (v == old)
                 continue;
             old = v;
+            lowest_[s] = std::min(lowest_[s], v);
+            highest_[s] = std::max(highest_[s], v);
             sumsChanged = true;
             if (grouped())
                 groups_[size_t(groupOfRow_[size_t(r)])].dirty = true;
         }
+        if (sortKeyChanged)
+            sortKeys_[size_t(r)] = sortKeyAt(r);
         if (keyChanged) {
             const QVariant value = keyValueAt(r);
             const Key key = keyOf(value);
@@ -745,6 +968,18 @@ double GroupingModel::totalSum(int column) const
     return totals_[size_t(s)];
 }
 
+double GroupingModel::lowestValue(int column) const
+{
+    const int s = slotOf(column);
+    return s < 0 || size_t(s) >= lowest_.size() ? 0 : lowest_[size_t(s)];
+}
+
+double GroupingModel::highestValue(int column) const
+{
+    const int s = slotOf(column);
+    return s < 0 || size_t(s) >= highest_.size() ? 0 : highest_[size_t(s)];
+}
+
 int GroupingModel::groupOfSourceRow(int sourceRow) const
 {
     if (!grouped() || sourceRow < 0 || sourceRow >= int(groupOfRow_.size()))
@@ -786,8 +1021,13 @@ QModelIndex GroupingModel::mapToSource(const QModelIndex& proxy) const
 {
     if (!source_ || !proxy.isValid() || proxy.model() != this)
         return QModelIndex();
-    if (!grouped())
-        return source_->index(proxy.row(), proxy.column());
+    if (!grouped()) {
+        if (!sorted())
+            return source_->index(proxy.row(), proxy.column());
+        return proxy.row() < int(flatRows_.size())
+                   ? source_->index(flatRows_[size_t(proxy.row())], proxy.column())
+                   : QModelIndex();
+    }
     if (proxy.internalId() == kTopLevel)
         return QModelIndex();
     const Group& g = groups_[size_t(proxy.internalId() - 1)];
@@ -801,18 +1041,21 @@ QModelIndex GroupingModel::mapFromSource(const QModelIndex& source) const
     if (!source_ || !source.isValid() || source.model() != source_ || source.parent().isValid())
         return QModelIndex();
     const int r = source.row();
-    if (!grouped())
-        return r < rowCount_ ? createIndex(r, source.column(), kTopLevel) : QModelIndex();
+    if (!grouped()) {
+        if (!sorted())
+            return r < rowCount_ ? createIndex(r, source.column(), kTopLevel) : QModelIndex();
+        const int p = placeIn(flatRows_, r);
+        return p >= 0 ? createIndex(p, source.column(), kTopLevel) : QModelIndex();
+    }
     if (r >= int(groupOfRow_.size()))
         return QModelIndex();
     const int id = groupOfRow_[size_t(r)];
     if (id < 0)
         return QModelIndex();
-    const auto& rows = groups_[size_t(id)].rows;
-    const auto at = std::lower_bound(rows.begin(), rows.end(), r);
-    if (at == rows.end() || *at != r)
+    const int p = placeIn(groups_[size_t(id)].rows, r);
+    if (p < 0)
         return QModelIndex();
-    return createIndex(int(at - rows.begin()), source.column(), quintptr(id) + 1);
+    return createIndex(p, source.column(), quintptr(id) + 1);
 }
 
 int GroupingModel::sourceRow(const QModelIndex& proxy) const
@@ -867,7 +1110,7 @@ int GroupingModel::rowCount(const QModelIndex& parent) const
         return 0;
     if (!parent.isValid()) {
         if (!grouped())
-            return rowCount_;
+            return sorted() ? int(flatRows_.size()) : rowCount_;
         return groupFooters_ ? groupCount() * 2 : groupCount();
     }
     if (parent.column() != 0 || rowKind(parent) != RowKind::Group ||
@@ -970,6 +1213,8 @@ QVariant GroupingModel::headerData(int section, Qt::Orientation orientation, int
         if (it != captions_.constEnd())
             return *it;
     }
+    if (orientation == Qt::Vertical && !grouped() && sorted())
+        section = section >= 0 && section < int(flatRows_.size()) ? flatRows_[size_t(section)] : -1;
     return source_ ? source_->headerData(section, orientation, role) : QVariant();
 }
 

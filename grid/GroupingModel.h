@@ -23,6 +23,13 @@
 // everything again in a single pass.
 //
 // With no group column the model is flat: its top-level rows are the source rows.
+//
+// Rows can be sorted by a column (sort), inside their groups: numbers and dates by magnitude,
+// texts alphabetically without regard to case or accents, empty values first, ties in the order
+// of the source. The order is made again at every reset of the source, so it holds across a
+// reading of the rows; a row whose value changes meanwhile keeps its place (nothing moves under
+// the user's hands), and a new row takes the place of the row it was put before. Sorting by the
+// group column orders the groups themselves.
 class GroupingModel : public QAbstractProxyModel {
     Q_OBJECT
 public:
@@ -78,6 +85,19 @@ public:
     QModelIndex groupIndex(int group) const;
     // The sum of a summed column over every row.
     double totalSum(int column) const;
+    // The smallest and the largest value of a summed column over every row: the values written
+    // widest. Since the last reset, they only widen.
+    double lowestValue(int column) const;
+    double highestValue(int column) const;
+
+    // Sorts the rows inside their groups by a column; -1 keeps the source's order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    bool sorted() const;
+    // The source rows of the data rows in the order they are shown: group by group (collapsed
+    // groups too), or the whole list when flat.
+    std::vector<int> sourceRowsInOrder() const;
 
     QModelIndex mapToSource(const QModelIndex& proxy) const override;
     QModelIndex mapFromSource(const QModelIndex& source) const override;
@@ -123,6 +143,20 @@ private:
 
     static Key keyOf(const QVariant& v);
     bool keyLess(const Key& a, const Key& b) const;
+    // Groups in display order: by value, reversed while sorted descending by the group column.
+    bool groupLess(const Key& a, const Key& b) const;
+    // Rows in display order inside their group (or the flat list) while sorted.
+    bool rowLess(int a, int b) const;
+    Key sortKeyAt(int row) const;
+    void sortRows(std::vector<int>& rows);
+    // Notes where each row of `rows`, from `from` on, stands in it.
+    void placeRows(const std::vector<int>& rows, size_t from = 0);
+    // Where a source row stands in its group's rows (or the flat list), -1 when nowhere.
+    int placeIn(const std::vector<int>& rows, int row) const;
+    // Where a new row goes among `rows`: before the row that followed it in the source when that
+    // row is among them, else at the end (sorted); by source order otherwise.
+    int placeForNewRow(const std::vector<int>& rows, int row, int next) const;
+    void noteExtremes(int row);
     int findGroup(const Key& key) const;
     int addGroup(const Key& key, const QVariant& value);
     int insertGroupSorted(const Key& key, const QVariant& value, int firstRow);
@@ -173,4 +207,11 @@ private:
     mutable std::vector<double> totals_;
     mutable bool totalsDirty_ = true;
     bool resetting_ = false;
+
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    std::vector<Key> sortKeys_;   // per source row, while sorted
+    std::vector<int> flatRows_;   // display position -> source row, flat and sorted
+    std::vector<int> placeOfRow_; // source row -> position in its group's rows, while sorted
+    std::vector<double> lowest_, highest_;  // per slot
 };

@@ -20,6 +20,16 @@ enum : int {
     FieldName,
     // Horizontal header: the most characters a text column holds (int; 0 when unbounded).
     MaxLength,
+    // Horizontal header: the column holds a key the model makes itself for a new row (drawn
+    // from a generator), which the user is not asked to type (bool).
+    GeneratedKey,
+    // Horizontal header of a lookup column: the question asked before a typed name that names
+    // no listed row is added to the list, `%1` standing for the name (QString); empty when
+    // typed names are never added.
+    NewRowQuestion,
+    // Written to a lookup column through setData: a name (QString) to add to the column's list
+    // as a new row, which the row then takes as its choice.
+    NewListRow,
 };
 }  // namespace ItemRole
 

@@ -19,8 +19,9 @@ double amount(const QVariant& v)
 }
 }  // namespace
 
-EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged)
-    : dm_(dm), balanceChanged_(std::move(balanceChanged))
+EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged,
+                       std::function<QDate()> newEntryDate)
+    : newEntryDate_(std::move(newEntryDate)), dm_(dm), balanceChanged_(std::move(balanceChanged))
 {
     RecordSet& rs = dm_.IbLancamentos;
     rs.afterInsert = [this](RecordSet& r) { IbLancamentosAfterInsert(r); };
@@ -38,7 +39,7 @@ EntryRules::EntryRules(DataModule& dm, std::function<void()> balanceChanged)
 void EntryRules::IbLancamentosAfterInsert(RecordSet& rs)
 {
     rs[Titulos::EFETIVADO].setValue(QStringLiteral("N"));
-    rs[Titulos::DATA].setValue(QDate::currentDate());
+    rs[Titulos::DATA].setValue(newEntryDate_ ? newEntryDate_() : QDate::currentDate());
     rs[Titulos::TIPO].setValue(QStringLiteral("P"));
     rs[Titulos::BANCO].setValue(1);
 }
@@ -94,14 +95,17 @@ void EntryRules::IbLancamentosBeforePost(RecordSet& rs)
         Prompter::instance().notice(QStringLiteral(
             "Atenção contas do tipo Pagar, digite o valor na Coluna (  A Pagar ).\rOperação "
             "Cancelada!"));
-        rs.cancel();
+        // The post is cancelled, not the entry: what was typed stays to be mended.
+        if (refused)
+            refused(Titulos::VALOR_RECEBIDO);
         throw Abort();
     }
     if (type.asString() == QLatin1String("R") && !empty(payAmount.value())) {
         Prompter::instance().notice(QStringLiteral(
             "Atenção contas do tipo Receber, digite o valor na Coluna (  A Receber ).\rOperação "
             "Cancelada!"));
-        rs.cancel();
+        if (refused)
+            refused(Titulos::VALOR_PAGO);
         throw Abort();
     }
 

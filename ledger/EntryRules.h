@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QVariant>
 #include <functional>
 
@@ -12,8 +13,10 @@ class RecordSet;
 // a commit after each post and the month's balance following every change.
 class EntryRules {
 public:
-    // `balanceChanged` recomputes the month's balance summary.
-    EntryRules(DataModule& dm, std::function<void()> balanceChanged);
+    // `balanceChanged` recomputes the month's balance summary; `newEntryDate` gives the date of
+    // a new entry (today when not given).
+    EntryRules(DataModule& dm, std::function<void()> balanceChanged,
+               std::function<QDate()> newEntryDate = {});
 
     void IbLancamentosAfterInsert(RecordSet& rs);
     void IbLancamentosCalcFields(RecordSet& rs);
@@ -30,11 +33,24 @@ public:
     static bool settleTest(bool newEntry, const QVariant& amount, const QVariant& storedAmount,
                            const QVariant& settled, const QVariant& storedSettled);
 
+    // The amount columns an entry of a type may carry: a pay entry ("P") takes no receive
+    // amount and a receive entry ("R") no pay amount (the refusals before each post).
+    static bool takesPayAmount(const QString& tipo) { return tipo.trimmed() != QLatin1String("R"); }
+    static bool takesReceiveAmount(const QString& tipo)
+    {
+        return tipo.trimmed() != QLatin1String("P");
+    }
+
     // While held, posts are not committed: the caller commits or rolls back several entries
     // as one (a transfer is written whole or not at all).
     void holdCommits(bool held) { commitsHeld_ = held; }
+    // Told, after the message, when a post is refused because the amount stands in the column
+    // the type does not take: the field to mend. The entry stays as typed, in insert or edit.
+    std::function<void(const QString& field)> refused;
+    bool commitsHeld() const { return commitsHeld_; }
 
 private:
+    std::function<QDate()> newEntryDate_;
     bool commitsHeld_ = false;
     DataModule& dm_;
     std::function<void()> balanceChanged_;

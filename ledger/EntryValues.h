@@ -14,4 +14,8 @@ struct EntryValues {
     QVariant counterparty;
     QVariant account;
     QVariant settled;  // EFETIVADO
+    // An entry "Novo Mês" produces: the standard entry (ORIGEM_FIXO) and the month it is
+    // produced for (ORIGEM_MES, year * 100 + month). Empty for every other entry.
+    QVariant origin;
+    QVariant originMonth;
 };

@@ -5,12 +5,40 @@
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
+#include "storage/UndoRecording.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <optional>
 
 Ledger::Ledger(DataModule& dm, QObject* parent)
-    : QObject(parent), dm_(dm), rules_(dm, [this] { recomputeBalance(); })
+    : QObject(parent),
+      dm_(dm),
+      rules_(
+          dm, [this] { recomputeBalance(); }, [this] { return newEntryDate(); })
 {
+    rules_.refused = [this](const QString& field) { emit postRefused(field); };
+    // An entry deleted on the ledger page can be taken back.
+    dm_.undoJournal.recordDeletes(
+        dm_.IbLancamentos, Titulos::TABLE, Titulos::CODIGO, [](const RecordSet& r) {
+            QString name = QStringLiteral("Apagar lançamento");
+            for (const QString& part :
+                 {r[Titulos::LCK_FORNECEDOR].asString().trimmed(),
+                  r[Titulos::DATA].asDate().toString(QStringLiteral("dd/MM/yyyy"))})
+                if (!part.isEmpty())
+                    name += QLatin1Char(' ') + part;
+            return name;
+        });
+}
+
+QDate Ledger::newEntryDate() const
+{
+    const QDate today = QDate::currentDate();
+    if (month_ == SelectedMonth(today.month(), today.year()))
+        return today;
+    return month_.dayOf(today);
 }
 
 void Ledger::selectCurrentMonth()
@@ -24,13 +52,26 @@ void Ledger::selectMonth(const SelectedMonth& m)
     emit monthChanged();
 }
 
+bool Ledger::showEntry(const QDate& due, int code)
+{
+    if (!postPending())
+        return false;
+    const SelectedMonth month(due.month(), due.year());
+    if (!(month == month_) || !dm_.IbLancamentos.active()) {
+        selectMonth(month);
+        reload();
+        emit monthStepped();
+        recomputeBalance();
+    }
+    return dm_.IbLancamentos.locate(Titulos::CODIGO, code);
+}
+
 bool Ledger::postPending()
 {
     RecordSet& rs = dm_.IbLancamentos;
     if (!rs.editing())
         return true;
-    // A refusal by the entry rules discards the change; any other refusal (a required field)
-    // keeps the row in edit so the user can finish it.
+    // A refused post keeps the row in edit so the user can finish it.
     return rs.post() || !rs.editing();
 }
 
@@ -77,14 +118,65 @@ void Ledger::recomputeBalance()
     emit balanceChanged();
 }
 
+namespace {
+// The open entries of the rows loaded, with their keys.
+template <typename Each>
+void forEachOpen(RecordSet& rs, Each each)
+{
+    if (!rs.active())
+        return;
+    const Field& settledFlag = rs[Titulos::EFETIVADO];
+    const Field& date = rs[Titulos::DATA];
+    const Field& code = rs[Titulos::CODIGO];
+    for (int row = 0; row < rs.recordCount(); ++row)
+        if (rs.valueAt(row, settledFlag).toString() != QLatin1String("S"))
+            each(rs.valueAt(row, code), rs.valueAt(row, date).toDate());
+}
+
+QString entriesText(int n)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n) +
+           (n == 1 ? QStringLiteral(" conta") : QStringLiteral(" contas"));
+}
+}  // namespace
+
+int Ledger::openLoaded() const
+{
+    int n = 0;
+    forEachOpen(dm_.IbLancamentos, [&](const QVariant&, const QDate&) { ++n; });
+    return n;
+}
+
+QString Ledger::settleScope() const
+{
+    if (filter_.showAll)
+        return QStringLiteral("todos os meses");
+    bool earlier = false, later = false;
+    forEachOpen(dm_.IbLancamentos, [&](const QVariant&, const QDate& d) {
+        if (!d.isValid() || d < month_.first())
+            earlier = true;
+        else if (d > month_.last())
+            later = true;
+    });
+    if (earlier && later)
+        return month_.label() + QStringLiteral(" e outros meses");
+    if (earlier)
+        return month_.label() + QStringLiteral(" e meses anteriores");
+    if (later)
+        return month_.label() + QStringLiteral(" e meses seguintes");
+    return month_.label();
+}
+
 void Ledger::settleAll()
 {
+    RecordSet& rs = dm_.IbLancamentos;
+    const QString scope = settleScope();
     const QString question =
         QStringLiteral(
             "Atenção esse procedimento vai marcar todas as contas\r da tela como Pagas "
             "ou Recebidas: \r ") +
-        month_.label() + QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
-    RecordSet& rs = dm_.IbLancamentos;
+        scope + QStringLiteral(" (") + entriesText(openLoaded()) + QStringLiteral(")") +
+        QStringLiteral("\r") + QStringLiteral("\r") + QStringLiteral(" Confirma?");
     const bool confirmed = Prompter::instance().message(question, MessageKind::Question);
     // A pending change that cannot be posted stops the run before it starts: the rows are walked
     // from the first one, never from a row the user has not finished.
@@ -93,35 +185,63 @@ void Ledger::settleAll()
     if (confirmed && rs.active() && rs.first()) {
         busy.emplace();
         rs.disableControls();
+        Transaction& tr = dm_.IBTransaction1;
         try {
+            UndoRecording journal(dm_.IBDatabase, QStringLiteral("Marcar tudo Liquidado ") + scope,
+                                  true);
+            QVariantList keys;
+            forEachOpen(rs, [&](const QVariant& code, const QDate&) { keys << code; });
+            journal.before(Titulos::TABLE, Titulos::CODIGO, keys);
             Field& settledFlag = rs[Titulos::EFETIVADO];
+            Field& code = rs[Titulos::CODIGO];
+            // Each entry is committed together with its line of the journal.
+            rules_.holdCommits(true);
             while (!rs.eof()) {
                 if (settledFlag.asString() != QLatin1String("S")) {
                     if (!rs.edit())
                         break;
                     settledFlag.setValue(QStringLiteral("S"));
-                    // A refusal by the rules discards this row's change and ends the run;
-                    // the rows before it stay settled and committed.
-                    if (!rs.post())
+                    // A refusal by the rules ends the run, this row's change given up; the rows
+                    // before it stay settled and committed.
+                    if (!rs.post()) {
+                        if (rs.editing())
+                            rs.cancel();
                         break;
+                    }
+                    journal.after(Titulos::TABLE, Titulos::CODIGO, code.value());
+                    tr.commitRetaining();
                 }
                 rs.next();
             }
+            rules_.holdCommits(false);
         } catch (...) {
+            rules_.holdCommits(false);
             if (rs.editing())
                 rs.cancel();
+            // The entry settled last goes back with its journal line.
+            try {
+                tr.rollback();
+                rs.reopen();
+            } catch (const std::exception&) {
+                // The connection is gone: the error already on its way says so.
+            }
             rs.enableControls();
             throw;
         }
     }
     // The display comes back on in every case, also after a refused row.
     rs.enableControls();
+    if (confirmed)
+        recomputeBalance();
 }
 
-bool Ledger::book(const EntryValues& values)
+bool Ledger::book(const EntryValues& values, QVariant* code)
 {
     using namespace Titulos;
     RecordSet& rs = dm_.IbLancamentos;
+    // The entry and its origin are one write.
+    const bool withOrigin = !values.origin.isNull();
+    const bool held = rules_.commitsHeld();
     rs.append();
     try {
         rs[TIPO].setValue(values.type);
@@ -134,17 +254,105 @@ bool Ledger::book(const EntryValues& values)
         rs[FORNECEDOR].setValue(values.counterparty);
         rs[BANCO].setValue(values.account);
         rs[EFETIVADO].setValue(values.settled);
+        if (withOrigin)
+            rules_.holdCommits(true);
         if (rs.post()) {
+            const QVariant key = rs[CODIGO].value();
+            if (withOrigin) {
+                QSqlQuery q(dm_.IBDatabase.connection());
+                q.prepare(QStringLiteral(
+                    "update TITULOS set ORIGEM_FIXO = ?, ORIGEM_MES = ? where CODIGO = ?"));
+                q.addBindValue(values.origin);
+                q.addBindValue(values.originMonth);
+                q.addBindValue(key);
+                const auto call = dm_.IBDatabase.call();
+                if (!q.exec())
+                    throw dm_.IBDatabase.error(q.lastError());
+                rules_.holdCommits(held);
+                if (!held)
+                    dm_.IBTransaction1.commitRetaining();
+            }
+            if (code)
+                *code = key;
             emit booked();
             return true;
         }
+        rules_.holdCommits(held);
+    } catch (...) {
+        rules_.holdCommits(held);
+        if (rs.editing())
+            rs.cancel();
+        // An entry written without its origin goes back (the caller that holds the commits
+        // takes back its own work).
+        if (withOrigin && !held) {
+            try {
+                dm_.IBTransaction1.rollback();
+                rs.reopen();
+            } catch (const std::exception&) {
+            }
+        }
+        throw;
+    }
+    // A refused entry of the program's own is not left pending.
+    if (rs.editing())
+        rs.cancel();
+    return false;
+}
+
+void Ledger::reach(const QList<int>& codes)
+{
+    RecordSet& rs = dm_.IbLancamentos;
+    if (rs.editing())
+        rs.cancel();
+    // The engine takes at most 1,500 values in one list.
+    QStringList lists;
+    for (int at = 0; at < codes.size(); at += 1000) {
+        QStringList part;
+        for (int c : codes.mid(at, 1000))
+            part << QString::number(c);
+        lists << QStringLiteral("CODIGO in (") + part.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    if (lists.isEmpty())
+        lists << QStringLiteral("1 = 0");
+    rs.close();
+    rs.sql() = ledgerStatement(QStringLiteral(" where ") + lists.join(QStringLiteral(" or ")));
+    rs.open();
+}
+
+bool Ledger::settle(const QVariant& code, const EntryChanges& changes)
+{
+    using namespace Titulos;
+    RecordSet& rs = dm_.IbLancamentos;
+    if (!postPending())
+        return false;
+    if (!rs.active() || !rs.locate(CODIGO, code)) {
+        reach({code.toInt()});
+        if (!rs.locate(CODIGO, code))
+            return false;
+    }
+    try {
+        if (!rs.edit())
+            return false;
+        // The type first, then the amounts, as `book` sets them.
+        if (changes.payAmount)
+            rs[VALOR_PAGO].setValue(*changes.payAmount);
+        if (changes.receiveAmount)
+            rs[VALOR_RECEBIDO].setValue(*changes.receiveAmount);
+        if (changes.settledAmount)
+            rs[VALOR_INTEGRALIZADO].setValue(*changes.settledAmount);
+        if (changes.history)
+            rs[HISTORICO].setValue(*changes.history);
+        if (changes.account)
+            rs[BANCO].setValue(*changes.account);
+        if (changes.settled)
+            rs[EFETIVADO].setValue(*changes.settled);
+        if (rs.post())
+            return true;
     } catch (...) {
         if (rs.editing())
             rs.cancel();
         throw;
     }
-    // A refusal by the entry rules has already discarded the entry; any other refusal (a
-    // required column left empty) would leave it pending.
     if (rs.editing())
         rs.cancel();
     return false;

@@ -1,20 +1,23 @@
 #include "maintenance/Backup.h"
 
-#include "base/DatabaseError.h"
+#include "base/Desktop.h"
 #include "base/Prompter.h"
-#include "storage/Database.h"
+#include "base/linux/SystemPath.h"
+#include "maintenance/DatabaseCheck.h"
+#include "maintenance/FailureText.h"
+#include "maintenance/PendingFile.h"
+#include "maintenance/SafetyArchive.h"
+#include "maintenance/ServerBackup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSqlQuery>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,14 +29,19 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
-QString systemText(int code)
+QString shown(const QString& path)
 {
-    return QString::fromLocal8Bit(::strerror(code));
+    return SystemPath::shown(path);
+}
+
+QByteArray native(const QString& path)
+{
+    return SystemPath::bytes(path);
 }
 
 QString replaceQuestion(const QString& path, const QString& ask)
 {
-    return QStringLiteral("Atenção  arquivo: ") + path + QStringLiteral("\r\n") +
+    return QStringLiteral("Atenção  arquivo: ") + shown(path) + QStringLiteral("\r\n") +
            QStringLiteral(" Já existe!") + QStringLiteral("\r\n") +
            QStringLiteral(" -------------------") + QStringLiteral("\r\n") + ask;
 }
@@ -46,116 +54,77 @@ QString bareName(const QString& entry)
     return entry.mid(slash + 1);
 }
 
-// The restored database on its way to the database file's place. It is written as an unnamed
-// file in the program folder, so a process that dies while writing it leaves nothing behind;
-// it gets a hidden name only for the engine's check and the final rename. On file systems
-// without unnamed files it is a hidden named file from the start. Whatever is left of it when
-// the restore does not end in the rename is removed.
-struct PendingDatabase {
-    explicit PendingDatabase(const QString& folder) : folder_(folder)
-    {
-        fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-            QByteArray pattern = QFile::encodeName(folder + QStringLiteral(".DIVIDAS.GDB.XXXXXX"));
-            fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-            if (fd >= 0)
-                name = QFile::decodeName(pattern);
-        }
-        if (fd < 0)
-            fail(QStringLiteral("Não foi possível criar o arquivo temporário em %1: %2")
-                     .arg(folder, systemText(errno)));
-    }
-    ~PendingDatabase()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (!name.isEmpty())
-            ::unlink(QFile::encodeName(name).constData());
-    }
-    PendingDatabase(const PendingDatabase&) = delete;
-    PendingDatabase& operator=(const PendingDatabase&) = delete;
-
-    // Gives the file a hidden name in the program folder, when it has none yet.
-    void giveName()
-    {
-        if (!name.isEmpty())
-            return;
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate =
-                folder_ + QStringLiteral(".DIVIDAS.GDB.%1")
-                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD,
-                         QFile::encodeName(candidate).constData(), AT_SYMLINK_FOLLOW) == 0) {
-                name = candidate;
-                return;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        fail(QStringLiteral("Não foi possível nomear o arquivo temporário em %1: %2")
-                 .arg(folder_, systemText(errno)));
-    }
-
-    // Puts the file in place of `target` in one step and makes the change durable.
-    void replace(const QString& target)
-    {
-        if (::fsync(fd) != 0 || ::rename(QFile::encodeName(name).constData(),
-                                         QFile::encodeName(target).constData()) != 0)
-            fail(QStringLiteral("Não foi possível substituir %1: %2")
-                     .arg(target, systemText(errno)));
-        name.clear();
-        const int dir = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
-
-    int fd = -1;
-    QString name;
-
-private:
-    QString folder_;
-};
-
-// Refuses a file the database engine cannot open, or one cut short: its size must be a whole
-// number of pages and hold every page the database's own page list names.
-void checkOpensAsDatabase(const QString& file)
+// A name of an archive's entry as the message lists it: long ones shortened in the middle.
+QString listedName(const QString& name)
 {
-    Database db(QStringLiteral("restore-check"));
-    try {
-        db.open(file);
-    } catch (const DatabaseError& e) {
-        fail(QStringLiteral("A cópia não contém uma base de dados válida:\r%1").arg(e.text()));
-    }
-    qint64 pageSize = 0, lastPage = -1;
-    {
-        QSqlQuery q(db.connection());
-        if (q.exec(QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")) && q.next())
-            pageSize = q.value(0).toLongLong();
-        if (q.exec(QStringLiteral("select max(RDB$PAGE_NUMBER) from RDB$PAGES")) && q.next())
-            lastPage = q.value(0).toLongLong();
-    }
-    db.close();
-    const qint64 size = QFileInfo(file).size();
-    if (pageSize <= 0 || size % pageSize != 0 || lastPage < 0 || size / pageSize <= lastPage)
-        fail(
-            QStringLiteral("A cópia não contém uma base de dados válida: a base está incompleta."));
+    constexpr int kLongest = 60;
+    if (name.size() <= kLongest)
+        return name;
+    return name.left(kLongest / 2 - 1) + QStringLiteral("…") + name.right(kLongest / 2 - 1);
+}
+
+// The names of the entries left out, a few at most: the message must fit on the screen.
+QString listedEntries(const QStringList& names)
+{
+    constexpr int kListed = 8;
+    QStringList listed;
+    for (int i = 0; i < names.size() && i < kListed; ++i)
+        listed << listedName(names[i]);
+    QString text = listed.join(QStringLiteral(", "));
+    if (names.size() > kListed)
+        text += QStringLiteral(" e mais %1").arg(names.size() - kListed);
+    return text;
+}
+
+QString folderOf(const QString& file)
+{
+    QString folder = QFileInfo(file).path();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// Whether a file is owned by this user and a regular file: the only ones tidied away.
+bool ownFile(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::getuid();
 }
 
 }  // namespace
 
 const char* const Backup::kDatabaseName = "DIVIDAS.GDB";
 
-Backup::Backup(const QString& programFolder, const QString& backupFolder)
-    : programFolder_(programFolder), backupFolder_(backupFolder)
+Backup::Backup(const QString& database, const QString& backupFolder)
+    : checkTimeLimitMs(DatabaseCheck::kTimeLimitMs),
+      database_(database),
+      backupFolder_(backupFolder)
 {
+}
+
+QString Backup::defaultFolder()
+{
+    return Desktop::instance().dataFolder() + QStringLiteral("backup/");
+}
+
+bool Backup::onServer() const
+{
+    return ServerBackup::isServer(database_);
 }
 
 QString Backup::defaultArchive(const QDate& day) const
 {
     return backupFolder_ + QStringLiteral("Tesourim") + dateText(day) + QStringLiteral(".zip");
+}
+
+QString Backup::archivePath(const QString& field) const
+{
+    if (field.trimmed().isEmpty())
+        return QString();
+    if (QDir::isAbsolutePath(field))
+        return field;
+    return backupFolder_ + field;
 }
 
 QString Backup::dateText(const QDate& day)
@@ -175,13 +144,14 @@ QString Backup::safetyArchive(const QString& archiveField)
 
 QString Backup::olderSafetyArchive(const QString& archiveField, const QTime& time)
 {
-    return archiveField + QStringLiteral(" Original.zip ") + timeText(time) +
-           QStringLiteral(".zip");
+    return SafetyArchive::olderName(safetyArchive(archiveField), time);
 }
 
 QString Backup::entryName(const QString& file)
 {
-    QString name = QDir::fromNativeSeparators(QFileInfo(file).absoluteFilePath());
+    // The name as a person reads it: a folder named in Latin-1 is not the descriptor it is
+    // reached through.
+    QString name = QDir::fromNativeSeparators(shown(QFileInfo(file).absoluteFilePath()));
     while (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     return name;
@@ -189,22 +159,82 @@ QString Backup::entryName(const QString& file)
 
 void Backup::createBackupFolder() const
 {
-    QDir().mkpath(backupFolder_);
+    const QByteArray folder = native(backupFolder_);
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0) {
+        QDir().mkpath(QFileInfo(QDir::cleanPath(backupFolder_)).path());
+        ::mkdir(folder.constData(), 0700);
+    } else if (S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) != 0) {
+        // Archives of the user's accounts are the user's alone.
+        ::chmod(folder.constData(), 0700);
+    }
 }
 
-bool Backup::generate(const QString& archive, const Progress& progress) const
+void Backup::removeLeftovers() const
 {
+    // Restores cut short: the hidden file the restored database was written to, under the
+    // names this and earlier versions gave it.
+    if (!onServer()) {
+        const QString folder = folderOf(database_);
+        const QString pending =
+            QLatin1Char('.') + QFileInfo(database_).fileName() + QLatin1Char('.');
+        static const QRegularExpression older(QStringLiteral("^[A-Za-z0-9]{6}$"));
+        const QStringList names = QDir(folder).entryList({pending + QLatin1Char('*')},
+                                                         QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : names) {
+            const bool ours = PendingFile::isLeftover(name, pending) ||
+                              older.match(name.mid(pending.size())).hasMatch();
+            if (ours && ownFile(folder + name))
+                ::unlink(native(folder + name).constData());
+        }
+    }
+    // Archives cut short: ours, and the temporary archives libzip wrote for earlier versions
+    // ("name.zip.XXXXXX", a ZIP file or still empty).
+    static const QRegularExpression libzipTemporary(QStringLiteral("\\.zip\\.[A-Za-z0-9]{6}$"));
+    const QStringList names =
+        QDir(backupFolder_).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        const QString path = backupFolder_ + name;
+        bool ours = PendingFile::isLeftover(name, ZipArchive::kPendingPrefix);
+        if (!ours && libzipTemporary.match(name).hasMatch()) {
+            QFile f(path);
+            ours = f.open(QIODevice::ReadOnly) &&
+                   (f.size() == 0 || f.read(4) == QByteArrayLiteral("PK\x03\x04"));
+        }
+        if (ours && ownFile(path))
+            ::unlink(native(path).constData());
+    }
+}
+
+QList<KeptDatabase::Entry> Backup::waitingSafetyArchives() const
+{
+    if (onServer())
+        return {};
+    return KeptDatabase::waiting(database_, safetyArchive(defaultArchive(QDate::currentDate())));
+}
+
+bool Backup::generate(const QString& archiveField, const Progress& progress) const
+{
+    const QString archive = archivePath(archiveField);
+    if (archive.isEmpty()) {
+        Prompter::instance().notice(QStringLiteral(
+            "Informe no campo \"Arquivo Destino ( Backup )\" o arquivo em que a cópia de "
+            "segurança será gravada."));
+        return false;
+    }
     createBackupFolder();
+    if (onServer())
+        return generateFromServer(archive, progress);
     const QString database = databaseFile();
     if (!QFileInfo(database).isFile()) {
         Prompter::instance().notice(QStringLiteral("Não existe base de dados para copiar:\r") +
-                                    database);
+                                    shown(database));
         return false;
     }
     if (QFileInfo(archive).canonicalFilePath() == QFileInfo(database).canonicalFilePath()) {
         Prompter::instance().notice(
             QStringLiteral("O arquivo de backup não pode ser a própria base de dados:\r") +
-            archive);
+            shown(archive));
         return false;
     }
     if (QFileInfo::exists(archive) &&
@@ -212,24 +242,74 @@ bool Backup::generate(const QString& archive, const Progress& progress) const
             replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")),
             MessageKind::Question))
         return false;
-    ZipArchive::create(archive, database, entryName(database), progress);
-    Prompter::instance().notice(QStringLiteral("Cópia de segurança terminada com sucesso!"));
+    ZipArchive::create(archive, database, entryName(database), {progress});
+    Prompter::instance().notice(QStringLiteral("Cópia de segurança terminada com sucesso!\r") +
+                                shown(archive));
     return true;
 }
 
-bool Backup::restore(const QString& chosen, const QString& archiveField,
-                     const Progress& progress) const
+bool Backup::generateFromServer(const QString& archive, const Progress& progress) const
+{
+    if (QFileInfo::exists(archive) &&
+        !Prompter::instance().message(
+            replaceQuestion(archive, QStringLiteral(" Deseja Substituilo?")),
+            MessageKind::Question))
+        return false;
+    // The server's backup comes here first, into an unnamed file beside the archive, and is
+    // archived from there.
+    const QString server = database_.trimmed();
+    try {
+        PendingFile stream(folderOf(archive), ZipArchive::kPendingPrefix, 0600);
+        ServerBackup::stream(server, stream.fd());
+        ZipArchive::create(archive, stream.fd(), ServerBackup::entryName(server), {progress});
+    } catch (const std::runtime_error& e) {
+        Prompter::instance().notice(QString::fromUtf8(e.what()) +
+                                    QStringLiteral("\rNenhum arquivo foi gravado."));
+        return false;
+    }
+    Prompter::instance().notice(QStringLiteral("Cópia de segurança terminada com sucesso!\r") +
+                                shown(archive));
+    return true;
+}
+
+void Backup::writeSafetyArchive(const QString& file, const QString& safety,
+                                const Progress& progress) const
+{
+    const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail(QStringLiteral("Não foi possível ler %1: %2")
+                 .arg(shown(file), FailureText::system(errno)));
+    try {
+        SafetyArchive::write(safety, fd, entryName(databaseFile()), {progress}, now);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+bool Backup::restore(const QString& chosen, const QString& archiveField, const Progress& progress,
+                     QList<KeptDatabase::Entry>* kept) const
 {
     if (chosen.isEmpty())
         fail(QStringLiteral("Nenhum arquivo de backup selecionado."));
+    const QString unchanged = QStringLiteral("\rNada foi alterado.");
+    if (onServer()) {
+        Prompter::instance().notice(
+            QStringLiteral("O Tesourim não restaura cópias sobre um banco de dados em servidor "
+                           "(%1): o servidor não permite trocar com segurança uma base em uso. "
+                           "Restaure a cópia no próprio servidor, com o gbak.")
+                .arg(database_.trimmed()) +
+            unchanged);
+        return false;
+    }
 
     // The archive and its database entry are checked before anything is asked or changed.
     std::unique_ptr<ZipArchive> zip;
     try {
         zip = std::make_unique<ZipArchive>(chosen);
     } catch (const std::runtime_error& e) {
-        Prompter::instance().notice(QString::fromUtf8(e.what()) +
-                                    QStringLiteral("\rNada foi alterado."));
+        Prompter::instance().notice(QString::fromUtf8(e.what()) + unchanged);
         return false;
     }
     const QStringList entries = zip->entryNames();
@@ -238,15 +318,40 @@ bool Backup::restore(const QString& chosen, const QString& archiveField,
         if (bareName(entries[i]).compare(QLatin1String(kDatabaseName), Qt::CaseInsensitive) == 0)
             entry = i;
     if (entry < 0) {
+        const bool fromServer =
+            std::any_of(entries.begin(), entries.end(), [](const QString& name) {
+                return name.endsWith(QLatin1String(".fbk"), Qt::CaseInsensitive);
+            });
         Prompter::instance().notice(
-            QStringLiteral("O arquivo %1 não contém a base de dados %2.\rNada foi alterado.")
-                .arg(chosen, QLatin1String(kDatabaseName)));
+            (fromServer ? QStringLiteral("O arquivo %1 é a cópia de um banco de dados de servidor "
+                                         "(no formato do gbak), não da base %2: restaure-o no "
+                                         "servidor, com o gbak.")
+                        : QStringLiteral("O arquivo %1 não contém a base de dados %2."))
+                .arg(shown(chosen), QLatin1String(kDatabaseName)) +
+            unchanged);
+        return false;
+    }
+    if (zip->entryEncrypted(entry)) {
+        Prompter::instance().notice(
+            QStringLiteral("O arquivo %1 está protegido por senha (criptografado): o Tesourim "
+                           "não restaura cópias criptografadas.")
+                .arg(shown(chosen)) +
+            unchanged);
         return false;
     }
 
     const QString database = databaseFile();
     const QFileInfo current(database);
-    if (current.exists() || current.isSymLink()) {
+    const bool replacing = current.exists() || current.isSymLink();
+    const QString safety = safetyArchive(archivePath(archiveField));
+    if (replacing) {
+        if (archivePath(archiveField).isEmpty()) {
+            Prompter::instance().notice(
+                QStringLiteral("Informe no campo \"Arquivo Destino ( Backup )\" o arquivo em que "
+                               "a cópia de segurança da base atual será gravada.") +
+                unchanged);
+            return false;
+        }
         if (!Prompter::instance().message(
                 replaceQuestion(
                     database,
@@ -254,32 +359,62 @@ bool Backup::restore(const QString& chosen, const QString& archiveField,
                 MessageKind::Question))
             return false;
         createBackupFolder();
-        const QString safety = safetyArchive(archiveField);
-        if (QFileInfo::exists(safety))
-            QFile::rename(safety, olderSafetyArchive(archiveField, now()));
-        ZipArchive::create(safety, database, entryName(database), progress);
     }
 
-    PendingDatabase pending(programFolder_);
+    const QString notChanged = QStringLiteral("\rA base de dados não foi alterada.");
+    std::unique_ptr<PendingFile> pending;
     try {
-        zip->extractTo(entry, pending.fd, progress);
-        pending.giveName();
-        checkOpensAsDatabase(pending.name);
+        pending = std::make_unique<PendingFile>(
+            folderOf(database), QLatin1Char('.') + current.fileName() + QLatin1Char('.'), 0600);
+        zip->extractTo(entry, pending->fd(), progress);
+        const QString refusal = DatabaseCheck::run(pending->name(), checkTimeLimitMs);
+        if (!refusal.isEmpty())
+            fail(QStringLiteral("A cópia %1 não pode ser restaurada: %2.")
+                     .arg(shown(chosen), refusal));
     } catch (const std::runtime_error& e) {
-        Prompter::instance().notice(QString::fromUtf8(e.what()) +
-                                    QStringLiteral("\rA base de dados não foi alterada."));
+        Prompter::instance().notice(QString::fromUtf8(e.what()) + notChanged);
         return false;
     }
-    struct stat st;
-    if (::stat(QFile::encodeName(database).constData(), &st) == 0)
-        ::fchmod(pending.fd, st.st_mode & 07777);
-    pending.replace(database);
+    // The restored file keeps the permissions of the one it replaces.
+    struct stat st {};
+    if (::stat(native(database).constData(), &st) == 0)
+        ::fchmod(pending->fd(), st.st_mode & 07777);
 
-    QString text = QStringLiteral(
-                       "Copia restaurada com sucesso!\r Caso haja problemas com o "
-                       "processo por segurança foi criado o arquivo:\r") +
-                   archiveField + QStringLiteral(" Original.zip") +
-                   QStringLiteral("   com a base anterior");
+    // The file replaced is kept aside for its safety archive, which is written afterwards;
+    // where it cannot be, the archive is written before the replacement.
+    QString keptFile;
+    if (replacing) {
+        try {
+            keptFile = KeptDatabase::keep(database, safety);
+            if (keptFile.isEmpty())
+                writeSafetyArchive(database, safety, progress);
+        } catch (const std::runtime_error& e) {
+            Prompter::instance().notice(QString::fromUtf8(e.what()) + notChanged);
+            return false;
+        }
+    }
+    pending->replace(database);
+    if (!keptFile.isEmpty()) {
+        if (kept) {
+            kept->append({keptFile, database, safety});
+        } else {
+            // Nobody writes it later: written now.
+            writeSafetyArchive(keptFile, safety, progress);
+            KeptDatabase::release(keptFile);
+            keptFile.clear();
+        }
+    }
+
+    QString text = QStringLiteral("Copia restaurada com sucesso!");
+    if (replacing)
+        text += QStringLiteral(
+                    "\r Caso haja problemas com o processo por segurança %1 o "
+                    "arquivo:\r")
+                    .arg(keptFile.isEmpty() ? QStringLiteral("foi criado")
+                                            : QStringLiteral("será criado")) +
+                shown(safety) + QStringLiteral("   com a base anterior");
+    else
+        text += QLatin1Char('\r') + shown(database);
     // Folders stored in the archive are not files left out; everything else was.
     QStringList skipped;
     for (int i = 0; i < entries.size(); ++i)
@@ -287,7 +422,7 @@ bool Backup::restore(const QString& chosen, const QString& archiveField,
             skipped << entries[i];
     if (!skipped.isEmpty())
         text += QStringLiteral("\r\rItens do backup ignorados (não restaurados): ") +
-                skipped.join(QStringLiteral(", "));
+                listedEntries(skipped);
     Prompter::instance().notice(text);
     return true;
 }

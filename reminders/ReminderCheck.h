@@ -45,6 +45,9 @@ public:
     // of several waiting, only the last runs.
     void check(const QString& databaseName, const Request& request);
     bool running() const { return running_; }
+    // The database the requests without a name of their own go to (the writes and listAll), until
+    // a check names another.
+    void setDatabaseName(const QString& databaseName) { databaseName_ = databaseName; }
 
     // "Lembrar amanhã": puts every entry the notification told of off until `until`, the
     // overdue ones it only counted included. Answered by `written` or `failed`.

@@ -28,9 +28,12 @@ QString money(qint64 c)
     return Format::currency(double(c) / 100);
 }
 
-QString dayMonth(const QDate& d)
+// "03/12"; a date of another year more than a month away from today carries its year
+// ("08/02/2021"): a bill forgotten for years must not read as one of this year.
+QString dayMonth(const QDate& d, const QDate& today = QDate())
 {
-    return d.toString(QStringLiteral("dd/MM"));
+    const bool far = today.isValid() && d.year() != today.year() && qAbs(d.daysTo(today)) > 31;
+    return d.toString(far ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM"));
 }
 
 QString weekdayDate(const QDate& d)
@@ -126,18 +129,18 @@ QString receivablesPhrase(const Tally& t)
            QStringLiteral(" (%1)").arg(money(t.receivablesCents));
 }
 
-QString summaryOf(const Tally& t, const std::vector<ReminderItem>& items)
+QString summaryOf(const Tally& t, const std::vector<ReminderItem>& items, const QDate& today)
 {
     if (t.total() == 1 && items.size() == 1) {
         const ReminderItem& i = items.front();
         const QString what = i.name + kDash + money(i.remainingCents);
         if (i.receivable)
             return QStringLiteral("Valor a receber atrasado: %1 (venceu %2)")
-                .arg(what, dayMonth(i.due));
+                .arg(what, dayMonth(i.due, today));
         switch (i.kind) {
             case ReminderClass::Overdue:
                 return QStringLiteral("Conta vencida em aberto: %1 (venceu %2)")
-                    .arg(what, dayMonth(i.due));
+                    .arg(what, dayMonth(i.due, today));
             case ReminderClass::DueToday:
                 return QStringLiteral("Conta vence hoje: ") + what;
             case ReminderClass::Upcoming:
@@ -157,13 +160,13 @@ QString lineOf(const ReminderItem& i, const QDate& today, bool markup)
     QString line = QStringLiteral("• ") + escaped(i.name, markup) + kDash;
     if (i.receivable)
         return line + QStringLiteral("a receber ") + money(i.remainingCents) +
-               QStringLiteral(" — venceu ") + dayMonth(i.due);
+               QStringLiteral(" — venceu ") + dayMonth(i.due, today);
     line += money(i.remainingCents) + kDash;
     switch (i.kind) {
         case ReminderClass::Overdue: {
             const qint64 days = i.due.daysTo(today);
             return line + QStringLiteral("venceu %1 (há %2)")
-                              .arg(dayMonth(i.due), plural(int(days), "dia", "dias"));
+                              .arg(dayMonth(i.due, today), plural(int(days), "dia", "dias"));
         }
         case ReminderClass::DueToday:
             if (i.due == today)
@@ -257,7 +260,7 @@ QString ReminderPlanner::situation(const ReminderEntry& e, const ReminderSnooze*
         if (z->silenced)
             return QStringLiteral("não lembrar");
         if (z->until.isValid() && z->until > today)
-            return QStringLiteral("adiada até ") + dayMonth(z->until);
+            return QStringLiteral("adiada até ") + dayMonth(z->until, today);
     }
     const QDate payable = BusinessDays::nextBusinessDay(e.due);
     if (payable < today)
@@ -397,7 +400,7 @@ ReminderPlan ReminderPlanner::plan(const Input& in)
         n.summary = privacyCount(n.count, QStringLiteral("Tesourim: "));
         n.body = QStringLiteral("Abra o Tesourim para ver.");
     } else {
-        n.summary = summaryOf(tally, told);
+        n.summary = summaryOf(tally, told, today);
         QStringList lines;
         for (size_t k = 0; k < told.size() && k < size_t(kBodyLines); ++k)
             lines << lineOf(told[k], today, markup);

@@ -38,6 +38,7 @@ ReminderService::~ReminderService()
 void ReminderService::start(const QString& databaseName)
 {
     databaseName_ = databaseName;
+    check_.setDatabaseName(databaseName);
     running_ = true;
     lastTick_ = QDateTime();
     nextCheck_ = QDateTime();
@@ -264,7 +265,8 @@ void ReminderService::onAction(quint32 id, const QString& action)
     if (action == QLatin1String("adiar")) {
         snoozeShown();
     } else if (action == QLatin1String("abrir") || action == QLatin1String("default")) {
-        if (shown_->items.empty())
+        // One bill: its month; several: the list, which shows every one of them.
+        if (shown_->count != 1 || shown_->items.size() != 1)
             emit openRequested(0, QDate());
         else
             emit openRequested(shown_->items.front().code, shown_->items.front().due);

@@ -41,6 +41,8 @@ public:
     // a backup or a restore and at the end of the program.
     void stop();
     bool isRunning() const { return running_; }
+    // Today by the service's clock.
+    QDate today() const { return clock_.now().date(); }
 
     // The password gate is on: notifications and the tooltip carry counts only.
     void setGate(bool on);
@@ -86,8 +88,9 @@ signals:
     // With no notification server and no tray: the text of the main window's banner the next time
     // it is shown ("2 contas vencidas e 3 a vencer."); empty takes it away.
     void bannerChanged(const QString& text);
-    // "Abrir" of the notification: the main window on the month of `due` with `entry` current
-    // (through the password gate when it is on); 0 and no date when it named no entry.
+    // "Abrir" of the notification: for a notification of one bill, the main window on the month
+    // of `due` with `entry` current; for one of several bills, 0 and no date: the list of bills,
+    // with the first of them current. Through the password gate when it is on.
     void openRequested(int entry, const QDate& due);
 
 private:

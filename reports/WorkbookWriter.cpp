@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -42,9 +43,13 @@ bool WorkbookWriter::open()
         fail(QStringLiteral("Não foi possível criar a planilha."));
         return false;
     }
-    sheet_ = workbook_add_worksheet(book_, nullptr);
+    // The name a new sheet has in a Portuguese spreadsheet.
+    sheet_ = workbook_add_worksheet(book_, "Planilha1");
     dateFormat_ = workbook_add_format(book_);
     format_set_num_format(dateFormat_, "dd/mm/yyyy");
+    // Written with the file format's separators; shown with the reader's, "R$ 1.234,50" here.
+    amountFormat_ = workbook_add_format(book_);
+    format_set_num_format(amountFormat_, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00");
     return sheet_ != nullptr;
 }
 
@@ -52,7 +57,13 @@ void WorkbookWriter::writeText(int row, int column, const QString& text)
 {
     if (!sheet_ || text.isEmpty())
         return;
-    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(),
+    // Spreadsheet readers take "_x" + four hexadecimal digits + "_" as the escape of a character;
+    // every underscore of the user's text that starts such a sequence is itself escaped
+    // ("_x005F_"), so the text reads back as written.
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString cell = text;
+    cell.replace(escapeLike, QStringLiteral("_x005F_"));
+    worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), cell.toUtf8().constData(),
                            nullptr);
 }
 
@@ -60,6 +71,12 @@ void WorkbookWriter::writeNumber(int row, int column, double value)
 {
     if (sheet_)
         worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, nullptr);
+}
+
+void WorkbookWriter::writeAmount(int row, int column, double value)
+{
+    if (sheet_)
+        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, amountFormat_);
 }
 
 void WorkbookWriter::writeDate(int row, int column, const QDate& date)

@@ -6,7 +6,8 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-// Writes a workbook of one sheet in the spreadsheet format (.xlsx), cell by cell and row by row,
+// Writes a workbook of one sheet ("Planilha1") in the spreadsheet format (.xlsx), cell by cell and
+// row by row,
 // under a temporary name beside the target; finish() renames it to the target once it is whole.
 // An unfinished or failed workbook leaves no file behind, and an existing target is kept until
 // the new one replaces it.
@@ -23,6 +24,8 @@ public:
     // Cells are numbered from 0 and must come in row order (rows are flushed as they are left).
     void writeText(int row, int column, const QString& text);
     void writeNumber(int row, int column, double value);
+    // An amount: the number shown as money, "R$ 1.234,50" (the spreadsheet's own separators).
+    void writeAmount(int row, int column, double value);
     // A date cell: the date's serial number shown with a day/month/year format.
     void writeDate(int row, int column, const QDate& date);
 
@@ -43,4 +46,5 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* dateFormat_ = nullptr;
+    lxw_format* amountFormat_ = nullptr;
 };

@@ -7,16 +7,18 @@ export DEBIAN_FRONTEND=noninteractive
 pkgs=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libxkbcommon-dev libqt6sql6-ibase qt6-charts-dev qt6-svg-dev libqt6svg6
+  qt6-translations-l10n
   libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-  libzip-dev libxlsxwriter-dev
+  libzip-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   zip unzip
 )
 if [ "${1:-}" = "--tests" ]; then
   # dbus-daemon: the notification tests run a session bus of their own.
+  # wamerican, wbrazilian: the word lists the test of the interface's language reads.
   pkgs+=(firebird3.0-server xvfb xauth xdotool x11-utils openbox desktop-file-utils poppler-utils
-        dbus-daemon)
+        dbus-daemon wamerican wbrazilian)
   # The test server's SYSDBA password; must be set before the first install.
   echo "firebird3.0-server shared/firebird/sysdba_password/first_install password masterkey" |
     debconf-set-selections

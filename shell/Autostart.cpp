@@ -18,9 +18,17 @@ bool succeeded(const std::function<bool()>& step)
 }
 }  // namespace
 
-Autostart::Autostart(std::function<bool()> registerEntry, std::function<bool()> removeEntry)
-    : register_(std::move(registerEntry)), remove_(std::move(removeEntry))
+Autostart::Autostart(std::function<bool()> registerEntry, std::function<bool()> removeEntry,
+                     std::function<bool()> entryExists)
+    : register_(std::move(registerEntry)),
+      remove_(std::move(removeEntry)),
+      exists_(std::move(entryExists))
 {
+}
+
+bool Autostart::active() const
+{
+    return succeeded(exists_);
 }
 
 bool Autostart::registerEntry()

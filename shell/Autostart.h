@@ -6,13 +6,18 @@
 class Autostart {
 public:
     // `registerEntry` writes the entry and `removeEntry` removes it; each answers false (or
-    // throws) on failure. Removing an entry that is not there answers true.
-    Autostart(std::function<bool()> registerEntry, std::function<bool()> removeEntry);
+    // throws) on failure. Removing an entry that is not there answers true. `entryExists` tells
+    // whether the entry is there now.
+    Autostart(std::function<bool()> registerEntry, std::function<bool()> removeEntry,
+              std::function<bool()> entryExists = {});
 
-    // "iniciar Sistema com windows": writes the entry, then "INICIA" = "S". Any failure ends the
-    // step silently; success shows nothing either. Answers true when both were written.
+    // Whether the program starts with the user's session now (the entry is there).
+    bool active() const;
+
+    // "Iniciar o Tesourim com a sessão": writes the entry, then "INICIA" = "S". Any failure ends
+    // the step silently; success shows nothing either. Answers true when both were written.
     bool registerEntry();
-    // "Não iniciar com Windows": removes the entry and says whether that worked. "INICIA" stays.
+    // "Não iniciar com a sessão": removes the entry and says whether that worked. "INICIA" stays.
     void removeEntry();
     // At every initialisation: registers unless "INICIA" is exactly "S", silently; a start that
     // cannot write the entry tries again at the next one.
@@ -21,4 +26,5 @@ public:
 private:
     std::function<bool()> register_;
     std::function<bool()> remove_;
+    std::function<bool()> exists_;
 };

@@ -1,8 +1,10 @@
 #pragma once
 #include "accounts/Accounts.h"
 #include "ledger/Ledger.h"
+#include "maintenance/SafetyArchiver.h"
 #include "shell/Autostart.h"
 #include "shell/StartupSequence.h"
+#include "shell/UndoCommand.h"
 #include "shell/UserProfile.h"
 #include "standard/StandardEntries.h"
 #include "storage/DataModule.h"
@@ -21,7 +23,11 @@ public:
     StandardEntries standard;
     Accounts accounts;
     StartupSequence startup;
+    // "Desfazer": the newest action of the undo journal taken back.
+    UndoCommand undo;
     UserProfile profile;
     // Start with the user's session, through the desktop's autostart entry.
     Autostart autostart;
+    // The safety archives of databases replaced by restores, written while the program is used.
+    SafetyArchiver safety;
 };

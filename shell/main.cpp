@@ -1,4 +1,6 @@
+#include "base/InterfaceLanguage.h"
 #include "base/linux/LinuxDesktop.h"
+#include "base/ui/FileDialogLanguage.h"
 #include "shell/ui/DialogPrompter.h"
 #include "shell/ui/Startup.h"
 #include "storage/Database.h"
@@ -13,6 +15,8 @@ int main(int argc, char* argv[])
     Desktop::install(&desktop);
     Database::prepareEngineEnvironment();
     QApplication app(argc, argv);
+    InterfaceLanguage::install();
+    FileDialogLanguage::install();
     DialogPrompter prompter;
     Prompter::install(&prompter);
     return runTesourim();

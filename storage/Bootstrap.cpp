@@ -201,6 +201,22 @@ void Bootstrap::ensureChangeCount()
     }
 }
 
+void Bootstrap::ensureUndoJournal()
+{
+    // Kept in the database, so that an undo outlives a restart and travels with a backup.
+    CriarTabela(Desfazer::TABLE,
+                QStringLiteral("CREATE TABLE DESFAZER (CODIGO INTEGER NOT NULL PRIMARY KEY, "
+                               "DESCRICAO VARCHAR(200) CHARACTER SET UTF8 NOT NULL, "
+                               "CONTA_LANCAMENTOS CHAR(1), FEITO_EM TIMESTAMP NOT NULL)"));
+    CriarTabela(DesfazerLinha::TABLE,
+                QStringLiteral("CREATE TABLE DESFAZER_LINHA (ACAO INTEGER NOT NULL, ORDEM "
+                               "INTEGER NOT NULL, TABELA VARCHAR(31) NOT NULL, CAMPO_CHAVE "
+                               "VARCHAR(31) NOT NULL, CHAVE VARCHAR(100) CHARACTER SET UTF8 NOT "
+                               "NULL, ANTES BLOB SUB_TYPE TEXT CHARACTER SET UTF8, DEPOIS BLOB "
+                               "SUB_TYPE TEXT CHARACTER SET UTF8, PRIMARY KEY (ACAO, ORDEM))"));
+    ensureGenerator(QStringLiteral("GEN_DESFAZER_ID"));
+}
+
 void Bootstrap::run()
 {
     Transaction& tr = db_.transaction();
@@ -257,6 +273,15 @@ void Bootstrap::run()
                                "ADIADO_ATE DATE, SILENCIADO CHAR(1), VENC_VISTO DATE, "
                                "VALOR_VISTO DOUBLE PRECISION, ALTERADO_EM TIMESTAMP)"));
     ensureOpenTotals();
+    // Which standard entry produced an entry, for which month: "Novo Mês" produces a standard
+    // entry once into a month. Two plain columns; the index finds a month's entries.
+    const bool fixo = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_FIXO, QStringLiteral("INTEGER"));
+    const bool mes = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_MES, QStringLiteral("INTEGER"));
+    if ((fixo || mes) && tr.inTransaction())
+        tr.commitRetaining();  // the index is made over committed columns
+    ensureIndex(QStringLiteral("IX_TITULOS_ORIGEM"), Titulos::TABLE,
+                QStringLiteral("ORIGEM_MES, ORIGEM_FIXO"));
+    ensureUndoJournal();
     ensureChangeCount();
     statementImportTables();
     exec_.close();

@@ -34,6 +34,8 @@ private:
     void ensureChangeCount();
     // ABERTOS_MES, the trigger that keeps it and its first totals.
     void ensureOpenTotals();
+    // The tables and generator of the undo journal.
+    void ensureUndoJournal();
     // An index over an expression (COMPUTED BY), made unless one of that name exists.
     void ensureExpressionIndex(const QString& index, const QString& table,
                                const QString& expression);

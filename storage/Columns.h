@@ -19,6 +19,10 @@ inline const QString EFETIVADO = QStringLiteral("EFETIVADO");
 inline const QString PAGO_PARCIAL = QStringLiteral("PAGO_PARCIAL");
 inline const QString BANCO = QStringLiteral("BANCO");
 inline const QString DATA_LIQUIDACAO = QStringLiteral("DATA_LIQUIDACAO");
+// The standard entry ("Novo Mês") that produced the entry, and the month it was produced for
+// (year * 100 + month); empty for every other entry. No record set carries them.
+inline const QString ORIGEM_FIXO = QStringLiteral("ORIGEM_FIXO");
+inline const QString ORIGEM_MES = QStringLiteral("ORIGEM_MES");
 // Lookup and calculated fields of the ledger and the statement.
 inline const QString LCK_FORNECEDOR = QStringLiteral("LCK_FORNECEDOR");
 inline const QString LCK_TIPO = QStringLiteral("LCK_TIPO");
@@ -116,6 +120,29 @@ inline const QString CENTAVOS = QStringLiteral("CENTAVOS");
 namespace Changes {
 inline const QString GENERATOR = QStringLiteral("GEN_ENTRY_CHANGES");
 }  // namespace Changes
+
+// The undo journal: the last mass changes and deletes, newest first by `CODIGO`, each with the
+// rows it changed (`DESFAZER_LINHA`, in the order written): the row's table, key column and key,
+// and its image before (`ANTES`, empty when the action made the row) and after (`DEPOIS`, empty
+// when the action deleted it).
+namespace Desfazer {
+inline const QString TABLE = QStringLiteral("DESFAZER");
+inline const QString CODIGO = QStringLiteral("CODIGO");
+inline const QString DESCRICAO = QStringLiteral("DESCRICAO");
+inline const QString CONTA_LANCAMENTOS = QStringLiteral("CONTA_LANCAMENTOS");
+inline const QString FEITO_EM = QStringLiteral("FEITO_EM");
+}  // namespace Desfazer
+
+namespace DesfazerLinha {
+inline const QString TABLE = QStringLiteral("DESFAZER_LINHA");
+inline const QString ACAO = QStringLiteral("ACAO");
+inline const QString ORDEM = QStringLiteral("ORDEM");
+inline const QString TABELA = QStringLiteral("TABELA");
+inline const QString CAMPO_CHAVE = QStringLiteral("CAMPO_CHAVE");
+inline const QString CHAVE = QStringLiteral("CHAVE");
+inline const QString ANTES = QStringLiteral("ANTES");
+inline const QString DEPOIS = QStringLiteral("DEPOIS");
+}  // namespace DesfazerLinha
 
 // The bank statement import: one row per file imported.
 namespace ExtratoImportacao {

@@ -12,6 +12,9 @@ namespace {
 
 using T = Field::Type;
 
+// A counterparty typed into a chooser that names none of them is registered on the user's word.
+const QString kNewCounterparty = QStringLiteral("Cadastrar '%1' como novo fornecedor/cliente?");
+
 Field& data(RecordSet& rs, const QString& name, T type, int size = 0, const QString& label = {})
 {
     Field& f = rs.addDataField(name, type, size);
@@ -56,7 +59,8 @@ void defineEntryFields(RecordSet& rs, const EntryFieldSet& set, RecordSet& count
         data(rs, CODIGO, T::Integer, 0, QStringLiteral("Cód")).setRequired();
     data(rs, FORNECEDOR, T::Integer, 0, QStringLiteral("Fornecedor/Cliente")).setRequired();
     lookup(rs, LCK_FORNECEDOR, 35, QStringLiteral("Fornecedor/Cliente"), FORNECEDOR, counterparties,
-           Fornecedor::CODIGO, Fornecedor::NOME, set.cachedLookups);
+           Fornecedor::CODIGO, Fornecedor::NOME, set.cachedLookups)
+        .setNewRowQuestion(kNewCounterparty);
     data(rs, TIPO, T::FixedText, 1, QStringLiteral("Tipo"));
     lookup(rs, LCK_TIPO, 0, QStringLiteral("Descrição Tipo"), TIPO, types, Tipo::CODIGO,
            Tipo::DESCRICAO, set.cachedLookups);
@@ -96,7 +100,8 @@ DataModule::DataModule()
       ibSQLExec(IBDatabase, QStringLiteral("ibSQLExec")),
       statusConnection(QStringLiteral("IBStatusConnection")),
       statusReader(QStringLiteral("status")),
-      chartsReader(QStringLiteral("charts"))
+      chartsReader(QStringLiteral("charts")),
+      undoJournal(IBDatabase)
 {
     defineTipos();
     defineFornecedor();
@@ -270,7 +275,8 @@ void DataModule::defineLancFixo()
     data(rs, CODIGO, T::Integer, 0, QStringLiteral("Código")).setRequired();
     data(rs, FORNECEDOR, T::Integer, 0, QStringLiteral("Fornecedor")).setRequired();
     lookup(rs, LCK_FORNECEDOR, 35, QStringLiteral("Nome Fornecedor"), FORNECEDOR, ibFornecedor,
-           Fornecedor::CODIGO, Fornecedor::NOME, false);
+           Fornecedor::CODIGO, Fornecedor::NOME, false)
+        .setNewRowQuestion(kNewCounterparty);
     data(rs, TIPO, T::FixedText, 1, QStringLiteral("Tipo"));
     data(rs, DATA, T::Date, 0, QStringLiteral("Data"));
     data(rs, VALOR_PAGO, T::Float, 0, QStringLiteral("Valor")).setCurrency();

@@ -2,6 +2,7 @@
 #include "storage/BackgroundQuery.h"
 #include "storage/Database.h"
 #include "storage/RecordSet.h"
+#include "storage/UndoJournal.h"
 
 #include <QString>
 
@@ -65,6 +66,9 @@ public:
     // A number that moves whenever an entry, a counterparty or an entry type is written by anyone
     // (the generator the database's triggers step); -1 when the database has none.
     qint64 changeCount();
+
+    // The last mass changes and deletes, for "Desfazer".
+    UndoJournal undoJournal;
 
 private:
     void closeRecordSetsOverALostConnection();

@@ -79,6 +79,8 @@ void createDeliveredDatabase(const QString& path, const char* characterSet)
     if (QFileInfo(partial).isFile())
         QFile::remove(partial);
     buildAt(partial, statements, characterSet);
+    // The user's accounts are the user's alone.
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
         throw DatabaseError(QStringLiteral("Não foi possível criar o arquivo %1.").arg(path));

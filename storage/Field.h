@@ -86,6 +86,15 @@ public:
     const QString& lookupKeyName() const { return lookupKey_; }
     const QString& lookupResultName() const { return lookupResult_; }
     bool lookupCached() const { return lookupCached_; }
+    // The question asked before a name typed into a chooser of this lookup, matching no row of
+    // the lookup record set, is added to it as a new row (`%1` stands for the name); empty when
+    // typed names are never added.
+    const QString& newRowQuestion() const { return newRowQuestion_; }
+    Field& setNewRowQuestion(const QString& question)
+    {
+        newRowQuestion_ = question;
+        return *this;
+    }
 
     // Value in the current row (or the row being calculated).
     QVariant value() const;
@@ -132,5 +141,6 @@ private:
     QString lookupKey_;
     QString lookupResult_;
     bool lookupCached_ = false;
+    QString newRowQuestion_;
     int slot_ = -1;  // index in the row's values (data fields) or in the calculated scratch row
 };

@@ -155,7 +155,7 @@ void RecordSet::clearEventHandlers()
 {
     for (Handler* h : {&beforePost, &afterPost, &beforeInsert, &afterInsert, &beforeEdit,
                        &afterEdit, &beforeDelete, &afterDelete, &afterScroll, &afterOpen,
-                       &beforeClose, &afterCancel, &onCalcFields})
+                       &beforeClose, &afterCancel, &onCalcFields, &deleteWritten})
         *h = nullptr;
     for (const auto& f : fields_) {
         f->onValidate = nullptr;
@@ -1066,6 +1066,15 @@ bool RecordSet::remove()
     db_.transaction().ensureStarted();
     const Row row = rows_.row(current_);
     execute(deleteSql_, &row, &row);
+    if (deleteWritten) {
+        try {
+            deleteWritten(*this);
+        } catch (...) {
+            // Nothing of the delete stays when what goes with it could not be written.
+            db_.transaction().rollback();
+            throw;
+        }
+    }
     // A delete is made durable at once: a deleted row must not come back after a crash.
     db_.transaction().commitRetaining();
     const int at = current_;

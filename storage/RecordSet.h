@@ -141,6 +141,9 @@ public:
     // Handlers may throw Abort to stop the operation silently.
     Handler beforePost, afterPost, beforeInsert, afterInsert, beforeEdit, afterEdit, beforeDelete,
         afterDelete, afterScroll, afterOpen, beforeClose, afterCancel, onCalcFields;
+    // The delete statement has run and is not committed yet: what this handler writes in the
+    // running transaction is committed together with the delete (the undo journal's line).
+    Handler deleteWritten;
     // Drops every event handler of the record set and its fields (their owners are going away).
     void clearEventHandlers();
 

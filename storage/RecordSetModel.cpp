@@ -211,6 +211,13 @@ QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, in
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     if (role == ItemRole::MaxLength)
         return f->kind() == Field::Kind::Data && !f->isNumeric() ? f->size() : 0;
+    if (role == ItemRole::GeneratedKey)
+        return rs_ && !rs_->generatorField().isEmpty() &&
+               f->name().compare(rs_->generatorField(), Qt::CaseInsensitive) == 0;
+    if (role == ItemRole::NewRowQuestion)
+        return f->kind() == Field::Kind::Lookup && f->lookupSet() && f->lookupSet()->editable()
+                   ? f->newRowQuestion()
+                   : QString();
     return QVariant();
 }
 
@@ -280,19 +287,80 @@ bool RecordSetModel::beginEdit(int row)
 bool RecordSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     try {
-        if ((role != Qt::EditRole && role != ItemRole::Key) || !index.isValid() ||
-            !(flags(index) & Qt::ItemIsEditable))
+        if ((role != Qt::EditRole && role != ItemRole::Key && role != ItemRole::NewListRow) ||
+            !index.isValid() || !(flags(index) & Qt::ItemIsEditable))
             return answered(false);
         Field* f = fieldAt(index.column());
+        const bool choice = role == ItemRole::Key || role == ItemRole::NewListRow;
         if (!f || index.row() >= rs_->recordCount() ||
-            (role == ItemRole::Key && f->kind() != Field::Kind::Lookup) || !startEdit(index.row()))
+            (choice && f->kind() != Field::Kind::Lookup) || !startEdit(index.row()))
             return answered(false);
+        QVariant key = value;
+        if (role == ItemRole::NewListRow) {
+            key = addListRow(*f, value.toString().trimmed());
+            if (key.isNull())
+                return answered(false);
+        }
         // A key chooses the lookup row itself, so two rows showing the same name stay apart.
-        f->setValue(role == ItemRole::Key ? QVariant::fromValue(LookupChoice{value}) : value);
+        f->setValue(choice ? QVariant::fromValue(LookupChoice{key}) : value);
         return answered(true);
     } catch (...) {
         return refused();
     }
+}
+
+QVariant RecordSetModel::addListRow(const Field& lookup, const QString& name)
+{
+    RecordSet* list = lookup.lookupSet();
+    if (name.isEmpty() || !list || !list->active() || !list->editable() ||
+        lookup.newRowQuestion().isEmpty())
+        return QVariant();
+    list->append();
+    try {
+        list->fieldByName(lookup.lookupResultName()).setValue(name);
+        if (!list->post()) {
+            list->cancel();
+            return QVariant();
+        }
+    } catch (...) {
+        list->cancel();
+        throw;
+    }
+    return list->valueAt(list->recNo(), list->fieldByName(lookup.lookupKeyName()));
+}
+
+const Field* RecordSetModel::keyOfRows() const
+{
+    if (!rs_)
+        return nullptr;
+    if (!rs_->generatorField().isEmpty())
+        if (const Field* f = rs_->findField(rs_->generatorField()))
+            return f;
+    for (const auto& f : rs_->fields())
+        if (f->kind() == Field::Kind::Data)
+            return f.get();
+    return nullptr;
+}
+
+QVariant RecordSetModel::rowKey(int row) const
+{
+    const Field* key = keyOfRows();
+    return key && row >= 0 && row < rows_ ? rs_->valueAt(row, *key) : QVariant();
+}
+
+int RecordSetModel::rowOfKey(const QVariant& key) const
+{
+    const Field* f = keyOfRows();
+    if (!f || key.isNull() || !key.isValid())
+        return -1;
+    // Where the record set kept its row (read again in place), the look is over at once.
+    const int current = rs_->recNo();
+    if (current >= 0 && current < rows_ && rs_->valueAt(current, *f) == key)
+        return current;
+    for (int r = 0; r < rows_; ++r)
+        if (rs_->valueAt(r, *f) == key)
+            return r;
+    return -1;
 }
 
 bool RecordSetModel::submit()

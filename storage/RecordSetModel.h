@@ -73,9 +73,14 @@ public:
     // the current row into edit (an empty record set begins a new row). False when the model is
     // read only, or the move or the edit was refused.
     bool beginEdit(int row) override;
+    // A row's key is its generated key field (the first data field where there is none).
+    QVariant rowKey(int row) const override;
+    int rowOfKey(const QVariant& key) const override;
     // Moves the record set to the row, puts it into edit state and sets the field. False when
     // the model is read only, the move (posting another row) or the edit was refused, or the
-    // value was refused.
+    // value was refused. A name written to a lookup column in ItemRole::NewListRow is first
+    // added to the lookup record set as a new row (posted there at once), which the field then
+    // takes as its choice.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Posts the pending row; false when the post was refused or failed.
     bool submit() override;
@@ -115,6 +120,10 @@ private:
     bool editableNow() const;
     // beginEdit without its own account of a refusal, for the verbs that begin an edit.
     bool startEdit(int row);
+    // The key field of the rows.
+    const Field* keyOfRows() const;
+    // Adds a row named `name` to a lookup field's record set and answers its key.
+    QVariant addListRow(const Field& lookup, const QString& name);
 
     QPointer<RecordSet> rs_;
     QStringList names_;

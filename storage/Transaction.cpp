@@ -14,6 +14,7 @@ void Transaction::start()
         throw db_.error(db.lastError());
     active_ = true;
     wrote_ = false;
+    ++serial_;
 }
 
 void Transaction::ensureStarted()

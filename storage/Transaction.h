@@ -1,4 +1,5 @@
 #pragma once
+#include <QtGlobal>
 
 class Database;
 
@@ -22,9 +23,13 @@ public:
     void rollback();
     // Forgets the transaction when the connection went away underneath it.
     void reset() { active_ = wrote_ = false; }
+    // Changes with every transaction started: a statement prepared in one is run in that one
+    // only.
+    quint64 serial() const { return serial_; }
 
 private:
     Database& db_;
+    quint64 serial_ = 0;
     bool active_ = false;
     bool wrote_ = false;
 };

@@ -3,6 +3,8 @@
 #include "accounts/import/Amounts.h"
 #include "base/BusinessDays.h"
 
+#include <algorithm>
+
 namespace {
 
 using Kind = Matcher::Kind;
@@ -92,7 +94,7 @@ bool ReviewModel::attention(const Row& r) const
         return true;  // the counterparty is still to be chosen
     if (r.accepted)
         return false;
-    return r.current.kind == Kind::Partial ||
+    return r.withdrawn || r.current.kind == Kind::Partial ||
            (r.current.confidence != Matcher::Confidence::Alta && !r.ticked) ||
            r.duplicate.verdict == DuplicateCheck::Verdict::PossibleDuplicate || r.line.future ||
            r.line.ambiguousAmount;
@@ -421,18 +423,24 @@ bool ReviewModel::chooseAlternative(int row, int number)
     return true;
 }
 
-bool ReviewModel::makeNew(int row)
+Matcher::Candidate ReviewModel::newEntryOf(const Row& r)
 {
-    Row& r = rows_[size_t(row)];
-    if (r.ignored || r.duplicate.verdict == DuplicateCheck::Verdict::AlreadyImported ||
-        r.line.lineClass == Statement::LineClass::Balance)
-        return false;
     Matcher::Candidate fresh;
     fresh.kind = Kind::New;
     fresh.tipo = r.line.cents < 0 ? QLatin1Char('P') : QLatin1Char('R');
     for (const Matcher::Candidate& c : r.options)
         if (c.kind == Kind::New)
             fresh = c;
+    return fresh;
+}
+
+bool ReviewModel::makeNew(int row)
+{
+    Row& r = rows_[size_t(row)];
+    if (r.ignored || r.duplicate.verdict == DuplicateCheck::Verdict::AlreadyImported ||
+        r.line.lineClass == Statement::LineClass::Balance)
+        return false;
+    const Matcher::Candidate fresh = newEntryOf(r);
     r.current = fresh;
     r.accepted = true;
     r.ticked = fresh.counterparty != 0;
@@ -463,6 +471,34 @@ bool ReviewModel::setCounterparty(int row, int counterparty)
     r.ticked = true;
     changed(row);
     return true;
+}
+
+void ReviewModel::withdrawEntry(int entry, const QString& message)
+{
+    if (entry == 0)
+        return;
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        Row& row = rows_[size_t(r)];
+        const auto gone = [entry](const Matcher::Candidate& c) {
+            return c.entry == entry && settles(c.kind);
+        };
+        const bool wasCurrent = gone(row.current);
+        row.options.erase(std::remove_if(row.options.begin(), row.options.end(), gone),
+                          row.options.end());
+        if (!wasCurrent)
+            continue;
+        const Matcher::Candidate fresh = newEntryOf(row);
+        if (std::none_of(row.options.begin(), row.options.end(),
+                         [](const Matcher::Candidate& c) { return c.kind == Kind::New; }))
+            row.options.push_back(fresh);
+        row.current = fresh;
+        row.accepted = false;
+        row.ticked = false;
+        row.withdrawn = true;
+        if (!row.line.warnings.contains(message))
+            row.line.warnings << message;
+        changed(r);
+    }
 }
 
 qint64 ReviewModel::tickedCents() const

@@ -42,7 +42,8 @@ public:
         std::vector<Matcher::Candidate> options;  // every possibility, the proposal first
         bool ticked = false;
         bool ignored = false;
-        bool accepted = false;  // the user confirmed the proposal
+        bool accepted = false;   // the user confirmed the proposal
+        bool withdrawn = false;  // its entry was changed since the review read it
     };
 
     // `lines`, `keys` and `duplicates` go together line by line; `proposals` are the matcher's
@@ -67,6 +68,10 @@ public:
     bool ignore(int row);
     // The counterparty of a new entry ("— escolher —" until chosen).
     bool setCounterparty(int row, int counterparty);
+    // An entry changed or deleted since the review read it: no row may settle it any more. A row
+    // that proposed it becomes a new entry again and goes back to "Precisa de atenção" with
+    // `message` among its reasons.
+    void withdrawEntry(int entry, const QString& message);
 
     const Row& row(int r) const { return rows_[size_t(r)]; }
     Group group(int r) const;
@@ -84,6 +89,8 @@ private:
     std::vector<const Matcher::Candidate*> alternativesOf(const Row& r) const;
     bool entryHeldElsewhere(int entry, int row) const;
     void release(int entry, int except);
+    // The row's "Novo lançamento": the matcher's, with its learned counterparty, or a bare one.
+    static Matcher::Candidate newEntryOf(const Row& r);
     void changed(int r);
     QString proposalText(const Row& r) const;
     QString confidenceText(const Row& r) const;

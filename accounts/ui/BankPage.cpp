@@ -2,6 +2,7 @@
 
 #include "storage/Columns.h"
 #include "accounts/Accounts.h"
+#include "accounts/ui/ImportDialog.h"
 #include "accounts/ui/TfrmTarifa.h"
 #include "accounts/ui/Tfrmtransferenci.h"
 #include "base/Guarded.h"
@@ -90,6 +91,9 @@ BankPage::BankPage(DataModule& dm, Accounts& accounts, QWidget* parent)
     cxLabel11->setObjectName(QStringLiteral("cxLabel11"));
     connect(cxLabel9, &LinkLabel::clicked, this, &BankPage::cxLabel9Click);
     connect(cxLabel11, &LinkLabel::clicked, this, &BankPage::cxLabel11Click);
+    lnkImportar = new LinkLabel(QStringLiteral("Importar extrato"), page);
+    lnkImportar->setObjectName(QStringLiteral("lnkImportar"));
+    connect(lnkImportar, &LinkLabel::clicked, this, &BankPage::importStatementClick);
 
     cxGrid1 = new DataGrid(page);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -100,6 +104,7 @@ BankPage::BankPage(DataModule& dm, Accounts& accounts, QWidget* parent)
     layout->addWidget(pnlAviso);
     addLinkRow(layout, cxLabel9);
     addLinkRow(layout, cxLabel11);
+    addLinkRow(layout, lnkImportar);
     layout->addWidget(cxGrid1, 1);
     fitAccountsHeight();
 }
@@ -119,12 +124,9 @@ void BankPage::buildAccountsGrid()
 {
     DataGrid& g = *cxGrid3;
     DBNavigator4->setModel(GridBinding::bind(g, &dm_.ibBanco));
-    // After "Novo" typing goes to the new row's first editable cell.
-    connect(DBNavigator4, &RecordNavigator::buttonPressed, cxGrid3,
-            [this](RecordNavigator::Button b) {
-                if (b == RecordNavigator::Insert)
-                    cxGrid3->focusFirstEditableCell();
-            });
+    // The grid's keys are the navigator's buttons; after "Novo" the typing goes to the new
+    // row's first cell the user fills.
+    DBNavigator4->attachGrid(cxGrid3);
     // Captioned by the fields' own labels.
     for (const QString& field : {Banco::BANCO, Banco::AGENCIA, Banco::NUMEROCONTA, Banco::LIMITE,
                                  Banco::DATAABERTURA, Banco::SALDOINICIAL, Banco::CAIXA})
@@ -188,6 +190,11 @@ void BankPage::cxLabel9Click()
 void BankPage::cxLabel11Click()
 {
     guarded([this] { TfrmTarifa::run(accounts_, this); });
+}
+
+void BankPage::importStatementClick()
+{
+    guarded([this] { ImportDialog::chooseAndRun(dm_, accounts_, this); });
 }
 
 void BankPage::translateNavigator()

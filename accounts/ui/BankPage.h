@@ -20,6 +20,8 @@ public:
     // "Transferencia entre Bancos" and "Nova Tarifa".
     void cxLabel9Click();
     void cxLabel11Click();
+    // "Importar extrato": a bank file read and reviewed.
+    void importStatementClick();
     // Fits the statement's columns to its rows; runs whenever the statement is read again.
     void fitStatement();
     // The navigator's captions and look (`TraduzirNavegador`).
@@ -47,6 +49,7 @@ private:
     QLabel* lblAviso;
     LinkLabel* cxLabel9;
     LinkLabel* cxLabel11;
+    LinkLabel* lnkImportar;
     DataGrid* cxGrid1;
 
     void buildAccountsGrid();

@@ -30,12 +30,9 @@ CounterpartyPage::CounterpartyPage(DataModule& dm, QWidget* parent) : QWidget(pa
     cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
     DataGrid& g = *cxGrid2;
     DBNavigator2->setModel(GridBinding::bind(g, &fornecedor));
-    // After "Novo" typing goes to the new row's first editable cell.
-    connect(DBNavigator2, &RecordNavigator::buttonPressed, cxGrid2,
-            [this](RecordNavigator::Button b) {
-                if (b == RecordNavigator::Insert)
-                    cxGrid2->focusFirstEditableCell();
-            });
+    // The grid's keys are the navigator's buttons; after "Novo" the typing goes to the new
+    // row's first cell the user fills.
+    DBNavigator2->attachGrid(cxGrid2);
     g.addColumn(Fornecedor::CODIGO, QStringLiteral("Código"));
     g.addColumn(Fornecedor::NOME, QStringLiteral("Nome"));
     g.addColumn(Fornecedor::TELEFONE, QStringLiteral("Telefone"));

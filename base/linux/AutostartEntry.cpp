@@ -1,5 +1,7 @@
 #include "base/linux/AutostartEntry.h"
 
+#include "base/linux/SystemPath.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -59,19 +61,28 @@ QString path()
 
 QByteArray contents(const QString& executable)
 {
-    for (const QChar c : executable) {
+    // The entry is UTF-8 text: a path whose bytes are not cannot be written in it.
+    const QByteArray bytes = SystemPath::bytes(executable);
+    if (bytes.isEmpty() || !SystemPath::isText(bytes))
+        return QByteArray();
+    const QString path = QString::fromUtf8(bytes);
+    for (const QChar c : path) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return QByteArray();
     }
-    if (executable.isEmpty())
-        return QByteArray();
+    // Desktops look for the program named first on the Exec line before they expand its "%%"
+    // into '%', and refuse an entry whose program they do not find: a path holding '%' is
+    // handed to env, which is found, and reaches it expanded.
+    QString exec = quotedArgument(path);
+    if (path.contains(QLatin1Char('%')))
+        exec = QStringLiteral("/usr/bin/env ") + exec;
     const QString text = QStringLiteral(
                              "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Tesourim\n"
                              "Exec=%1\n"
                              "Terminal=false\n")
-                             .arg(quotedArgument(executable));
+                             .arg(exec);
     return text.toUtf8();
 }
 

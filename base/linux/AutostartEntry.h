@@ -11,8 +11,10 @@ QString folder();
 QString path();
 
 // The entry's text for an executable: its Exec line holds the executable's full path in double
-// quotes, escaped so that blanks, quotes, '$', '`', '\' and '%' reach the program as they are.
-// Empty for a path that no entry can hold (a line break or another control character).
+// quotes, escaped so that blanks, quotes, '$', '`', '\' and '%' reach the program as they are
+// (a path holding '%' is started through /usr/bin/env, since desktops look the program up before
+// expanding "%%"). Empty for a path that no entry can hold (a line break or another control
+// character, bytes that are not UTF-8).
 QByteArray contents(const QString& executable);
 
 // Writes the entry through a temporary file renamed over it, so the entry is never seen half

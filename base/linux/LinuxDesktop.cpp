@@ -1,8 +1,10 @@
 #include "base/linux/LinuxDesktop.h"
 
 #include "base/linux/AutostartEntry.h"
+#include "base/linux/ChildWatch.h"
 #include "base/linux/DbusNotifications.h"
 #include "base/linux/PrivateFolder.h"
+#include "base/linux/SystemPath.h"
 #include "base/linux/TerminationWatch.h"
 
 #include <QCoreApplication>
@@ -10,9 +12,9 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 LinuxDesktop::LinuxDesktop(std::function<bool()> notificationAreaProbe)
@@ -29,9 +31,11 @@ void LinuxDesktop::blockTerminationSignals()
 
 QString LinuxDesktop::executablePath() const
 {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    // Read as bytes: a folder whose name is not UTF-8 stays reachable (see SystemPath).
+    const QString path = SystemPath::executable();
+    if (!path.isEmpty() || !QCoreApplication::instance())
+        return path;
+    return QCoreApplication::applicationFilePath();
 }
 
 namespace {
@@ -46,15 +50,28 @@ bool isInstalled(const QString& folder)
 
 QString LinuxDesktop::dataFolder() const
 {
-    // Beside the executable; when that folder is not writable (a system-wide install) or the
-    // program is installed, in the user's own data folder.
+    // Beside the executable; when that folder is not writable (a system-wide install), the
+    // program is installed, or the folder's name is not UTF-8 (the database engine cannot open
+    // a file there), in the user's own data folder, which only the user may enter.
     QString folder = programFolder();
-    if (isInstalled(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+    if (isInstalled(folder) || ::access(QFile::encodeName(folder).constData(), W_OK) != 0 ||
+        !SystemPath::isText(SystemPath::bytes(folder))) {
         QString home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QByteArray homeBytes = qgetenv("HOME");
+        if (!SystemPath::isText(homeBytes) && !qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+            home = SystemPath::usable(homeBytes + "/.local/share");
         if (home.isEmpty())
             home = QDir::homePath() + QStringLiteral("/.local/share");
         folder = home + QStringLiteral("/tesourim/");
-        QDir().mkpath(folder);
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0) {
+            QDir().mkpath(home);
+            ::mkdir(name.constData(), 0700);
+        } else if (S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) != 0) {
+            // Made open by an earlier version: the database and its backups are this user's.
+            ::chmod(name.constData(), 0700);
+        }
     }
     return folder;
 }
@@ -186,28 +203,25 @@ void LinuxDesktop::watchTermination(std::function<void()> handler)
     }
 }
 
-bool LinuxDesktop::launch(const QString& program, const QStringList& arguments)
+bool LinuxDesktop::launch(const QString& program, const QStringList& arguments,
+                          std::function<void(int exitStatus)> finished)
 {
-    // The shell puts the program in the background and ends at once, so the program is not a
-    // child this process would take down with it.
-    auto* p = new QProcess;
-    p->setProgram(QStringLiteral("/bin/sh"));
-    p->setArguments(QStringList{QStringLiteral("-c"),
-                                QStringLiteral("\"$0\" \"$@\" >/dev/null 2>&1 &"), program} +
-                    arguments);
-    p->setChildProcessModifier([] { TerminationWatch::unblockInThisThread(); });
-    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-    QObject::connect(p, &QProcess::errorOccurred, p, &QObject::deleteLater);
-    p->start();
-    return p->waitForStarted(3000);
+    if (!children_)
+        children_ = std::make_unique<ChildWatch>();
+    return children_->start(program, arguments, std::move(finished));
 }
 
-bool LinuxDesktop::openUrl(const QUrl& url)
+bool LinuxDesktop::openUrl(const QUrl& url, std::function<void(bool opened)> outcome)
 {
-    if (!url.isValid())
-        return false;
-    return launch(QStringLiteral("xdg-open"),
-                  {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    const bool started =
+        url.isValid() &&
+        launch(QStringLiteral("xdg-open"),
+               {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)},
+               outcome ? std::function<void(int)>([outcome](int status) { outcome(status == 0); })
+                       : std::function<void(int)>());
+    if (!started && outcome)
+        outcome(false);
+    return started;
 }
 
 bool LinuxDesktop::hasNotificationArea() const

@@ -2,11 +2,12 @@
 #include "base/Desktop.h"
 
 class DbusNotifications;
+class ChildWatch;
 class TerminationWatch;
 
 // The desktop on Linux: XDG folders, a local socket as the single-instance marker, termination
-// signals read through a signal descriptor, programs started through the shell, a freedesktop
-// autostart entry.
+// signals read through a signal descriptor, programs started as children whose end a thread waits
+// for, a freedesktop autostart entry.
 class LinuxDesktop : public Desktop {
 public:
     // `notificationAreaProbe` answers whether the session shows tray icons; it needs the window
@@ -31,8 +32,9 @@ public:
 
     void watchTermination(std::function<void()> handler) override;
 
-    bool launch(const QString& program, const QStringList& arguments) override;
-    bool openUrl(const QUrl& url) override;
+    bool launch(const QString& program, const QStringList& arguments,
+                std::function<void(int exitStatus)> finished = {}) override;
+    bool openUrl(const QUrl& url, std::function<void(bool opened)> outcome = {}) override;
 
     bool hasNotificationArea() const override;
     // org.freedesktop.Notifications on the session bus, reached on first use.
@@ -51,4 +53,5 @@ private:
     std::function<void()> terminationHandler_;
     std::unique_ptr<TerminationWatch> terminationWatch_;
     std::unique_ptr<DbusNotifications> notifications_;
+    std::unique_ptr<ChildWatch> children_;
 };

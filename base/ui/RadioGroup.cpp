@@ -2,13 +2,17 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
+RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent,
+                       Qt::Orientation orientation)
     : QGroupBox(caption, parent), group_(new QButtonGroup(this))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(6);
+    QBoxLayout* column = orientation == Qt::Vertical
+                             ? static_cast<QBoxLayout*>(new QVBoxLayout(this))
+                             : new QHBoxLayout(this);
+    column->setSpacing(orientation == Qt::Vertical ? 6 : 14);
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items.at(i), this);
         group_->addButton(b, i);

@@ -10,7 +10,9 @@ class QRadioButton;
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr);
+    // The items stand one under the other, or side by side with Qt::Horizontal.
+    RadioGroup(const QString& caption, const QStringList& items, QWidget* parent = nullptr,
+               Qt::Orientation orientation = Qt::Vertical);
 
     int itemIndex() const;
     void setItemIndex(int index);

@@ -89,7 +89,22 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
     connect(grouping_, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpansion);
     connect(grouping_, &QAbstractItemModel::rowsInserted, this, &DataGrid::groupRowsInserted);
     connect(grouping_, &GroupingModel::summariesChanged, footer_, qOverload<>(&QWidget::update));
+    connect(grouping_, &QAbstractItemModel::dataChanged, this, &DataGrid::noteChangedRows);
+    connect(grouping_, &GroupingModel::summariesChanged, this,
+            [this] { noteChangedRows(QModelIndex(), QModelIndex()); });
     connect(header_, &QHeaderView::customContextMenuRequested, this, &DataGrid::showHeaderMenu);
+    // A click on a header sorts by its column; a second one, the other way round.
+    header_->setSectionsClickable(true);
+    header_->setSortIndicatorShown(true);
+    header_->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header_, &QHeaderView::sortIndicatorChanged, this,
+            [this](int logical, Qt::SortOrder order) {
+                if (sorting_)
+                    return;
+                settings_.sortField = logical >= 0 ? fieldOfModelColumn(logical) : QString();
+                settings_.sortOrder = order;
+                applySort();
+            });
     for (auto signal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
         connect(header_, signal, this, [this] { refreshSideParts(); });
     connect(header_, &QHeaderView::geometriesChanged, this, [this] { refreshSideParts(); });
@@ -149,7 +164,12 @@ void DataGrid::setSourceModel(QAbstractItemModel* model, QItemSelectionModel* cu
         link_->setDeferredReturn(true);
         link_->setShowRow([this](const QModelIndex& idx) { showRow(idx); });
         // A row the user picks is a move the source may refuse (a pending row it cannot write).
-        link_->setMoveGuard([this](const std::function<bool()>& move) { return runEdit(move); });
+        // A new row nobody typed into is dropped rather than written.
+        link_->setMoveGuard([this](const std::function<bool()>& move) {
+            if (untouchedNewRow())
+                runRowVerb(RowVerb::Cancel);
+            return runEdit(move);
+        });
         connect(model, &QAbstractItemModel::headerDataChanged, indicator_,
                 [this](Qt::Orientation o) {
                     if (o == Qt::Vertical)
@@ -184,6 +204,13 @@ void DataGrid::bindSource(QAbstractItemModel* model)
         connect(
             model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { sourceRowsInserted(first, last); });
+        // Anything written into the new row (a cell, the editor panel) makes it the user's.
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (untouched_.isValid() && untouched_.row() >= topLeft.row() &&
+                        untouched_.row() <= bottomRight.row())
+                        untouched_ = QPersistentModelIndex();
+                });
     }
     resolveColumns();
 }
@@ -312,6 +339,7 @@ void DataGrid::resolveColumns()
     grouping_->setSummaries(Placement::GroupRow, modelColumnsOf(settings_.sums[0]));
     grouping_->setSummaries(Placement::GroupFooter, modelColumnsOf(settings_.sums[1]));
     grouping_->setSummaries(Placement::Footer, modelColumnsOf(settings_.sums[2]));
+    applySort();
     groupArea_->update();
     footer_->update();
 }
@@ -423,28 +451,74 @@ bool DataGrid::deleteRow()
     return runEdit([&] { return source_->removeRows(row, 1); });
 }
 
+bool DataGrid::runRowVerb(RowVerb verb)
+{
+    if (settings_.readOnly || !source_)
+        return false;
+    const bool done = rowVerbs_ ? rowVerbs_(verb) : defaultRowVerb(verb);
+    // A navigator that began the row has the grid take the typing there itself.
+    if (done && verb == RowVerb::New && !rowVerbs_)
+        focusEntryCell();
+    return done;
+}
+
+bool DataGrid::defaultRowVerb(RowVerb verb)
+{
+    switch (verb) {
+        case RowVerb::New:
+            return insertRow();
+        case RowVerb::Delete:
+            return deleteRow();
+        case RowVerb::Post:
+            return runEdit([this] { return source_->submit(); });
+        case RowVerb::Cancel:
+            return runEdit([this] {
+                source_->revert();
+                return !(editable_ && editable_->failure());
+            });
+    }
+    return false;
+}
+
+bool DataGrid::takesTab() const
+{
+    return !settings_.readOnly && !settings_.rowSelectOnly && !settings_.plain && source_;
+}
+
 bool DataGrid::handleKey(QKeyEvent* e)
 {
     if (view_->isEditing())
         return false;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier && !settings_.readOnly &&
-        currentRow_) {
-        insertRow();
+    const int key = e->key();
+    if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (mods & Qt::ControlModifier)) {
+        leaveGrid(key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
         return true;
     }
-    if (e->key() == Qt::Key_Delete && mods == Qt::ControlModifier && !settings_.readOnly &&
-        currentRow_) {
-        deleteRow();
+    const bool rows = !settings_.readOnly && currentRow_;
+    if (rows && ((key == Qt::Key_Insert && mods == Qt::NoModifier) ||
+                 (key == Qt::Key_N && mods == Qt::ControlModifier))) {
+        runRowVerb(RowVerb::New);
+        return true;
+    }
+    if (rows && key == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        runRowVerb(RowVerb::Delete);
+        return true;
+    }
+    if (rows && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        (mods == Qt::NoModifier || mods == Qt::ControlModifier) &&
+        currentRowState() != RowState::Browse) {
+        runRowVerb(RowVerb::Post);
+        showCurrentComfortably();
         return true;
     }
     if (settings_.incrementalSearch) {
-        if (e->key() == Qt::Key_Backspace && !searchText_.isEmpty()) {
+        if (key == Qt::Key_Backspace && !searchText_.isEmpty()) {
             searchText_.chop(1);
             view_->viewport()->update();
             return true;
         }
-        if (e->key() == Qt::Key_Escape && !searchText_.isEmpty()) {
+        if (key == Qt::Key_Escape && !searchText_.isEmpty()) {
             searchText_.clear();
             return true;
         }
@@ -456,14 +530,212 @@ bool DataGrid::handleKey(QKeyEvent* e)
             return true;
         }
     }
-    if (e->key() == Qt::Key_Escape && currentRowState() != RowState::Browse) {
-        runEdit([this] {
-            source_->revert();
-            return !(editable_ && editable_->failure());
-        });
+    if (key == Qt::Key_Escape && currentRowState() != RowState::Browse) {
+        runRowVerb(RowVerb::Cancel);
         return true;
     }
     return false;
+}
+
+bool DataGrid::editorKey(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool control = mods & Qt::ControlModifier;
+    switch (e->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            const bool forward = e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+            if (control) {
+                if (view_->finishEditing(true))
+                    leaveGrid(forward);
+            } else {
+                moveByTab(forward);
+            }
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (mods != Qt::NoModifier && mods != Qt::ControlModifier)
+                return false;
+            // The text goes in; Ctrl+Enter posts the row at once.
+            if (view_->finishEditing(true)) {
+                view_->setFocus(Qt::OtherFocusReason);
+                if (control && currentRowState() != RowState::Browse) {
+                    runRowVerb(RowVerb::Post);
+                    showCurrentComfortably();
+                }
+            }
+            return true;
+        case Qt::Key_Escape:
+            view_->finishEditing(false);
+            view_->setFocus(Qt::OtherFocusReason);
+            return true;
+        case Qt::Key_Insert:
+        case Qt::Key_N:
+            if ((e->key() == Qt::Key_Insert && mods != Qt::NoModifier) ||
+                (e->key() == Qt::Key_N && mods != Qt::ControlModifier))
+                return false;
+            if (view_->finishEditing(true)) {
+                view_->setFocus(Qt::OtherFocusReason);
+                runRowVerb(RowVerb::New);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DataGrid::tabKey(bool forward)
+{
+    if (!takesTab())
+        return false;
+    moveByTab(forward);
+    return true;
+}
+
+QList<int> DataGrid::tabStops(int sourceRow) const
+{
+    QList<int> out;
+    if (!source_ || sourceRow < 0 || settings_.readOnly)
+        return out;
+    for (int c : visibleColumns()) {
+        const QModelIndex at = source_->index(sourceRow, c);
+        if (!(source_->flags(at) & Qt::ItemIsEditable) ||
+            source_->headerData(c, Qt::Horizontal, ItemRole::GeneratedKey).toBool())
+            continue;
+        const Column* col = columnOfModel(c);
+        if (col && !col->isTabStop(sourceRow))
+            continue;
+        out << c;
+    }
+    return out;
+}
+
+void DataGrid::goToCell(const QModelIndex& idx)
+{
+    if (!idx.isValid())
+        return;
+    if (idx.parent().isValid() && !view_->isExpanded(idx.parent()))
+        view_->expand(idx.parent());
+    view_->selectionModel()->setCurrentIndex(
+        idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Away from the view's bottom edge, where a new row or the next one would land.
+    if (view_->currentIndex() == idx)
+        showCurrentComfortably();
+    view_->setFocus(Qt::TabFocusReason);
+}
+
+int DataGrid::neighbourRow(int sourceRow, bool after) const
+{
+    const int step = after ? 1 : -1;
+    if (!grouping_->grouped()) {
+        const QModelIndex idx =
+            sourceRow >= 0 ? indexOfSourceRow(sourceRow) : view_->currentIndex();
+        const int p = idx.isValid() ? idx.row() + step : (after ? 0 : -1);
+        return p >= 0 && p < grouping_->rowCount() ? grouping_->sourceRow(grouping_->index(p, 0))
+                                                   : -1;
+    }
+    int g = 0, i = after ? -1 : 0;
+    if (sourceRow >= 0) {
+        g = grouping_->groupOfSourceRow(sourceRow);
+        i = indexOfSourceRow(sourceRow).row();
+    } else if (const QModelIndex cur = view_->currentIndex(); cur.isValid()) {
+        // A group row stands before its rows, its footer after them.
+        g = grouping_->groupFootersVisible() ? cur.row() / 2 : cur.row();
+        if (kindOf(cur) == RowKind::GroupFooter)
+            i = after ? grouping_->groupSize(g) - 1 : grouping_->groupSize(g);
+    }
+    i += step;
+    while (g >= 0 && g < grouping_->groupCount()) {
+        if (i >= 0 && i < grouping_->groupSize(g))
+            return grouping_->sourceRowInGroup(g, i);
+        g += step;
+        i = after ? 0 : grouping_->groupSize(g) - 1;
+    }
+    return -1;
+}
+
+void DataGrid::moveByTab(bool forward)
+{
+    if (view_->isEditing() && !view_->finishEditing(true))
+        return;  // a refused text stays for the user to mend
+    const QModelIndex current = view_->currentIndex();
+    int row = grouping_->sourceRow(current);
+    if (row < 0) {
+        // On a group row: the row after (or before) it.
+        row = neighbourRow(-1, forward);
+        if (row >= 0) {
+            const QList<int> stops = tabStops(row);
+            if (!stops.isEmpty())
+                goToCell(indexOfSourceRow(row, forward ? stops.front() : stops.back()));
+        }
+        return;
+    }
+    const QList<int> stops = tabStops(row);
+    // The next stop in screen order from the current column, wherever that column is.
+    const int here = header_->visualIndex(current.column());
+    int next = -1;
+    if (forward) {
+        for (int c : stops)
+            if (header_->visualIndex(c) > here) {
+                next = c;
+                break;
+            }
+    } else {
+        for (auto it = stops.crbegin(); it != stops.crend(); ++it)
+            if (header_->visualIndex(*it) < here) {
+                next = *it;
+                break;
+            }
+    }
+    if (next >= 0) {
+        goToCell(indexOfSourceRow(row, next));
+        return;
+    }
+    if (!forward) {
+        const int previous = neighbourRow(row, false);
+        if (previous < 0)
+            return;
+        const QList<int> back = tabStops(previous);
+        if (!back.isEmpty())
+            goToCell(indexOfSourceRow(previous, back.back()));
+        return;
+    }
+    // Past the last cell: the row is posted, then the typing goes on in the next row, or in a
+    // new one after a new row (a run of new entries) and after the last row.
+    const bool wasNew = currentRowState() == RowState::Insert;
+    if (currentRowState() != RowState::Browse && !runRowVerb(RowVerb::Post))
+        return;
+    const int following = wasNew ? -1 : neighbourRow(currentSourceRow(), true);
+    if (following < 0) {
+        if (runRowVerb(RowVerb::New))
+            focusEntryCell();
+        else
+            showCurrentComfortably();
+        return;
+    }
+    const QList<int> ahead = tabStops(following);
+    if (!ahead.isEmpty())
+        goToCell(indexOfSourceRow(following, ahead.front()));
+}
+
+void DataGrid::leaveGrid(bool forward)
+{
+    QWidget* w = forward ? nextInFocusChain() : previousInFocusChain();
+    for (int guard = 0; w && w != this && guard < 10000; ++guard) {
+        if (!isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus) && w->window() == window()) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    }
+}
+
+bool DataGrid::untouchedNewRow() const
+{
+    return untouched_.isValid() && currentRowState() == RowState::Insert &&
+           untouched_.row() == sourceCurrentRow();
 }
 
 bool DataGrid::runEdit(const std::function<bool()>& edit)
@@ -481,6 +753,8 @@ void DataGrid::editorOpened(const QModelIndex& viewIndex)
     const int row = grouping_->sourceRow(viewIndex);
     if (row < 0 || !editable_)
         return;
+    if (untouched_.isValid() && untouched_.row() == row)
+        untouched_ = QPersistentModelIndex();
     connect(editable_, &EditableTableModel::handInRequested, this, &DataGrid::handInEditor,
             Qt::UniqueConnection);
     connect(editable_, &EditableTableModel::dropRequested, this, &DataGrid::dropEditor,
@@ -509,18 +783,37 @@ void DataGrid::dropEditor()
     view_->finishEditing(false);
 }
 
-void DataGrid::focusFirstEditableCell()
+void DataGrid::focusEntryCell()
 {
     const int row = sourceCurrentRow();
     if (row < 0 || settings_.readOnly)
         return;
-    for (int c : visibleColumns()) {
-        const QModelIndex at = indexOfSourceRow(row, c);
-        if (at.isValid() && (at.flags() & Qt::ItemIsEditable)) {
-            view_->setCurrentIndex(at);
-            view_->scrollTo(at);
+    const QList<int> stops = tabStops(row);
+    int entry = stops.isEmpty() ? -1 : stops.front();
+    for (int c : stops) {
+        const QVariant v = source_->index(row, c).data(Qt::EditRole);
+        if (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty()) {
+            entry = c;
             break;
         }
+    }
+    if (entry >= 0)
+        goToCell(indexOfSourceRow(row, entry));
+    view_->setFocus(Qt::OtherFocusReason);
+    if (currentRowState() == RowState::Insert)
+        untouched_ = QPersistentModelIndex(source_->index(row, 0));
+}
+
+void DataGrid::focusField(const QString& field)
+{
+    const int row = sourceCurrentRow();
+    const GridColumn* col = column(field);
+    if (row < 0 || !col)
+        return;
+    const QModelIndex at = indexOfSourceRow(row, col->modelColumn());
+    if (at.isValid()) {
+        view_->setCurrentIndex(at);
+        view_->scrollTo(at);
     }
     view_->setFocus(Qt::OtherFocusReason);
 }
@@ -536,6 +829,18 @@ void DataGrid::setGroupColumn(const QString& field)
     grouping_->setGroupColumn(field.isEmpty() || m.isEmpty() ? -1 : m.front());
     groupArea_->update();
     emit groupingChanged(field);
+}
+
+// The order chosen by field is found again in the model's columns (which may come and go with
+// the statement) and shown by the header's arrow.
+void DataGrid::applySort()
+{
+    const QList<int> found = modelColumnsOf(QStringList{settings_.sortField});
+    const int m = settings_.sortField.isEmpty() || found.isEmpty() ? -1 : found.front();
+    sorting_ = true;
+    header_->setSortIndicator(m, settings_.sortOrder);
+    sorting_ = false;
+    grouping_->sort(m, settings_.sortOrder);
 }
 
 int DataGrid::groupColumn() const
@@ -609,6 +914,7 @@ void DataGrid::collapseAll()
 
 void DataGrid::rememberExpansion()
 {
+    rememberCurrentRow();
     const int n = grouping_->groupCount();
     if (n == 0)
         return;
@@ -635,7 +941,77 @@ void DataGrid::restoreExpansion()
         if (allExpanded_ || expanded_.contains(grouping_->groupText(g)))
             view_->expand(grouping_->groupIndex(g));
     followSource();
+    showRowAfterReset();
     refreshSideParts();
+}
+
+void DataGrid::rememberCurrentRow()
+{
+    // Rows read again after the record set was closed come with an empty reading in between:
+    // the row the user was on is the one before it.
+    const QModelIndex current = view_->currentIndex();
+    const int row = grouping_->sourceRow(current);
+    if (row < 0 || !editable_)
+        return;
+    rememberedKey_ = editable_->rowKey(row);
+    rememberedColumn_ = current.column();
+}
+
+void DataGrid::showRowAfterReset()
+{
+    if (!editable_ || !currentRow_ || !source_ || source_->rowCount() == 0)
+        return;
+    if (!emptyBeforeReset_) {
+        // The rows shown again in place (the display switched on, a new grouping): the source's
+        // row stands.
+        showCurrentComfortably();
+        return;
+    }
+    int row = rememberedKey_.isValid() ? editable_->rowOfKey(rememberedKey_) : -1;
+    const bool found = row >= 0;
+    if (!found) {
+        // The first row shown.
+        const std::vector<int> order =
+            grouping_->grouped() ? std::vector<int>{grouping_->sourceRowInGroup(0, 0)}
+                                 : std::vector<int>{grouping_->sourceRow(grouping_->index(0, 0))};
+        row = order.front();
+    }
+    if (row < 0)
+        return;
+    const int column = rememberedColumn_ >= 0 && rememberedColumn_ < source_->columnCount()
+                           ? rememberedColumn_
+                           : firstVisibleColumn();
+    if (currentRow_->currentIndex().row() != row)
+        currentRow_->setCurrentIndex(source_->index(row, column), QItemSelectionModel::NoUpdate);
+    const QModelIndex at = indexOfSourceRow(row, column);
+    if (at.isValid() && grouping_->sourceRow(view_->currentIndex()) == row) {
+        if (view_->currentIndex().column() != column)
+            view_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        rememberedKey_ = editable_->rowKey(row);
+        rememberedColumn_ = column;
+    }
+    if (found) {
+        showCurrentComfortably();
+    } else {
+        view_->scrollToTop();
+        view_->horizontalScrollBar()->setValue(0);
+    }
+}
+
+void DataGrid::showCurrentComfortably()
+{
+    const QModelIndex current = view_->currentIndex();
+    if (!current.isValid())
+        return;
+    if (current.parent().isValid() && !view_->isExpanded(current.parent()))
+        view_->expand(current.parent());
+    const QRect r = view_->visualRect(current);
+    const int h = std::max(1, settings_.rowHeight);
+    const int height = view_->viewport()->height();
+    // Fully inside, with a row to spare below (and above, unless it is the first row).
+    const bool comfortable = r.isValid() && r.top() >= 0 && r.bottom() + h <= height;
+    view_->scrollTo(current, comfortable ? QAbstractItemView::EnsureVisible
+                                         : QAbstractItemView::PositionAtCenter);
 }
 
 // --- look --------------------------------------------------------------------------------------
@@ -761,58 +1137,218 @@ QList<int> DataGrid::visibleColumns() const
     return out;
 }
 
-// --- stretching column -------------------------------------------------------------------------
+// --- widths ------------------------------------------------------------------------------------
 
 void DataGrid::setStretchColumn(const QString& field)
 {
     stretchField_ = field;
-    const Column* c = column(field);
-    stretchNatural_ = c && c->modelColumn() >= 0 ? header_->sectionSize(c->modelColumn()) : 0;
-    fitStretchColumn();
+    layOutColumns();
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == view_->viewport() &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        fitStretchColumn();
+        layOutColumns();
     return QWidget::eventFilter(watched, event);
 }
 
 void DataGrid::sectionResized(int logical, int newSize)
 {
-    if (stretching_ || stretchField_.isEmpty())
+    if (stretching_ || newSize <= 0)
         return;
-    const Column* c = column(stretchField_);
-    if (c && logical == c->modelColumn()) {
-        // Fitted, or dragged by the user: that is the width it stretches from.
-        if (newSize > 0)
-            stretchNatural_ = newSize;
-        return;
-    }
-    fitStretchColumn();
+    // Dragged by the user: that is the width the column keeps.
+    wanted_[logical] = newSize;
+    userSized_.insert(logical);
+    layOutColumns();
 }
 
-void DataGrid::fitStretchColumn()
+bool DataGrid::isTextColumn(int m) const
 {
-    const Column* c = stretchField_.isEmpty() ? nullptr : column(stretchField_);
-    const int m = c ? c->modelColumn() : -1;
-    if (m < 0 || m >= header_->count() || header_->isSectionHidden(m))
+    if (!source_ || m < 0 || m >= source_->columnCount())
+        return false;
+    const Column* col = columnOfModel(m);
+    if (col && col->editor() != Column::Editor::Text)
+        return false;
+    const QVariant align = source_->headerData(m, Qt::Horizontal, Qt::TextAlignmentRole);
+    if (align.isValid() && (align.value<Qt::Alignment>() & Qt::AlignRight))
+        return false;
+    // A few values tell what the column holds.
+    const int n = std::min(source_->rowCount(), 20);
+    for (int r = 0; r < n; ++r) {
+        const QVariant v = source_->index(r, m).data(Qt::EditRole);
+        if (v.isNull() || !v.isValid())
+            continue;
+        return v.typeId() == QMetaType::QString;
+    }
+    return true;
+}
+
+// The columns take the widths they want; when that is more than the view holds, the text
+// columns give way, the widest first, down to their captions' widths; when it is less, the
+// stretching column takes the rest.
+void DataGrid::layOutColumns()
+{
+    const QList<int> visible = visibleColumns();
+    if (visible.isEmpty())
         return;
-    int others = 0;
-    for (int v : visibleColumns())
-        if (v != m)
-            others += header_->sectionSize(v);
-    const int natural = stretchNatural_ > 0 ? stretchNatural_ : header_->sectionSize(m);
-    const int floor = std::min(natural, header_->contentsWidth(m));
-    // A grid not on screen has no width to share: its column keeps the width it was fitted to.
-    const int width =
-        view_->isVisible() ? std::max(view_->viewport()->width() - others, floor) : natural;
-    if (width == header_->sectionSize(m))
-        return;
+    const Column* stretch = stretchField_.isEmpty() ? nullptr : column(stretchField_);
+    const int stretchColumn = stretch ? stretch->modelColumn() : -1;
+    QHash<int, int> width;
+    int fixed = 0;
+    struct Elastic {
+        int column, wanted, floor;
+    };
+    std::vector<Elastic> elastic;
+    for (int m : visible) {
+        const int w = wanted_.value(m, header_->sectionSize(m));
+        width[m] = w;
+        if (textColumns_.contains(m) && !userSized_.contains(m)) {
+            const int caption =
+                settings_.plain || header_->isHidden() ? 40 : header_->contentsWidth(m);
+            elastic.push_back({m, w, std::min(w, caption)});
+        } else {
+            fixed += w;
+        }
+    }
+    // A grid not on screen has no width to share: its columns keep the widths they want.
+    if (view_->isVisible()) {
+        const int room = view_->viewport()->width();
+        int wantedText = 0;
+        for (const Elastic& e : elastic)
+            wantedText += e.wanted;
+        if (fixed + wantedText > room && !elastic.empty()) {
+            // The level L that the widest text columns are cut to: sum of min(wanted, L), never
+            // below a column's floor, fills what the other columns leave.
+            const int target = room - fixed;
+            int low = 0, high = 0;
+            for (const Elastic& e : elastic)
+                high = std::max(high, e.wanted);
+            auto total = [&](int level) {
+                int sum = 0;
+                for (const Elastic& e : elastic)
+                    sum += std::max(e.floor, std::min(e.wanted, level));
+                return sum;
+            };
+            while (low < high) {
+                const int level = (low + high + 1) / 2;
+                if (total(level) <= target)
+                    low = level;
+                else
+                    high = level - 1;
+            }
+            int used = 0;
+            for (const Elastic& e : elastic) {
+                width[e.column] = std::max(e.floor, std::min(e.wanted, low));
+                used += width[e.column];
+            }
+            // The pixels the level leaves over go to the widest cut columns, one each.
+            for (Elastic& e : elastic)
+                if (used < target && width[e.column] < e.wanted) {
+                    ++width[e.column];
+                    ++used;
+                }
+        } else if (stretchColumn >= 0 && width.contains(stretchColumn) &&
+                   fixed + wantedText < room) {
+            width[stretchColumn] += room - fixed - wantedText;
+        }
+    }
     stretching_ = true;
-    header_->resizeSection(m, width);
+    for (int m : visible)
+        if (header_->sectionSize(m) != width[m])
+            header_->resizeSection(m, width[m]);
     stretching_ = false;
+}
+
+void DataGrid::noteChangedRows(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (settings_.plain || !source_)
+        return;
+    if (topLeft.isValid() && kindOf(topLeft) == RowKind::Data) {
+        const int first = grouping_->sourceRow(topLeft);
+        const int last = grouping_->sourceRow(bottomRight);
+        if (first >= 0 && changedRows_.size() < 64) {
+            changedRows_.push_back(first);
+            if (last >= 0 && last != first)
+                changedRows_.push_back(last);
+        }
+    }
+    if (growPending_)
+        return;
+    growPending_ = true;
+    QTimer::singleShot(0, this, [this] { growAmountColumns(); });
+}
+
+int DataGrid::cellPadding() const
+{
+    return 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 6;
+}
+
+int DataGrid::summedWidth(int m) const
+{
+    int width = 0;
+    const bool summed = grouping_->summaries(Placement::GroupRow).contains(m) ||
+                        grouping_->summaries(Placement::GroupFooter).contains(m) ||
+                        grouping_->summaries(Placement::Footer).contains(m);
+    if (!summed)
+        return 0;
+    const QFontMetrics fm(view_->font());
+    const int pad = cellPadding();
+    // The widest values of the column, whichever rows hold them.
+    for (double v : {grouping_->lowestValue(m), grouping_->highestValue(m)})
+        width = std::max(width, fm.horizontalAdvance(grouping_->formatSum(m, v)) + pad);
+    // Sums are written in bold, in the group footers and in the footer.
+    QFont bold = view_->font();
+    bold.setBold(true);
+    const QFontMetrics boldFm(bold);
+    auto measureSum = [&](const QString& text) {
+        width = std::max(width, boldFm.horizontalAdvance(text) + pad + 4);
+    };
+    if (grouping_->summaries(Placement::GroupFooter).contains(m)) {
+        const int groups = grouping_->groupCount();
+        const int step = std::max(1, groups / kFitGroups);
+        for (int g = 0; g < groups; g += step)
+            measureSum(grouping_->formatSum(m, grouping_->groupSum(g, m)));
+    }
+    if (settings_.footerVisible)
+        measureSum(footerText(m));
+    return width;
+}
+
+// Values changed (an edit, a settlement): an amount column that no longer shows its widest
+// value whole, or a sum, grows; text columns give way.
+void DataGrid::growAmountColumns()
+{
+    growPending_ = false;
+    std::vector<int> rows;
+    rows.swap(changedRows_);
+    if (!source_ || wanted_.isEmpty())
+        return;
+    const QFontMetrics fm(view_->font());
+    const int pad = cellPadding();
+    bool grown = false;
+    for (int m : visibleColumns()) {
+        if (textColumns_.contains(m))
+            continue;
+        const Column* col = columnOfModel(m);
+        if (col && col->editor() != Column::Editor::Text)
+            continue;
+        int needed = summedWidth(m);
+        for (int r : rows)
+            if (r >= 0 && r < source_->rowCount())
+                needed = std::max(
+                    needed,
+                    fm.horizontalAdvance(source_->index(r, m).data(Qt::DisplayRole).toString()) +
+                        pad);
+        if (grouping_->grouped() && m == firstVisibleColumn())
+            needed += view_->indentation();
+        if (needed > wanted_.value(m, header_->sectionSize(m))) {
+            wanted_[m] = needed;
+            grown = true;
+        }
+    }
+    if (grown)
+        layOutColumns();
 }
 
 // --- best fit ----------------------------------------------------------------------------------
@@ -820,10 +1356,17 @@ void DataGrid::fitStretchColumn()
 void DataGrid::bestFit()
 {
     fitPending_ = false;
-    for (int m = 0; m < grouping_->columnCount(); ++m)
-        if (!view_->isColumnHidden(m))
-            header_->resizeSection(m, bestFitWidth(m));
-    fitStretchColumn();
+    changedRows_.clear();
+    userSized_.clear();
+    textColumns_.clear();
+    for (int m = 0; m < grouping_->columnCount(); ++m) {
+        if (view_->isColumnHidden(m))
+            continue;
+        wanted_[m] = bestFitWidth(m);
+        if (isTextColumn(m))
+            textColumns_.insert(m);
+    }
+    layOutColumns();
 }
 
 int DataGrid::bestFitWidth(int modelColumn) const
@@ -831,8 +1374,7 @@ int DataGrid::bestFitWidth(int modelColumn) const
     if (!source_ || modelColumn < 0 || modelColumn >= source_->columnCount())
         return 0;
     const QFontMetrics fm(view_->font());
-    const int pad =
-        2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 6;
+    const int pad = cellPadding();
     int width = settings_.plain || header_->isHidden() ? 0 : header_->contentsWidth(modelColumn);
     const Column* col = columnOfModel(modelColumn);
     // A text cannot be wider than its length in the widest character, and is hardly wider than
@@ -890,21 +1432,7 @@ int DataGrid::bestFitWidth(int modelColumn) const
                     measureRow(r);
             }
         }
-        // Sums are written in bold, in the group footers and in the footer.
-        QFont bold = view_->font();
-        bold.setBold(true);
-        const QFontMetrics boldFm(bold);
-        auto measureSum = [&](const QString& text) {
-            width = std::max(width, boldFm.horizontalAdvance(text) + pad + 4);
-        };
-        if (grouping_->summaries(Placement::GroupFooter).contains(modelColumn)) {
-            const int groups = grouping_->groupCount();
-            const int step = std::max(1, groups / kFitGroups);
-            for (int g = 0; g < groups; g += step)
-                measureSum(grouping_->formatSum(modelColumn, grouping_->groupSum(g, modelColumn)));
-        }
-        if (settings_.footerVisible)
-            measureSum(footerText(modelColumn));
+        width = std::max(width, summedWidth(modelColumn));
     }
     if (grouping_->grouped() && modelColumn == firstVisibleColumn())
         width += view_->indentation();
@@ -991,8 +1519,11 @@ bool DataGrid::searchFor(const QString& text)
         column = firstVisibleColumn();
 
     // Data rows in the order shown, starting at the current one and wrapping round.
-    const int total = grouping_->grouped() ? 0 : source_->rowCount();
-    auto rowAt = [&](int g, int i) { return g < 0 ? i : grouping_->sourceRowInGroup(g, i); };
+    const int total = grouping_->grouped() ? 0 : grouping_->rowCount();
+    auto rowAt = [&](int g, int i) {
+        return g < 0 ? grouping_->sourceRow(grouping_->index(i, 0))
+                     : grouping_->sourceRowInGroup(g, i);
+    };
     auto matches = [&](int r) {
         return source_->data(source_->index(r, column))
             .toString()
@@ -1000,7 +1531,7 @@ bool DataGrid::searchFor(const QString& text)
     };
     int found = -1;
     if (!grouping_->grouped()) {
-        const int start = std::max(0, currentSourceRow());
+        const int start = std::max(0, current.isValid() ? current.row() : 0);
         for (int k = 0; k < total && found < 0; ++k) {
             const int r = rowAt(-1, (start + k) % total);
             if (matches(r))

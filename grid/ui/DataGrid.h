@@ -6,6 +6,8 @@
 #include "grid/ui/GridSettings.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -53,6 +55,31 @@ class GridFooter;
 // editor that opens begins its row's edit, the editor hands its text in when the source asks
 // before writing the row, and whatever the source refuses is told to the user here, at the
 // window's edge.
+//
+// Over an editable model the grid is typed into as a spreadsheet is. The current cell is always
+// framed; arrows move it, F2 or a typed key opens its editor (the key typed into it), a space
+// ticks a check box cell only when that cell is current. Tab and Shift+Tab walk the cells of the
+// row that can be edited, in screen order, passing read-only, calculated and generated-key cells;
+// Tab on the last one posts the row and goes on to the next row (after a new row, to another new
+// row; after the last row, to a new one), so Tab never leaves the grid; Ctrl+Tab does. Enter
+// closes an open editor keeping its text and otherwise posts the row; Ctrl+Enter posts at once;
+// Esc drops an open editor's text, then cancels the row. Insert or Ctrl+N begins a new row and
+// puts the cursor in the first cell the user fills (never a generated key); Ctrl+Delete deletes
+// the row after its question. These row verbs go to a navigator when the page has one
+// (setRowVerbs), so that keys and buttons ask the same and obey the same rules. A new row left
+// untouched is dropped when the user moves off it.
+//
+// A lookup cell is typed into: the name is completed from the list as it is typed; a name that
+// names no listed row is added to the list, after the question the model gives for the column
+// (ItemRole::NewRowQuestion), and chosen.
+//
+// After the rows are read again the grid shows the row the user was on, when it is still there,
+// comfortably inside the view; otherwise the first rows, with the first one current. Amount
+// columns (any column that is not text) keep the width of their widest value, sums included, as
+// values change; text columns share what width is left, the widest giving way first, so that
+// every column stays in view. A click on a column header sorts the rows by it inside their
+// groups (a second click, descending); the order holds across readings until another header is
+// clicked.
 //
 // Everything shown can be read back without the widgets: the visible columns in screen order
 // (visibleColumns) with their captions (captionOf) and fields, the grouping, group rows and sums
@@ -161,9 +188,19 @@ public:
     // The source row of the grid's current data row, -1 when none (or a group row).
     int currentSourceRow() const;
     QModelIndex indexOfSourceRow(int sourceRow, int modelColumn = 0) const;
-    // Puts the focus on the first editable cell, in screen order, of the current row, so that
-    // typing goes there (after a new row is begun).
-    void focusFirstEditableCell();
+    // Puts the focus on the current row's first cell the user fills: the first cell Tab stops at
+    // that holds nothing yet (the first one Tab stops at when all hold something), so that
+    // typing goes there after a new row is begun.
+    void focusEntryCell();
+
+    // The verbs of a row the keys ask for.
+    enum class RowVerb { New, Delete, Post, Cancel };
+    // Who carries them out; by default the grid does, through its model ("Apagar registro?"
+    // asked before a delete). Answers whether the verb was carried out.
+    using RowVerbs = std::function<bool(RowVerb)>;
+    void setRowVerbs(RowVerbs verbs) { rowVerbs_ = std::move(verbs); }
+    // Puts the focus on the current row's cell of `field` (a value to mend there).
+    void focusField(const QString& field);
 
     // --- what printing and export read --------------------------------------------------------
     // The caption shown over a model column (the declared caption or the model's).
@@ -201,6 +238,9 @@ private:
     RowState currentRowState() const override;
     void groupByModelColumn(int modelColumn) override;
     bool handleKey(QKeyEvent* event) override;
+    bool editorKey(QKeyEvent* event) override;
+    bool tabKey(bool forward) override;
+    bool takesTab() const override;
     void editorOpened(const QModelIndex& viewIndex) override;
     void editorClosed() override;
     // Runs an edit of the source the user asked for at the window's edge: the connection is
@@ -233,6 +273,39 @@ private:
     bool insertRow();
     bool deleteRow();
     void showHeaderMenu(const QPoint& pos);
+    bool runRowVerb(RowVerb verb);
+    bool defaultRowVerb(RowVerb verb);
+    // The model columns Tab stops at in a source row, in screen order.
+    QList<int> tabStops(int sourceRow) const;
+    // Tab from the current cell, forwards or backwards (see the class comment).
+    void moveByTab(bool forward);
+    // Makes a cell current and gives the view the focus.
+    void goToCell(const QModelIndex& viewIndex);
+    // The data row shown after (or before) a source row, -1 when none.
+    int neighbourRow(int sourceRow, bool after) const;
+    // Moves the focus to the widget after (or before) the grid.
+    void leaveGrid(bool forward);
+    // A new row is current that nobody has typed into yet.
+    bool untouchedNewRow() const;
+
+    // --- reading the rows again ---------------------------------------------------------------
+    void rememberCurrentRow();
+    void showRowAfterReset();
+    // The current row in view, away from the view's edges.
+    void showCurrentComfortably();
+
+    // --- widths -------------------------------------------------------------------------------
+    // Whether a column holds text (its width may give way) rather than amounts, dates or codes.
+    bool isTextColumn(int modelColumn) const;
+    // Lays the columns out from the widths they want: see setStretchColumn.
+    void layOutColumns();
+    // Rows or sums changed: amount columns grow to their widest value.
+    void noteChangedRows(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void growAmountColumns();
+    // The width a column needs for its sums and its widest summed values.
+    int summedWidth(int modelColumn) const;
+    int cellPadding() const;
+    void applySort();
 
     std::vector<std::unique_ptr<Column>> columns_;
     std::vector<std::unique_ptr<Column>> modelColumns_;  // made on demand for a plain model
@@ -253,13 +326,25 @@ private:
     void sourceRowsInserted(int first, int last);
     void groupRowsInserted(const QModelIndex& parent, int first, int last);
 
-    void fitStretchColumn();
     void sectionResized(int logical, int newSize);
 
     QString stretchField_;
-    // The stretching column's width before it was stretched: fitted or set by the user.
-    int stretchNatural_ = 0;
+    // The width each model column wants: fitted, grown or set by the user.
+    QHash<int, int> wanted_;
+    // Text columns, found at the last fit; columns the user sized keep their width.
+    QSet<int> textColumns_;
+    QSet<int> userSized_;
     bool stretching_ = false;
+    std::vector<int> changedRows_;
+    bool growPending_ = false;
+
+    RowVerbs rowVerbs_;
+    // The new row begun for the user and not typed into yet.
+    QPersistentModelIndex untouched_;
+    // The row (by its key) and the column the user was on when the rows were read again.
+    QVariant rememberedKey_;
+    int rememberedColumn_ = -1;
+    bool sorting_ = false;
 
     bool fitPending_ = false;
     bool emptyBeforeReset_ = true;

@@ -54,6 +54,12 @@ GridColumn& GridColumn::setColorHook(CellColorHook hook)
     return *this;
 }
 
+GridColumn& GridColumn::setTabStop(TabStopHook hook)
+{
+    tabStop_ = std::move(hook);
+    return *this;
+}
+
 GridColumn& GridColumn::setColors(const QColor& background, const QColor& text)
 {
     background_ = background;

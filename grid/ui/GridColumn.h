@@ -18,6 +18,8 @@ public:
     // and text colours. The row is the source model's row, the column the model column.
     using CellColorHook =
         std::function<void(int sourceRow, int column, QColor& background, QColor& text)>;
+    // Whether Tab stops at the column's cell of a source row, beyond the cell being editable.
+    using TabStopHook = std::function<bool(int sourceRow)>;
 
     // One picture of an image combo column: the value stored, the picture and its description.
     struct ImageItem {
@@ -38,6 +40,10 @@ public:
     // A picture per value, with or without its description; edited with a drop-down list.
     GridColumn& setImageCombo(const QList<ImageItem>& items, bool showDescription);
     GridColumn& setColorHook(CellColorHook hook);
+    // Tab passes the cells for which the hook answers false (a cell the row makes moot); by
+    // default Tab stops at every editable cell.
+    GridColumn& setTabStop(TabStopHook hook);
+    bool isTabStop(int sourceRow) const { return !tabStop_ || tabStop_(sourceRow); }
     // Fixed colours for every cell of the column (an invalid colour leaves the grid's own).
     GridColumn& setColors(const QColor& background, const QColor& text);
     GridColumn& setHidden(bool hidden);
@@ -74,6 +80,7 @@ private:
     QList<ImageItem> images_;
     bool showDescription_ = true;
     CellColorHook hook_;
+    TabStopHook tabStop_;
     QColor background_, text_;
     bool widthPending_ = false;
     int modelColumn_ = -1;

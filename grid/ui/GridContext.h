@@ -46,8 +46,15 @@ public:
     virtual void expandAll() = 0;
     virtual void collapseAll() = 0;
     virtual void setRowHeight(int pixels) = 0;
-    // Keys the grid answers before the view: insert, delete, cancel, incremental search.
+    // Keys the grid answers before the view: insert, delete, post, cancel, incremental search.
     virtual bool handleKey(QKeyEvent* event) = 0;
+    // Keys typed into an open cell editor that the grid answers (Tab, Enter, Esc, Ctrl+N...);
+    // true when answered.
+    virtual bool editorKey(QKeyEvent* event) = 0;
+    // Tab or Shift+Tab pressed in the view; true when the grid moved its cell.
+    virtual bool tabKey(bool forward) = 0;
+    // Tab walks the cells of the row (an editable grid); a read-only list lets Tab leave it.
+    virtual bool takesTab() const = 0;
     // The view opened a cell editor on one of its indexes, or closed the last one.
     virtual void editorOpened(const QModelIndex& viewIndex) = 0;
     virtual void editorClosed() = 0;

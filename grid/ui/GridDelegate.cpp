@@ -2,6 +2,7 @@
 
 #include "grid/ItemRoles.h"
 #include "base/Format.h"
+#include "base/Prompter.h"
 #include "grid/ui/GridColumn.h"
 #include "grid/ui/GridContext.h"
 #include "grid/ui/GridSettings.h"
@@ -52,11 +53,18 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->fillRect(band, grid_->settings().separatorColor);
         opt.rect.setHeight(opt.rect.height() - sep);
     }
-    const bool focusCell = (opt.state & QStyle::State_HasFocus) && !grid_->settings().rowSelectOnly;
+    const RowKind kind = kindOf(index);
+    // The current cell of an editable grid keeps its own colours inside the lit row and is
+    // framed, whether or not the grid has the focus.
+    const QTreeView* view = grid_->view();
+    const bool currentCell = kind == RowKind::Data && !grid_->settings().rowSelectOnly &&
+                             !grid_->settings().plain && index == view->currentIndex();
+    const bool focused = view->hasFocus() || (view->isAncestorOf(QApplication::focusWidget()));
     // Rows are not lit under the mouse: a cell shows its own colours until it is selected.
     opt.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    if (currentCell)
+        opt.state &= ~QStyle::State_Selected;
 
-    const RowKind kind = kindOf(index);
     GridColumn* col = grid_->columnOfModel(index.column());
     if (kind == RowKind::GroupFooter) {
         opt.backgroundBrush = kFooterBackground;
@@ -85,10 +93,13 @@ void GridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
         p->restore();
     }
-    if (focusCell && kind == RowKind::Data) {
+    if (currentCell) {
         p->save();
-        p->setPen(QPen(opt.palette.color(QPalette::Highlight).darker(130), 1));
-        p->drawRect(opt.rect.adjusted(0, 0, -1, -1));
+        const QColor frame = focused ? opt.palette.color(QPalette::Highlight).darker(150)
+                                     : opt.palette.color(QPalette::Highlight);
+        p->setPen(QPen(frame, 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(opt.rect).adjusted(1, 1, -1, -1));
         p->restore();
     }
 }
@@ -116,7 +127,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (QAbstractItemModel* list = lookupList(index)) {
         auto* combo = new LookupCombo(parent);
         combo->setLookupModel(list);
+        combo->setTypedNames(true);
         commitOnChoice(combo);
+        // The keys typed reach the box's line, which hands the grid's keys on here too.
+        combo->lineEdit()->installEventFilter(const_cast<GridDelegate*>(this));
         return combo;
     }
     auto* edit = new QLineEdit(parent);
@@ -134,6 +148,9 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     const QVariant value = index.data(Qt::EditRole);
     if (auto* lookup = qobject_cast<LookupCombo*>(editor)) {
         lookup->showValue(index.data(ItemRole::Key));
+        // A key typed replaces the name, as in any cell.
+        if (lookup->lineEdit())
+            lookup->lineEdit()->selectAll();
         return;
     }
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
@@ -169,10 +186,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                 const QModelIndex& index) const
 {
     if (auto* lookup = qobject_cast<LookupCombo*>(editor)) {
-        // A lookup choice is the chosen row's key, so rows of the same name stay apart.
-        const QVariant key = lookup->keyAt(lookup->currentIndex());
-        if (lookup->currentIndex() >= 0 && key != index.data(ItemRole::Key))
-            grid_->runEdit([&] { return model->setData(index, key, ItemRole::Key); });
+        writeLookup(lookup, model, index);
         return;
     }
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
@@ -200,11 +214,65 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     }
 }
 
+void GridDelegate::writeLookup(::LookupCombo* lookup, QAbstractItemModel* model,
+                               const QModelIndex& index) const
+{
+    // A lookup choice is the chosen row's key, so rows of the same name stay apart.
+    const QVariant chosen = index.data(ItemRole::Key);
+    const QString name = lookup->typedName();
+    if (name.isEmpty()) {
+        if (!chosen.isNull() && chosen.isValid())
+            grid_->runEdit([&] { return model->setData(index, QVariant(), ItemRole::Key); });
+        return;
+    }
+    const int row = lookup->rowOfName(name);
+    if (row >= 0) {
+        const QVariant key = lookup->keyAt(row);
+        if (key != chosen)
+            grid_->runEdit([&] { return model->setData(index, key, ItemRole::Key); });
+        return;
+    }
+    const QString question =
+        index.model()->headerData(index.column(), Qt::Horizontal, ItemRole::NewRowQuestion).toString();
+    if (question.isEmpty()) {
+        // A list that takes no new names keeps the cell's choice.
+        lookup->dropTypedName();
+        return;
+    }
+    // Asked once for a name; the answer "no" leaves it in the editor for the user to mend.
+    if (isRefused(lookup))
+        return;
+    lookup->setProperty(kRefusedText, lookup->currentText());
+    if (Prompter::instance().ask(question.arg(name)) &&
+        grid_->runEdit([&] { return model->setData(index, name, ItemRole::NewListRow); }))
+        lookup->setProperty(kRefusedText, QVariant());
+}
+
 bool GridDelegate::isRefused(const QWidget* editor)
 {
-    const auto* edit = qobject_cast<const QLineEdit*>(editor);
     const QVariant refused = editor ? editor->property(kRefusedText) : QVariant();
-    return edit && refused.isValid() && refused.toString() == edit->text();
+    if (!refused.isValid())
+        return false;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return refused.toString() == edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor))
+        return combo->isEditable() && refused.toString() == combo->currentText();
+    return false;
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A drop-down showing its list keeps Enter and Esc for the list.
+        auto* combo = qobject_cast<QComboBox*>(object);
+        if (!combo && object->parent())
+            combo = qobject_cast<QComboBox*>(object->parent());
+        const bool listOpen = combo && combo->view() && combo->view()->isVisible();
+        if (!listOpen && grid_->editorKey(key))
+            return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

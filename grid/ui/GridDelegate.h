@@ -3,6 +3,7 @@
 
 #include <QStyledItemDelegate>
 
+class LookupCombo;
 class QComboBox;
 class QPainter;
 
@@ -35,6 +36,9 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex&) const override;
 
+    // Keys typed into an open editor that move between cells or rows go to the grid first.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
     // The check box answers a click (on release, so the press first makes the row current) and
     // the space bar by writing the other of its two values.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -44,6 +48,10 @@ private:
     static QAbstractItemModel* lookupList(const QModelIndex& index);
 
     void commitOnChoice(QComboBox* combo) const;
+    // Writes a lookup editor's name: a listed name is chosen, another one is added to the list
+    // on the user's word (and stays in the editor, refused, without it).
+    void writeLookup(::LookupCombo* lookup, QAbstractItemModel* model,
+                     const QModelIndex& index) const;
 
     void paintCheckBox(QPainter* p, QStyleOptionViewItem& opt, QStyle* style,
                        const QModelIndex& index, const GridColumn& col) const;

@@ -8,6 +8,10 @@
 struct GridSettings {
     // The field the rows are grouped by; empty when flat.
     QString groupField;
+    // The field the rows are sorted by inside their groups (a click on its header); empty while
+    // they come in the order of the model.
+    QString sortField;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
     // Summed fields by placement: group rows, group footers, the footer.
     QStringList sums[3];
     bool readOnly = false;

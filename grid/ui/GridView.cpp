@@ -118,6 +118,13 @@ void GridView::keyPressEvent(QKeyEvent* e)
         QTreeView::keyPressEvent(e);
 }
 
+bool GridView::focusNextPrevChild(bool next)
+{
+    if (grid_->tabKey(next))
+        return true;
+    return QTreeView::focusNextPrevChild(next);
+}
+
 void GridView::keyboardSearch(const QString&)
 {
 }

@@ -28,6 +28,9 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
 
+    // Tab and Shift+Tab walk the cells of an editable grid's row instead of leaving it.
+    bool focusNextPrevChild(bool next) override;
+
     // Typing on an editable grid edits the cell; only the grid's own incremental search (on
     // read-only lists) looks rows up, never the view's.
     void keyboardSearch(const QString& search) override;

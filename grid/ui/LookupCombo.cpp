@@ -3,6 +3,8 @@
 #include "grid/ItemRoles.h"
 
 #include <QAbstractItemModel>
+#include <QCompleter>
+#include <QLineEdit>
 
 namespace {
 // Keys are compared as the database would: an empty key matches nothing, 2 matches 2.0.
@@ -25,6 +27,8 @@ void LookupCombo::setLookupModel(QAbstractItemModel* model)
     loading_ = true;
     setModel(model);
     setModelColumn(0);
+    if (completer())
+        completer()->setModel(model);
     rowsByKeyValid_ = false;
     loading_ = false;
     // The combo box follows the rows first (connected in setModel) and may pick one of its own;
@@ -52,7 +56,14 @@ void LookupCombo::setLookupModel(QAbstractItemModel* model)
 void LookupCombo::listChanged()
 {
     loading_ = true;
-    setCurrentIndex(indexOfKey(value_));
+    const int at = indexOfKey(value_);
+    setCurrentIndex(at);
+    // A value that names no row shows no name, also in a box typed into.
+    if (isEditable() && at < 0)
+        setEditText(QString());
+    // A long name is shown from its start while nobody types into it.
+    if (isEditable() && !hasFocus())
+        lineEdit()->setCursorPosition(0);
     loading_ = false;
 }
 
@@ -105,4 +116,52 @@ void LookupCombo::showValue(const QVariant& value)
 QString LookupCombo::shownText() const
 {
     return currentIndex() >= 0 ? currentText() : QString();
+}
+
+void LookupCombo::setTypedNames(bool on)
+{
+    if (on == isEditable())
+        return;
+    setEditable(on);
+    if (!on)
+        return;
+    setInsertPolicy(QComboBox::NoInsert);
+    auto* completer = new QCompleter(model(), this);
+    completer->setCompletionColumn(modelColumn());
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchStartsWith);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    setCompleter(completer);
+    listChanged();
+}
+
+QString LookupCombo::typedName() const
+{
+    return isEditable() ? currentText().trimmed() : shownText();
+}
+
+bool LookupCombo::nameTyped() const
+{
+    return isEditable() &&
+           typedName() != (currentIndex() >= 0 ? itemText(currentIndex()).trimmed() : QString());
+}
+
+int LookupCombo::rowOfName(const QString& name) const
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    // The chosen row first, so that two rows of one name stay apart.
+    if (currentIndex() >= 0 &&
+        itemText(currentIndex()).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+        return currentIndex();
+    for (int i = 0; i < count(); ++i)
+        if (itemText(i).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void LookupCombo::dropTypedName()
+{
+    listChanged();
 }

@@ -1,6 +1,7 @@
 #include "ledger/ui/LedgerPage.h"
 
 #include "storage/Columns.h"
+#include "ledger/EntryRules.h"
 #include "ledger/Ledger.h"
 #include "base/Guarded.h"
 #include "storage/ui/DataControls.h"
@@ -79,6 +80,11 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     memSaldo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memSaldo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memSaldo->setMinimumHeight(60);
+    // The summary is the database's: it takes no typed text, and Tab passes it by (a click still
+    // selects text to copy).
+    memSaldo->setReadOnly(true);
+    memSaldo->setFocusPolicy(Qt::ClickFocus);
+    memSaldo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     splitter->addWidget(upper);
     splitter->addWidget(memSaldo);
     splitter->setStretchFactor(0, 1);
@@ -95,6 +101,17 @@ LedgerPage::LedgerPage(DataModule& dm, Ledger& ledger, QWidget* parent)
     connect(&ledger_, &Ledger::monthChanged, this, &LedgerPage::showMonth);
     // Entries booked by a replication or a dialog bring their own widths.
     connect(&ledger_, &Ledger::booked, cxGrid, &DataGrid::fitSoon);
+    // A refused entry stays as typed, with the focus on what is to be mended (once the post that
+    // was refused has ended).
+    connect(&ledger_, &Ledger::postRefused, this, [this](const QString& field) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, field] {
+                if (dm_.IbLancamentos.editing())
+                    cxGrid->focusField(field);
+            },
+            Qt::QueuedConnection);
+    });
     showMonth();
 }
 
@@ -104,12 +121,9 @@ void LedgerPage::buildGrid()
     // The grid, the editor panel and the navigator edit the entries through one model.
     model_ = GridBinding::bind(g, &dm_.IbLancamentos);
     DBNavigator1->setModel(model_);
-    // After "Novo" typing goes to the new row's first editable cell.
-    connect(DBNavigator1, &RecordNavigator::buttonPressed, cxGrid,
-            [this](RecordNavigator::Button b) {
-                if (b == RecordNavigator::Insert)
-                    cxGrid->focusFirstEditableCell();
-            });
+    // The grid's keys are the navigator's buttons; after "Novo" the typing goes to the new
+    // entry's counterparty.
+    DBNavigator1->attachGrid(cxGrid);
     const QList<DataGrid::ImageItem> typeImages = {
         {QStringLiteral("Receber"), QStringLiteral("R"),
          QIcon(QStringLiteral(":/icons/tipo_receber.svg"))},
@@ -125,16 +139,23 @@ void LedgerPage::buildGrid()
         .setColorHook([](int, int, QColor& background, QColor&) { background = Qt::black; });
     g.addColumn(Titulos::LCK_FORNECEDOR, QStringLiteral("Fornecedor/Cliente"));
     g.addColumn(Titulos::DATA, QStringLiteral("Data"));
+    // Tab passes the amount column the entry's type does not use.
+    auto tipoOf = [this](int row) {
+        const int column = model_->columnOf(Titulos::TIPO);
+        return model_->index(row, column).data(Qt::EditRole).toString();
+    };
     g.addColumn(Titulos::VALOR_PAGO, QStringLiteral("A Pagar"))
         .setColorHook([](int, int, QColor& background, QColor& text) {
             background = QToolTip::palette().color(QPalette::ToolTipBase);
             text = Qt::black;
-        });
+        })
+        .setTabStop([tipoOf](int row) { return EntryRules::takesPayAmount(tipoOf(row)); });
     g.addColumn(Titulos::VALOR_RECEBIDO, QStringLiteral("A Receber"))
         .setColorHook([](int, int, QColor& background, QColor& text) {
             background = QColor(166, 202, 240);
             text = Qt::black;
-        });
+        })
+        .setTabStop([tipoOf](int row) { return EntryRules::takesReceiveAmount(tipoOf(row)); });
     g.addColumn(Titulos::VALOR_INTEGRALIZADO, QStringLiteral("Liquidado"))
         .setColorHook([](int, int, QColor& background, QColor& text) {
             background = QColor(255, 234, 204);
@@ -306,6 +327,18 @@ void LedgerPage::settleAll()
 void LedgerPage::showGroupByArea(bool on)
 {
     cxGrid->setGroupByAreaVisible(on);
+}
+
+void LedgerPage::showEntry(const QDate& due, int code, bool settle)
+{
+    bool shown = false;
+    guarded([&] { shown = ledger_.showEntry(due, code); });
+    if (!shown || !settle)
+        return;
+    if (cxButton3->text() == QLatin1String("<--"))
+        cxButton3Click();
+    liquidadoEdit->setFocus(Qt::OtherFocusReason);
+    liquidadoEdit->selectAll();
 }
 
 void LedgerPage::translateNavigator()

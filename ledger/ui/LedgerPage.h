@@ -7,6 +7,7 @@ class DbEdit;
 class DbLookupCombo;
 class DbMemo;
 class Ledger;
+class QDate;
 class QDateEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,6 +34,9 @@ public:
     void stepMonth(int months);
     void settleAll();
     void showGroupByArea(bool on);
+    // The entry `code`, due on `due`, current in its month; with `settle`, the panel open and the
+    // focus in its settled amount, for the user to settle it there.
+    void showEntry(const QDate& due, int code, bool settle);
 
     // The navigator's captions and look (`TraduzirNavegador`).
     void translateNavigator();

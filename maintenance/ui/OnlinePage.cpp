@@ -51,17 +51,21 @@ OnlinePage::OnlinePage(std::function<void(const QUrl&)> openOutside, QWidget* pa
     auto* layout = new QVBoxLayout(this);
 
     auto* strip = new QHBoxLayout;
-    BitBtn7 = largeButton(QStringLiteral("Voltar"), QStringLiteral("Retorna um Mês"), this);
+    BitBtn7 =
+        largeButton(QStringLiteral("Voltar"), QStringLiteral("Volta à página anterior"), this);
     BitBtn7->setObjectName(QStringLiteral("BitBtn7"));
-    BitBtn6 = largeButton(QStringLiteral("Avançar"), QStringLiteral("Avança um mês"), this);
+    BitBtn6 = largeButton(QStringLiteral("Avançar"),
+                          QStringLiteral("Avança para a página seguinte"), this);
     BitBtn6->setObjectName(QStringLiteral("BitBtn6"));
     strip->addWidget(BitBtn7);
     strip->addWidget(BitBtn6);
     strip->addStretch(1);
     layout->addLayout(strip);
 
-    Label1 = new QLabel(
-        QStringLiteral("Você precisa estar conectado na Internet para usar essa função"), this);
+    // The pages ship with the program: only addresses outside them need the Internet.
+    Label1 = new QLabel(QStringLiteral("Estas páginas vêm com o Tesourim e abrem sem conexão com a "
+                                       "Internet; endereços de fora abrem no navegador do sistema"),
+                        this);
     Label1->setObjectName(QStringLiteral("Label1"));
     layout->addWidget(Label1);
 
@@ -69,8 +73,8 @@ OnlinePage::OnlinePage(std::function<void(const QUrl&)> openOutside, QWidget* pa
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
     cxTabSheet111 = subPage("cxTabSheet111", cxPageControl1);
     cxTabSheet211 = subPage("cxTabSheet211", cxPageControl1);
-    cxPageControl1->addTab(cxTabSheet111, QStringLiteral("Página do Tesourim ( Novas Versões )"));
-    cxPageControl1->addTab(cxTabSheet211, QStringLiteral("Fórum ( Tira Dúvidas )"));
+    cxPageControl1->addTab(cxTabSheet111, QStringLiteral("Guia do Tesourim"));
+    cxPageControl1->addTab(cxTabSheet211, QStringLiteral("Perguntas e respostas ( Tira Dúvidas )"));
     cxPageControl1->setCurrentIndex(0);
     layout->addWidget(cxPageControl1, 1);
 
@@ -108,6 +112,15 @@ void OnlinePage::cxTabSheet211Show()
     makeBrowsers();
     current_ = WebBrowser2;
     WebBrowser2->open(HelpPages::forumPage());
+}
+
+void OnlinePage::showPage(const QUrl& address)
+{
+    makeBrowsers();
+    const bool forum = address.matches(HelpPages::forumPage(), QUrl::StripTrailingSlash);
+    cxPageControl1->setCurrentWidget(forum ? cxTabSheet211 : cxTabSheet111);
+    current_ = forum ? WebBrowser2 : WebBrowser1;
+    current_->open(address);
 }
 
 void OnlinePage::BitBtn7Click()

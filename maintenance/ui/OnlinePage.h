@@ -7,7 +7,8 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
-// The "On-line" page: the product's home page and its forum page, each in a browser of its own
+// The "On-line" page: the user guide and the page of questions and answers that ship with the
+// program (the product's home page and its forum page), each in a browser of its own
 // sub-page, with back and forward buttons acting on the browser of the sub-page shown last. The
 // home page is requested every time the page comes into view, the forum page every time its
 // sub-page does.
@@ -23,6 +24,10 @@ public:
     void cxTabSheet211Show();  // forum sub-page shown: current browser, the forum page in it
     void BitBtn7Click();       // "Voltar": the current browser goes back one page
     void BitBtn6Click();       // "Avançar": the current browser goes forward one page
+
+    // Shows a shipped page in the sub-page it belongs to: the questions page in the second one,
+    // every other page (the guide) in the first one.
+    void showPage(const QUrl& address);
 
     // The browser of the sub-page shown last; null before the page was first shown.
     HelpBrowser* currentBrowser() const { return current_; }

@@ -16,10 +16,15 @@ static void registerPictures()
 }
 
 namespace {
-QLineEdit* linkField(const QUrl& address, const char* name, QWidget* parent)
+const char* const kAddress = "address";
+
+// A field naming a page; a click opens the page's address.
+QLineEdit* linkField(const QString& caption, const QUrl& address, const char* name, QWidget* parent)
 {
-    auto* field = new QLineEdit(address.toString(), parent);
+    auto* field = new QLineEdit(caption, parent);
     field->setObjectName(QString::fromLatin1(name));
+    field->setProperty(kAddress, address);
+    field->setToolTip(QStringLiteral("Clique para abrir"));
     field->setReadOnly(true);
     field->setCursor(Qt::PointingHandCursor);
     QFont f = field->font();
@@ -64,12 +69,14 @@ TfrmSobre::TfrmSobre(std::function<void(const QUrl&)> openAddress, QWidget* pare
     Image1->setFixedSize(120, 96);
     Image1->setAttribute(Qt::WA_TranslucentBackground);
 
-    Label1 = new QLabel(QStringLiteral("Verificar novas Versões"), this);
+    // The pages ship with the program: the fields name them rather than show their addresses.
+    Label1 = new QLabel(QStringLiteral("Como usar o Tesourim"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    edtSite = linkField(HelpPages::homePage(), "edtSite", this);
-    Label2 = new QLabel(QStringLiteral("Duvidas ou Sugestões ( Forum)"), this);
+    edtSite = linkField(QStringLiteral("Guia do Tesourim"), HelpPages::homePage(), "edtSite", this);
+    Label2 = new QLabel(QStringLiteral("Dúvidas"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    edtForum = linkField(HelpPages::forumPage(), "edtForum", this);
+    edtForum = linkField(QStringLiteral("Perguntas e respostas"), HelpPages::forumPage(),
+                         "edtForum", this);
     edtSite->installEventFilter(this);
     edtForum->installEventFilter(this);
 
@@ -106,9 +113,11 @@ bool TfrmSobre::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         (watched == edtSite || watched == edtForum)) {
-        const QUrl address(static_cast<QLineEdit*>(watched)->text());
+        const QUrl address = watched->property(kAddress).toUrl();
+        // The page opens in the main window, behind this modal box: the box makes way.
+        accept();
         if (openAddress_)
-            openAddress_(HelpPages::forSystemBrowser(address));
+            openAddress_(address);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -5,12 +5,14 @@
 class QLabel;
 class QLineEdit;
 
-// The about box: the logo, the addresses of the home page and of the forum page in link fields
-// that open them in the system's web browser on a click, and a block of text about the program.
+// The about box: the logo, link fields naming the home page (the user guide) and the forum page
+// (questions and answers) that hand their addresses on with a click and close the box, and a
+// block of text about the program.
 class TfrmSobre : public QDialog {
     Q_OBJECT
 public:
-    // `openAddress` hands an address to the system's web browser.
+    // `openAddress` shows an address: a shipped page in the program, any other in the system's
+    // web browser.
     explicit TfrmSobre(std::function<void(const QUrl&)> openAddress, QWidget* parent = nullptr);
 
     // The lines of the text block, top to bottom.

@@ -2,6 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/ui/DialogLayout.h"
+#include "maintenance/SafetyArchiver.h"
 #include "maintenance/ui/BackupFileModel.h"
 
 #include <QCoreApplication>
@@ -53,8 +54,8 @@ ZipArchive::Progress follow(QProgressBar* bar)
 
 }  // namespace
 
-TfrmZIP::TfrmZIP(const QString& programFolder, const QString& backupFolder, QWidget* parent)
-    : QDialog(parent), backup_(programFolder, backupFolder)
+TfrmZIP::TfrmZIP(const QString& database, const QString& backupFolder, QWidget* parent)
+    : QDialog(parent), backup_(database, backupFolder)
 {
     setObjectName(QStringLiteral("frmZIP"));
     setWindowTitle(QStringLiteral("Cópia de Segurança"));
@@ -162,19 +163,24 @@ TfrmZIP::TfrmZIP(const QString& programFolder, const QString& backupFolder, QWid
     centerOnScreen(this);
 }
 
-void TfrmZIP::execute(const QString& programFolder, const QString& backupFolder,
+void TfrmZIP::execute(const QString& database, SafetyArchiver& archiver,
                       const std::function<void()>& closeDataSide,
                       const std::function<void()>& restart, QWidget* parent)
 {
     closeDataSide();
+    QList<KeptDatabase::Entry> kept;
     try {
-        TfrmZIP dialog(programFolder, backupFolder, parent);
+        TfrmZIP dialog(database, Backup::defaultFolder(), parent);
         dialog.exec();
+        kept = dialog.keptAside();
     } catch (...) {
         restart();
         throw;
     }
     restart();
+    // The program is usable again: the replaced database is archived meanwhile.
+    for (const KeptDatabase::Entry& entry : kept)
+        archiver.archive(entry, Backup::entryName(entry.database));
 }
 
 QString TfrmZIP::listedFolder() const
@@ -206,7 +212,7 @@ void TfrmZIP::Button2Click()
     guarded([this] {
         const QModelIndexList chosen = cxShellListView->selectionModel()->selectedRows();
         const QString archive = chosen.isEmpty() ? QString() : shellModel->filePath(chosen.first());
-        if (backup_.restore(archive, edtArquivo->text(), follow(restoreMeter)))
+        if (backup_.restore(archive, edtArquivo->text(), follow(restoreMeter), &kept_))
             accept();
     });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class BackupFileModel;
+class SafetyArchiver;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -13,18 +14,20 @@ class QTabWidget;
 class QTextEdit;
 class QTreeView;
 
-// "Cópia de Segurança": makes a backup archive of the database file ("Fazer Backup") or restores
-// one chosen in the list of a folder ("Meus Backups"). The database connection must stay closed
-// while the dialog is open.
+// "Cópia de Segurança": makes a backup archive of the database in use ("Fazer Backup") or
+// restores one chosen in the list of a folder ("Meus Backups"). The database connection must stay
+// closed while the dialog is open.
 class TfrmZIP : public QDialog {
     Q_OBJECT
 public:
-    // `programFolder` holds the database file, `backupFolder` the archives (both ending in '/').
-    TfrmZIP(const QString& programFolder, const QString& backupFolder, QWidget* parent = nullptr);
+    // `database` is the database in use (a local file or a server's), `backupFolder` holds the
+    // archives (ending in '/').
+    TfrmZIP(const QString& database, const QString& backupFolder, QWidget* parent = nullptr);
 
-    // Closes the data side, shows the dialog modally and, however it closes, starts the data
-    // side again.
-    static void execute(const QString& programFolder, const QString& backupFolder,
+    // Closes the data side, shows the dialog modally on the database in use and, however it
+    // closes, starts the data side again; then `archiver` writes the safety archive of a
+    // database a restore replaced, while the program is in use.
+    static void execute(const QString& database, SafetyArchiver& archiver,
                         const std::function<void()>& closeDataSide,
                         const std::function<void()>& restart, QWidget* parent = nullptr);
 
@@ -33,6 +36,8 @@ public:
     std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
 
     Backup& backup() { return backup_; }
+    // The databases the restores of this dialog replaced, kept aside for their safety archives.
+    const QList<KeptDatabase::Entry>& keptAside() const { return kept_; }
     // The folder the list shows.
     QString listedFolder() const;
     // Lets the list show `folder`.
@@ -65,5 +70,6 @@ private:
     QPushButton* BitBtn1;  // "Sair"
 
     Backup backup_;
+    QList<KeptDatabase::Entry> kept_;
     QString browserFolder_;  // the folder last confirmed in the folder chooser
 };

@@ -46,15 +46,17 @@ ChartsPage::~ChartsPage() = default;
 void ChartsPage::buildStrip()
 {
     auto* strip = new QHBoxLayout;
+    // The choices stand in a row, leaving the height of the page to the charts.
     cbSoNomes =
         new RadioGroup(QStringLiteral("Periodo"),
-                       {QStringLiteral("Mês Selecionado"), QStringLiteral("Todos os Meses")}, this);
+                       {QStringLiteral("Mês Selecionado"), QStringLiteral("Todos os Meses")}, this,
+                       Qt::Horizontal);
     cbSoNomes->setObjectName(QStringLiteral("cbSoNomes"));
     rgTipoConta = new RadioGroup(
         QStringLiteral("Tipo"),
         {QStringLiteral("Pagar"), QStringLiteral("Receber"), QStringLiteral("Empréstimos Pagos"),
          QStringLiteral("Empréstimos Recebidos"), QStringLiteral("Tudo")},
-        this);
+        this, Qt::Horizontal);
     rgTipoConta->setObjectName(QStringLiteral("rgTipoConta"));
     pnlNavega = new QWidget(this);
     pnlNavega->setObjectName(QStringLiteral("pnlNavega"));
@@ -118,11 +120,15 @@ void ChartsPage::buildCharts()
     DBChart2 =
         new Chart(totals, {Chart::Kind::Bar, Chart::Marks::LabelAndPercent, true}, cxTabSheet2);
     DBChart1 = new Chart(totals, {Chart::Kind::Pie, Chart::Marks::Value, false}, cxTabSheet2);
-    DBChart1->setFixedHeight(286);
+    // The pie is 286 pixels high where the page has room, and never more than the bars: on a
+    // small screen the bars keep more than half the page.
+    DBChart1->setMaximumHeight(286);
+    DBChart1->setMinimumHeight(150);
     auto* both = new QVBoxLayout(cxTabSheet2);
     both->setContentsMargins(0, 0, 0, 0);
-    both->addWidget(DBChart2, 1);
-    both->addWidget(DBChart1);
+    both->setSpacing(0);
+    both->addWidget(DBChart2, 3);
+    both->addWidget(DBChart1, 2);
 
     cxTabSheet6 = subPage(cxpagecontrol3, "cxTabSheet6", QStringLiteral("Pizza"));
     DBChart4 =

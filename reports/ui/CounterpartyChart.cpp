@@ -1,6 +1,7 @@
 #include "reports/ui/CounterpartyChart.h"
 
 #include "base/Format.h"
+#include "reports/ui/AmountAxis.h"
 #include "storage/Columns.h"
 #include "storage/RecordSet.h"
 
@@ -8,27 +9,36 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QLegendMarker>
+#include <QChartView>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QListWidget>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QValueAxis>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
 
 namespace {
 
-// One colour per point, repeating.
-QColor pointColour(int i)
-{
-    static const QColor colours[] = {
-        QColor(0xd9, 0x3a, 0x2b), QColor(0x2e, 0x7d, 0x32), QColor(0xf9, 0xa8, 0x25),
-        QColor(0x1e, 0x56, 0xb4), QColor(0x8e, 0x24, 0xaa), QColor(0x00, 0x89, 0x7b),
-        QColor(0xef, 0x6c, 0x00), QColor(0x5d, 0x40, 0x37), QColor(0xc2, 0x18, 0x5b),
-        QColor(0x55, 0x8b, 0x2f), QColor(0x03, 0x9b, 0xe5), QColor(0x6d, 0x4c, 0x41),
-    };
-    return colours[i % int(std::size(colours))];
-}
+// The chart's view, over which its owner paints the marks.
+class MarkedChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+    std::function<void(QPainter*)> paintOver;
+
+protected:
+    void drawForeground(QPainter* painter, const QRectF& rect) override
+    {
+        QChartView::drawForeground(painter, rect);
+        if (paintOver)
+            paintOver(painter);
+    }
+};
 
 // Light at the top, full colour at the bottom: the bar's face catches the light.
 QBrush barShading(const QColor& c)
@@ -40,18 +50,59 @@ QBrush barShading(const QColor& c)
     return g;
 }
 
+QFont markFont(const QWidget* w)
+{
+    QFont f = w->font();
+    f.setPointSize(7);
+    return f;
+}
+
+constexpr double kPieSize = 0.62;
+
 }  // namespace
 
-CounterpartyChart::CounterpartyChart(RecordSet& totals, const Style& style, QWidget* parent)
-    : QChartView(parent), totals_(totals), style_(style)
+QColor CounterpartyChart::pointColour(int i)
 {
-    setRenderHint(QPainter::Antialiasing);
-    setBackgroundBrush(Qt::white);
+    // Hues a golden angle apart (about 137 degrees), so neighbours never look alike, and three
+    // depths of colour in turn, so that hues coming round again are told apart.
+    const double hue = std::fmod(i * 0.618033988749895, 1.0);
+    static const float value[] = {0.90f, 0.62f, 0.78f};
+    static const float saturation[] = {0.70f, 0.85f, 0.50f};
+    return QColor::fromHsvF(float(hue), saturation[i % 3], value[(i / 3) % 3]);
+}
+
+CounterpartyChart::CounterpartyChart(RecordSet& totals, const Style& style, QWidget* parent)
+    : QWidget(parent), totals_(totals), style_(style)
+{
+    auto* view = new MarkedChartView(this);
+    view->paintOver = [this](QPainter* p) { paintMarks(p); };
+    view_ = view;
+    view_->setObjectName(QStringLiteral("chartView"));
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setBackgroundBrush(Qt::white);
     setWindowTitle(QStringLiteral("Controle de Contas"));  // the charts' title, never shown
     chart()->setBackgroundBrush(Qt::white);
     chart()->setBackgroundRoundness(0);
     chart()->setAnimationOptions(QChart::NoAnimation);
-    chart()->legend()->setAlignment(style_.kind == Kind::Pie ? Qt::AlignRight : Qt::AlignRight);
+    // The names go to the legend beside the chart, which scrolls.
+    chart()->legend()->setVisible(false);
+
+    legend_ = new QListWidget(this);
+    legend_->setObjectName(QStringLiteral("legend"));
+    legend_->setUniformItemSizes(true);
+    legend_->setSelectionMode(QAbstractItemView::NoSelection);
+    legend_->setFocusPolicy(Qt::NoFocus);
+    legend_->setIconSize(QSize(12, 12));
+    legend_->setFixedWidth(230);
+    legend_->setFrameShape(QFrame::NoFrame);
+    legend_->hide();
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(view_, 1);
+    row->addWidget(legend_);
+
     connect(&totals_, &RecordSet::resetDone, this, &CounterpartyChart::rowsChanged);
     connect(&totals_, &RecordSet::stateChanged, this, [this] {
         if (!totals_.active() && !labels_.isEmpty())
@@ -59,6 +110,11 @@ CounterpartyChart::CounterpartyChart(RecordSet& totals, const Style& style, QWid
     });
     if (style_.kind == Kind::Pie)
         connect(chart(), &QChart::plotAreaChanged, this, &CounterpartyChart::shadePie);
+}
+
+QChart* CounterpartyChart::chart() const
+{
+    return view_->chart();
 }
 
 void CounterpartyChart::rowsChanged()
@@ -70,7 +126,7 @@ void CounterpartyChart::rowsChanged()
 
 void CounterpartyChart::showEvent(QShowEvent* e)
 {
-    QChartView::showEvent(e);
+    QWidget::showEvent(e);
     if (stale_)
         redraw();
 }
@@ -91,12 +147,14 @@ void CounterpartyChart::redraw()
                 sum_ += values_.back();
             }
     }
+    QToolTip::hideText();
     chart()->removeAllSeries();
     if (style_.kind == Kind::Pie)
         drawPie();
     else
         drawBars();
-    viewport()->update();
+    fillLegend();
+    view_->viewport()->update();
 }
 
 QString CounterpartyChart::percentText(int i) const
@@ -116,7 +174,7 @@ QStringList CounterpartyChart::markTexts() const
             case Marks::Value:
                 // A pie's plain mark names the slice; a bar's shows its amount.
                 out << (style_.kind == Kind::Pie ? labels_.at(i)
-                                                 : Format::grouped(values_[size_t(i)], 2));
+                                                 : Format::currencyWhole(values_[size_t(i)]));
                 break;
             case Marks::LabelAndPercent:
                 out << labels_.at(i) + QLatin1Char(' ') + percentText(i);
@@ -134,10 +192,38 @@ QStringList CounterpartyChart::legendTexts() const
     return out;
 }
 
+QString CounterpartyChart::hoverText(int point) const
+{
+    if (point < 0 || point >= labels_.size())
+        return QString();
+    return QStringLiteral("%1: %2 (%3)")
+        .arg(labels_.at(point), Format::currency(values_[size_t(point)]), percentText(point));
+}
+
+void CounterpartyChart::showHover(bool on, int point)
+{
+    if (on)
+        QToolTip::showText(QCursor::pos(), hoverText(point), view_);
+    else
+        QToolTip::hideText();
+}
+
+void CounterpartyChart::fillLegend()
+{
+    legend_->clear();
+    const QStringList texts = legendTexts();
+    for (int i = 0; i < texts.size(); ++i) {
+        QPixmap swatch(12, 12);
+        swatch.fill(pointColour(i));
+        auto* item = new QListWidgetItem(QIcon(swatch), texts.at(i), legend_);
+        item->setToolTip(hoverText(i));
+    }
+    legend_->setVisible(!texts.isEmpty());
+}
+
 void CounterpartyChart::drawBars()
 {
-    // Every point is a set of its own in a single category, so each bar has its own colour and
-    // its own legend entry.
+    // Every point is a set of its own in a single category, so each bar has its own colour.
     auto* series = new QBarSeries;
     series->setBarWidth(0.9);
     const QStringList legend = legendTexts();
@@ -146,6 +232,7 @@ void CounterpartyChart::drawBars()
         *set << values_[size_t(i)];
         set->setBrush(barShading(pointColour(i)));
         set->setPen(QPen(pointColour(i).darker(150)));
+        connect(set, &QBarSet::hovered, this, [this, i](bool on, int) { showHover(on, i); });
         series->append(set);
     }
     chart()->addSeries(series);
@@ -155,47 +242,125 @@ void CounterpartyChart::drawBars()
         x_ = new QBarCategoryAxis;
         x_->append(QStringLiteral(" "));
         x_->setGridLineVisible(false);
-        y_ = new QValueAxis;
-        y_->setLabelFormat(QStringLiteral("%.0f"));
+        y_ = new AmountAxis;
         chart()->addAxis(x_, Qt::AlignBottom);
         chart()->addAxis(y_, Qt::AlignLeft);
     }
     const double top = values_.empty() ? 1 : *std::max_element(values_.begin(), values_.end());
     const double bottom = values_.empty() ? 0 : *std::min_element(values_.begin(), values_.end());
-    y_->setRange(std::min(0.0, bottom * 1.1), std::max(1.0, top * 1.15));
+    // Room above the highest bar for its mark.
+    y_->setAmountRange(std::min(0.0, bottom * 1.1), std::max(1.0, top * 1.12));
     series->attachAxis(x_);
     series->attachAxis(y_);
-    chart()->legend()->setVisible(!labels_.isEmpty());
 }
 
-void CounterpartyChart::drawForeground(QPainter* painter, const QRectF& rect)
+QList<CounterpartyChart::PlacedMark> CounterpartyChart::placedMarks() const
 {
-    QChartView::drawForeground(painter, rect);
-    if (style_.kind != Kind::Bar || style_.marks == Marks::Hidden || labels_.isEmpty() ||
-        chart()->series().isEmpty())
-        return;
-    // Marks above the bars, each at the end of a short callout line.
-    auto* series = static_cast<QBarSeries*>(chart()->series().first());
+    QList<PlacedMark> placed;
+    if (style_.marks == Marks::Hidden || labels_.isEmpty() || chart()->series().isEmpty())
+        return placed;
     const QStringList marks = markTexts();
+    const QFontMetricsF fm(markFont(this));
+    const QRectF bounds = QRectF(view_->viewport()->rect()).adjusted(1, 1, -1, -1);
     const int n = int(labels_.size());
-    const double width = series->barWidth();
+    // The largest points are marked first; a mark keeps a pixel of air around it, and a bar's
+    // callout line is kept clear as well.
+    const bool bars = style_.kind == Kind::Bar;
+    auto taken = [bars](const QRectF& box) {
+        return box.adjusted(-1, -1, 1, 1 + (bars ? kCalloutLength : 0));
+    };
+    auto fits = [&](const QRectF& box) {
+        if (!bounds.contains(box))
+            return false;
+        for (const PlacedMark& m : placed)
+            if (taken(m.box).intersects(taken(box)))
+                return false;
+        return true;
+    };
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return std::fabs(values_[size_t(a)]) > std::fabs(values_[size_t(b)]);
+    });
+    auto byPoint = [&placed] {
+        std::sort(placed.begin(), placed.end(),
+                  [](const PlacedMark& a, const PlacedMark& b) { return a.point < b.point; });
+        return placed;
+    };
+    if (style_.kind == Kind::Bar) {
+        auto* series = static_cast<QBarSeries*>(chart()->series().first());
+        const double width = series->barWidth();
+        for (int i : order) {
+            const double x = -width / 2 + width * (i + 0.5) / n;
+            const QPointF top = view_->mapFromScene(
+                chart()->mapToPosition(QPointF(x, std::max(0.0, values_[size_t(i)])), series));
+            const double w = fm.horizontalAdvance(marks.at(i)) + 6;
+            const QRectF box(top.x() - w / 2, top.y() - kCalloutLength - fm.height() - 2, w,
+                             fm.height() + 2);
+            if (fits(box))
+                placed.push_back({i, box});
+        }
+        return byPoint();
+    }
+    // Pie: each mark at the end of a short arm from the middle of its slice, to the right of
+    // the arm on the right half and to its left on the left half.
+    auto* series = static_cast<QPieSeries*>(chart()->series().first());
+    const QRectF area = chart()->plotArea();
+    const double radius = std::min(area.width(), area.height()) * series->pieSize() / 2;
+    const QPointF centre =
+        view_->mapFromScene(QPointF(area.left() + area.width() * series->horizontalPosition(),
+                                    area.top() + area.height() * series->verticalPosition()));
+    const QList<QPieSlice*> slices = series->slices();
+    for (int i : order) {
+        if (i >= slices.size())
+            continue;
+        const double mid =
+            qDegreesToRadians(slices.at(i)->startAngle() + slices.at(i)->angleSpan() / 2);
+        const QPointF dir(std::sin(mid), -std::cos(mid));
+        const QPointF end = centre + dir * (radius + 14);
+        const double w = fm.horizontalAdvance(marks.at(i)) + 6;
+        const double left = dir.x() >= 0 ? end.x() + 3 : end.x() - 3 - w;
+        const QRectF box(left, end.y() - (fm.height() + 2) / 2, w, fm.height() + 2);
+        if (fits(box))
+            placed.push_back({i, box});
+    }
+    return byPoint();
+}
+
+void CounterpartyChart::paintMarks(QPainter* painter) const
+{
+    const QList<PlacedMark> placed = placedMarks();
+    if (placed.isEmpty())
+        return;
+    const QStringList marks = markTexts();
     painter->save();
+    // The view paints in scene coordinates: the boxes are in the viewport's.
+    painter->setTransform(QTransform());
     painter->setPen(QColor(0x40, 0x40, 0x40));
-    QFont f = font();
-    f.setPointSize(7);
-    painter->setFont(f);
-    const QFontMetrics fm(f);
-    for (int i = 0; i < n; ++i) {
-        const double x = -width / 2 + width * (i + 0.5) / n;
-        const QPointF top = chart()->mapToPosition(QPointF(x, values_[size_t(i)]), series);
-        const QPointF end = top - QPointF(0, kCalloutLength);
-        painter->drawLine(top, end);
-        const QString& t = marks.at(i);
-        const int w = fm.horizontalAdvance(t) + 6;
-        const QRectF box(end.x() - w / 2.0, end.y() - fm.height() - 2, w, fm.height() + 2);
-        painter->fillRect(box, QColor(255, 255, 225));
-        painter->drawRect(box);
-        painter->drawText(box, Qt::AlignCenter, t);
+    painter->setFont(markFont(this));
+    const bool pie = style_.kind == Kind::Pie;
+    QPointF centre;
+    if (pie) {
+        const QRectF area = chart()->plotArea();
+        auto* series = static_cast<QPieSeries*>(chart()->series().first());
+        centre =
+            view_->mapFromScene(QPointF(area.left() + area.width() * series->horizontalPosition(),
+                                        area.top() + area.height() * series->verticalPosition()));
+    }
+    for (const PlacedMark& m : placed) {
+        if (pie) {
+            const QPointF anchor(m.box.center().x() < centre.x() ? m.box.right() : m.box.left(),
+                                 m.box.center().y());
+            const QPointF toward = centre - anchor;
+            painter->drawLine(anchor,
+                              anchor + toward * (10.0 / std::hypot(toward.x(), toward.y())));
+        } else {
+            const QPointF base(m.box.center().x(), m.box.bottom());
+            painter->drawLine(base, base + QPointF(0, kCalloutLength));
+        }
+        painter->fillRect(m.box, QColor(255, 255, 225));
+        painter->drawRect(m.box);
+        painter->drawText(m.box, Qt::AlignCenter, marks.at(m.point));
     }
     painter->restore();
 }
@@ -203,21 +368,18 @@ void CounterpartyChart::drawForeground(QPainter* painter, const QRectF& rect)
 void CounterpartyChart::drawPie()
 {
     auto* series = new QPieSeries;
-    series->setPieSize(0.75);
-    const QStringList marks = markTexts();
+    series->setPieSize(kPieSize);
     for (int i = 0; i < labels_.size(); ++i) {
-        QPieSlice* slice = series->append(marks.at(i), std::max(0.0, values_[size_t(i)]));
-        slice->setLabelVisible(style_.marks != Marks::Hidden);
-        slice->setLabelArmLengthFactor(0.1);
+        QPieSlice* slice = series->append(labels_.at(i), std::max(0.0, values_[size_t(i)]));
+        // The marks are placed and drawn by the chart, so that none covers another.
+        slice->setLabelVisible(false);
         slice->setPen(QPen(pointColour(i).darker(150)));
         slice->setBrush(pointColour(i));
     }
+    connect(series, &QPieSeries::hovered, this, [this, series](QPieSlice* slice, bool on) {
+        showHover(on, int(series->slices().indexOf(slice)));
+    });
     chart()->addSeries(series);
-    const QStringList legend = legendTexts();
-    const QList<QLegendMarker*> markers = chart()->legend()->markers(series);
-    for (int i = 0; i < markers.size() && i < legend.size(); ++i)
-        markers.at(i)->setLabel(legend.at(i));
-    chart()->legend()->setVisible(!labels_.isEmpty());
     shadePie();
 }
 

@@ -30,7 +30,8 @@ double mm(const QPrinter& printer, double millimetres)
 struct GridReportLink::Layout {
     QRectF paper;
     QRectF content;
-    double headerTop = 0;  // device units from the paper's top edge
+    double headerTop = 0;      // device units from the paper's top edge
+    double headingHeight = 0;  // device units taken from the content's top by the heading
     double scale = 1;
     double height = 0;  // of the content, in report units
     double rowHeight = 0;
@@ -52,6 +53,20 @@ void GridReportLink::setTitles(const QString& left, const QString& centre)
 {
     left_ = left;
     centre_ = centre;
+}
+
+void GridReportLink::setHeading(const QString& name, std::function<QString()> subject)
+{
+    name_ = name;
+    subject_ = std::move(subject);
+}
+
+QString GridReportLink::heading() const
+{
+    const QString subject = subject_ ? subject_() : QString();
+    if (subject.isEmpty())
+        return name_;
+    return name_.isEmpty() ? subject : name_ + QStringLiteral(" · ") + subject;
 }
 
 QFont GridReportLink::serifFont(double points)
@@ -106,7 +121,14 @@ void GridReportLink::print(QPrinter* printer, const ReportTitle::Values& values)
     }
     if (l.totalWidth > l.content.width())
         l.scale = l.content.width() / l.totalWidth;
-    l.height = l.content.height() / l.scale;
+    const QString title = heading();
+    if (!title.isEmpty()) {
+        QFont bold = l.font;
+        bold.setBold(true);
+        bold.setPointSizeF(l.font.pointSizeF() * 1.25);
+        l.headingHeight = QFontMetricsF(bold, printer).height() * 1.5;
+    }
+    l.height = (l.content.height() - l.headingHeight) / l.scale;
 
     const std::vector<GridReport::Line> lines =
         GridReport::lines(*grid_->groupingModel(), l.columns);
@@ -119,9 +141,9 @@ void GridReportLink::print(QPrinter* printer, const ReportTitle::Values& values)
         if (!first)
             printer->newPage();
         drawBackground(p, l);
-        drawPageHeader(p, l, values);
+        drawPageHeader(p, l, values, title);
         p.save();
-        p.translate(l.content.topLeft());
+        p.translate(l.content.topLeft() + QPointF(0, l.headingHeight));
         p.scale(l.scale, l.scale);
     };
     startPage(true);
@@ -152,14 +174,25 @@ void GridReportLink::drawBackground(QPainter& p, const Layout& l) const
         p.drawTiledPixmap(l.paper, QPixmap::fromImage(style_.tile));
 }
 
-void GridReportLink::drawPageHeader(QPainter& p, const Layout& l,
-                                    const ReportTitle::Values& values) const
+void GridReportLink::drawPageHeader(QPainter& p, const Layout& l, const ReportTitle::Values& values,
+                                    const QString& heading) const
 {
     const QRectF band(l.content.left(), l.headerTop, l.content.width(),
                       l.content.top() - l.headerTop);
     p.setPen(style_.pageColor.lightness() < 128 ? Qt::white : Qt::black);
     p.drawText(band, Qt::AlignLeft | Qt::AlignTop, left_);
     p.drawText(band, Qt::AlignHCenter | Qt::AlignTop, ReportTitle::expand(centre_, values));
+    if (heading.isEmpty())
+        return;
+    QFont bold = l.font;
+    bold.setBold(true);
+    bold.setPointSizeF(l.font.pointSizeF() * 1.25);
+    p.setFont(bold);
+    const QRectF line(l.content.left(), l.content.top(), l.content.width(), l.headingHeight);
+    const QFontMetricsF fm(bold, p.device());
+    p.drawText(line, Qt::AlignLeft | Qt::AlignTop,
+               fm.elidedText(heading, Qt::ElideRight, line.width()));
+    p.setFont(l.font);
 }
 
 void GridReportLink::drawBoldBand(QPainter& p, const Layout& l, double y, Qt::Alignment align,

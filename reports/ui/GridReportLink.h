@@ -29,8 +29,8 @@ public:
         bool whiteCells = false;
         // Check boxes drawn raised and sunk rather than flat.
         bool checks3d = false;
-        // The page behind the report, and a picture tiled over it; the page titles are written
-        // in white on a dark page. Cells keep their own background, so text stays readable.
+        // The page behind the report, and a picture tiled over it; the page titles and the
+        // heading are written in white on a dark page. Cells keep their own background.
         QColor pageColor = Qt::white;
         QImage tile;
         bool footers = true;
@@ -44,6 +44,11 @@ public:
     void setTitles(const QString& left, const QString& centre);
     const QString& leftTitle() const { return left_; }
     const QString& centreTitle() const { return centre_; }
+    // The report's own name and, when given, what it shows at the moment of printing (the
+    // month and the filters, the account): the bold heading at the top of every page,
+    // "Lançamentos · Mês 05/2024".
+    void setHeading(const QString& name, std::function<QString()> subject = {});
+    QString heading() const;
 
     // The serif font reports are printed in: "Times New Roman" where the system has it, else a
     // serif with the same measures.
@@ -60,7 +65,8 @@ public:
 
 private:
     struct Layout;
-    void drawPageHeader(QPainter& p, const Layout& l, const ReportTitle::Values& values) const;
+    void drawPageHeader(QPainter& p, const Layout& l, const ReportTitle::Values& values,
+                        const QString& heading) const;
     void drawBackground(QPainter& p, const Layout& l) const;
     double drawCaptions(QPainter& p, const Layout& l, double y) const;
     void drawLine(QPainter& p, const Layout& l, const GridReport::Line& line, double y) const;
@@ -74,4 +80,6 @@ private:
     QPointer<DataGrid> grid_;
     Style style_;
     QString left_, centre_;
+    QString name_;
+    std::function<QString()> subject_;
 };

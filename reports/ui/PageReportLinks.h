@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+
+#include <functional>
 
 class ComponentPrinter;
 class DataGrid;
@@ -25,9 +28,16 @@ public:
         DataGrid* standardEntries;
     };
 
-    // Adds the five links to `printer`. The ledger's comes first: it is the current link until
-    // another page prints.
-    static void addTo(ComponentPrinter& printer, const Grids& grids);
+    // What the ledger and the statement show when they are printed (the month and the
+    // filters; the account), for their headings.
+    struct Subjects {
+        std::function<QString()> ledger;
+        std::function<QString()> statement;
+    };
+
+    // Adds the five links to `printer`, each with the report's name as its heading. The ledger's
+    // comes first: it is the current link until another page prints.
+    static void addTo(ComponentPrinter& printer, const Grids& grids, const Subjects& subjects = {});
     // Adds the forecast page's link to `printer`: its table as shown, negative balances in red;
     // the page keeps its titles.
     static GridReportLink* addForecast(ComponentPrinter& printer, DataGrid* grid);

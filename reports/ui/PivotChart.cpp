@@ -2,8 +2,14 @@
 
 #include "reports/PivotCube.h"
 
+#include "base/Format.h"
+#include "reports/ui/AmountAxis.h"
+
 #include <QAreaSeries>
-#include <QBarCategoryAxis>
+#include <QXYSeries>
+#include <QCategoryAxis>
+#include <QCursor>
+#include <QFontMetricsF>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -18,10 +24,11 @@
 #include <QScatterSeries>
 #include <QToolBar>
 #include <QToolButton>
-#include <QValueAxis>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -193,10 +200,14 @@ PivotChart::PivotChart(PivotCube& cube, QWidget* parent)
     xChart->chart()->setPlotAreaBackgroundVisible(false);  // a transparent back wall
     xChart->chart()->setAnimationOptions(QChart::NoAnimation);
 
-    categoriesBottom_ = new QBarCategoryAxis;
-    categoriesLeft_ = new QBarCategoryAxis;
-    valuesLeft_ = new QValueAxis;
-    valuesBottom_ = new QValueAxis;
+    categoriesBottom_ = new QCategoryAxis;
+    categoriesLeft_ = new QCategoryAxis;
+    valuesLeft_ = new AmountAxis;
+    valuesBottom_ = new AmountAxis;
+    for (QCategoryAxis* a : {categoriesBottom_, categoriesLeft_}) {
+        a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        a->setGridLineVisible(false);
+    }
     xChart->chart()->addAxis(categoriesBottom_, Qt::AlignBottom);
     xChart->chart()->addAxis(valuesLeft_, Qt::AlignLeft);
     xChart->chart()->addAxis(categoriesLeft_, Qt::AlignLeft);
@@ -210,6 +221,7 @@ PivotChart::PivotChart(PivotCube& cube, QWidget* parent)
     column->addWidget(ChartToolBar);
     column->addWidget(xChart, 1);
 
+    connect(xChart->chart(), &QChart::plotAreaChanged, this, &PivotChart::labelCategories);
     connect(&cube_, &PivotCube::layoutChanged, this, &PivotChart::changed);
     connect(&cube_, &PivotCube::valuesChanged, this, &PivotChart::changed);
 }
@@ -335,6 +347,103 @@ void PivotChart::showEvent(QShowEvent* e)
         redraw();
 }
 
+namespace {
+// How the value axis writes the summary: money for sums and the like, percentages, or plain
+// numbers for counts, ranks and comparisons.
+AmountAxis::Labels labelsOf(PivotCube::Function f, PivotCube::SubFunction s)
+{
+    using F = PivotCube::Function;
+    using S = PivotCube::SubFunction;
+    if (s == S::PercentRow || s == S::PercentCol)
+        return AmountAxis::Labels::Percent;
+    if (s != S::AggValue && s != S::RowCumulSum && s != S::ColCumulSum)
+        return AmountAxis::Labels::Number;
+    if (f == F::Count || f == F::Variance || f == F::Skewness || f == F::Kurtosis)
+        return AmountAxis::Labels::Number;
+    return AmountAxis::Labels::Money;
+}
+}  // namespace
+
+QString PivotChart::categoryTitle() const
+{
+    QStringList names;
+    for (int d :
+         cube_.dimensions(settings_.useRows ? PivotCube::Axis::Rows : PivotCube::Axis::Columns))
+        names << cube_.dimension(d).caption;
+    return names.join(QStringLiteral(" / "));
+}
+
+QString PivotChart::valueTitle() const
+{
+    return cube_.measureCaption();
+}
+
+QString PivotChart::hoverText(int series, int point) const
+{
+    if (series < 0 || series >= int(data_.series.size()) || point < 0 ||
+        point >= data_.points.size())
+        return QString();
+    const PivotChartData::Series& s = data_.series[size_t(series)];
+    return QStringLiteral("%1 · %2: %3")
+        .arg(data_.points.at(point), s.name,
+             PivotCube::format(s.values[size_t(point)], cube_.function(), cube_.subFunction()));
+}
+
+void PivotChart::showHover(bool on, int series, int point)
+{
+    if (on)
+        QToolTip::showText(QCursor::pos(), hoverText(series, point), xChart);
+    else
+        QToolTip::hideText();
+}
+
+QStringList PivotChart::shownCategories() const
+{
+    QCategoryAxis* axis =
+        settings_.kind == Kind::HorizontalBar ? categoriesLeft_ : categoriesBottom_;
+    QStringList shown;
+    for (const QString& label : axis->categoriesLabels())
+        shown << QString(label).remove(QChar(0x200B));
+    return shown;
+}
+
+void PivotChart::labelCategories()
+{
+    if (settings_.kind == Kind::Pie || data_.points.isEmpty())
+        return;
+    const bool horizontal = settings_.kind == Kind::HorizontalBar;
+    QCategoryAxis* axis = horizontal ? categoriesLeft_ : categoriesBottom_;
+    const QRectF plot = xChart->chart()->plotArea();
+    double length = horizontal ? plot.height() : plot.width();
+    if (length <= 1)
+        length = horizontal ? xChart->height() * 0.8 : xChart->width() * 0.8;
+    // Cut again only when the plot's length changed: new labels move the plot a little.
+    if (std::abs(length - labelledLength_) < 24)
+        return;
+    labelledLength_ = length;
+    for (const QString& label : axis->categoriesLabels())
+        axis->remove(label);
+    const int n = int(data_.points.size());
+    const double slot = length / n;
+    const QFontMetricsF fm(axis->labelsFont());
+    // Each label shown takes the room of `every` points; horizontal bars stack one per line.
+    double widest = 0;
+    for (const QString& p : data_.points)
+        widest = std::max(widest, horizontal ? fm.height() : fm.horizontalAdvance(p));
+    const double wanted = std::min(widest, horizontal ? fm.height() : 160.0) + 10;
+    const int every = std::max(1, int(std::ceil(wanted / slot)));
+    const double room = horizontal ? 200 : every * slot - 10;
+    for (int i = 0; i < n; i += every) {
+        // Labels must differ: an elided one that repeats another gets invisible marks.
+        QString label = fm.elidedText(data_.points.at(i), Qt::ElideRight, room);
+        while (axis->categoriesLabels().contains(label))
+            label += QChar(0x200B);
+        axis->append(label, i);
+    }
+    axis->setStartValue(-0.5);
+    axis->setRange(-0.5, n - 0.5);
+}
+
 void PivotChart::redraw()
 {
     stale_ = false;
@@ -345,8 +454,8 @@ void PivotChart::redraw()
     // behind); those of the other orientation, or all of them for a pie, are hidden.
     const bool horizontal = settings_.kind == Kind::HorizontalBar;
     const bool axes = settings_.kind != Kind::Pie && !data_.points.isEmpty();
-    QBarCategoryAxis* categories = horizontal ? categoriesLeft_ : categoriesBottom_;
-    QValueAxis* values = horizontal ? valuesBottom_ : valuesLeft_;
+    QCategoryAxis* categories = horizontal ? categoriesLeft_ : categoriesBottom_;
+    AmountAxis* values = horizontal ? valuesBottom_ : valuesLeft_;
     categoriesBottom_->setVisible(axes && !horizontal);
     valuesLeft_->setVisible(axes && !horizontal);
     categoriesLeft_->setVisible(axes && horizontal);
@@ -354,38 +463,57 @@ void PivotChart::redraw()
     if (data_.points.isEmpty())
         return;
 
+    chart->legend()->setVisible(true);
     if (settings_.kind == Kind::Pie) {
-        // One slice per point, sized by the grid's total for it.
+        // One slice per point, sized by the grid's total for it; its name under the mouse.
         auto* pie = new QPieSeries;
         for (int i = 0; i < data_.points.size(); ++i) {
             QPieSlice* s =
                 pie->append(data_.points.at(i), std::max(0.0, data_.pointTotals[size_t(i)]));
             s->setBrush(shaded(heatColour(data_.pointHeat[size_t(i)]), false));
         }
+        connect(pie, &QPieSeries::hovered, this, [this, pie](QPieSlice* slice, bool on) {
+            if (on)
+                QToolTip::showText(
+                    QCursor::pos(),
+                    slice->label() + QStringLiteral(": ") +
+                        PivotCube::format(slice->value(), cube_.function(), cube_.subFunction()),
+                    xChart);
+            else
+                QToolTip::hideText();
+        });
+        // A legend of more slices than it holds would only be cut.
+        chart->legend()->setVisible(data_.points.size() <= 12);
         chart->addSeries(pie);
         return;
     }
 
-    categories->clear();
-    categories->append(data_.points);
+    categories->setTitleText(categoryTitle());
+    values->setTitleText(valueTitle());
+    labelledLength_ = -1;
+    labelCategories();
     double lo = 0, hi = 0;
     for (const PivotChartData::Series& s : data_.series)
         for (double v : s.values) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
-    values->setRange(lo, hi > lo ? hi * 1.05 : lo + 1);
+    values->setAmountRange(lo, hi > lo ? hi * 1.05 : lo + 1, 6,
+                           labelsOf(cube_.function(), cube_.subFunction()));
 
     if (settings_.kind == Kind::Bar || horizontal) {
         QAbstractBarSeries* bars = horizontal
                                        ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                        : new QBarSeries;
-        for (const PivotChartData::Series& s : data_.series) {
+        for (size_t k = 0; k < data_.series.size(); ++k) {
+            const PivotChartData::Series& s = data_.series[k];
             auto* set = new QBarSet(s.name);
             for (double v : s.values)
                 *set << v;
             set->setBrush(shaded(heatColour(s.heat), horizontal));
             set->setPen(QPen(heatColour(s.heat).darker(150)));
+            connect(set, &QBarSet::hovered, this,
+                    [this, k](bool on, int point) { showHover(on, int(k), point); });
             bars->append(set);
         }
         chart->addSeries(bars);
@@ -393,7 +521,8 @@ void PivotChart::redraw()
         bars->attachAxis(values);
         return;
     }
-    for (const PivotChartData::Series& s : data_.series) {
+    for (size_t k = 0; k < data_.series.size(); ++k) {
+        const PivotChartData::Series& s = data_.series[k];
         auto* line = new QLineSeries;
         for (size_t i = 0; i < s.values.size(); ++i)
             line->append(double(i), s.values[i]);
@@ -415,6 +544,13 @@ void PivotChart::redraw()
             line->setPen(QPen(c, 2));
         }
         shown->setName(s.name);
+        auto hover = [this, k](const QPointF& at, bool on) {
+            showHover(on, int(k), int(std::lround(at.x())));
+        };
+        if (auto* xy = qobject_cast<QXYSeries*>(shown))
+            connect(xy, &QXYSeries::hovered, this, hover);
+        else if (auto* area = qobject_cast<QAreaSeries*>(shown))
+            connect(area, &QAreaSeries::hovered, this, hover);
         chart->addSeries(shown);
         shown->attachAxis(categories);
         shown->attachAxis(values);

@@ -5,10 +5,10 @@
 #include <QIcon>
 #include <QWidget>
 
+class AmountAxis;
 class PivotCube;
 class QAction;
-class QBarCategoryAxis;
-class QValueAxis;
+class QCategoryAxis;
 class QChartView;
 class QMenu;
 class QToolBar;
@@ -17,7 +17,9 @@ class QToolButton;
 // The pivot chart: draws the cells the pivot grid shows, with a tool bar of four drop-down
 // buttons choosing the dimension used, the colour scheme, the order of the points and the kind
 // of series. It follows the grid: a change of the cube or of a setting draws it again (at once
-// while it is on screen, otherwise when it comes into view).
+// while it is on screen, otherwise when it comes into view). Its axes say what they count; the
+// categories show the labels that fit side by side, and every point tells its name, series and
+// value when the mouse rests on it.
 class PivotChart : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +35,13 @@ public:
     // What was drawn last.
     const PivotChartData& drawn() const { return data_; }
     bool stale() const { return stale_; }
+    // The category labels shown as the chart is laid out now, by point (the others are left
+    // out), and the titles of the category and value axes.
+    QStringList shownCategories() const;
+    QString categoryTitle() const;
+    QString valueTitle() const;
+    // What a point of a series tells under the mouse: "2024 / 05 / Ana · Pagar: 1.799,00".
+    QString hoverText(int series, int point) const;
 
     void Userows1Click();
     void Usecolumns1Click();
@@ -83,12 +92,16 @@ private:
     void chosen(QToolButton* button, int picture, const QString& hint);
     void changed();
     void redraw();
+    // Cuts the category labels to the ones that fit the plot's width.
+    void labelCategories();
+    void showHover(bool on, int series, int point);
 
     PivotCube& cube_;
-    QBarCategoryAxis* categoriesBottom_;
-    QBarCategoryAxis* categoriesLeft_;
-    QValueAxis* valuesLeft_;
-    QValueAxis* valuesBottom_;
+    QCategoryAxis* categoriesBottom_;
+    QCategoryAxis* categoriesLeft_;
+    AmountAxis* valuesLeft_;
+    AmountAxis* valuesBottom_;
+    double labelledLength_ = -1;  // the plot's length the labels were cut for
     PivotChartData::Settings settings_;
     PivotChartData data_;
     bool stale_ = true;

@@ -2,6 +2,7 @@
 
 #include "base/Guarded.h"
 #include "base/IniFile.h"
+#include "reminders/ui/ReminderSettingsPanel.h"
 #include "shell/Autostart.h"
 #include "shell/UserProfile.h"
 #include "storage/Columns.h"
@@ -33,6 +34,7 @@ ConfigurationPage::ConfigurationPage(UserProfile& profile, Autostart& autostart,
     buildPessoal();
     buildRede();
     buildAvisos();
+    buildLembretes();
     cxPageControl1->setCurrentWidget(tabPessoal);
 
     btnOk = new QPushButton(QStringLiteral("Salvar"), this);
@@ -112,8 +114,17 @@ void ConfigurationPage::buildPessoal()
             grid->addWidget(new QLabel(kNotaLogin, tabPessoal), r, 2);
         ++r;
     }
+    // What the gate guards, said plainly: the window, not the file.
+    auto* protects = new QLabel(
+        QStringLiteral("A senha protege apenas a abertura da janela do programa. O arquivo da "
+                       "base de dados e as cópias de segurança não ficam protegidos por ela: "
+                       "quem puder ler esses arquivos vê os dados sem a senha."),
+        tabPessoal);
+    protects->setObjectName(QStringLiteral("lblAlcanceSenha"));
+    protects->setWordWrap(true);
     auto* layout = new QVBoxLayout(tabPessoal);
     layout->addWidget(DBCheckBox1);
+    layout->addWidget(protects);
     layout->addLayout(grid);
     layout->addStretch();
     cxPageControl1->addTab(tabPessoal, QStringLiteral("Pessoal"));
@@ -146,21 +157,39 @@ void ConfigurationPage::buildAvisos()
 {
     tabAvisos = new QWidget;
     tabAvisos->setObjectName(QStringLiteral("cxTabSheet5"));
-    Button1 = new QPushButton(QStringLiteral("iniciar Sistema com windows"), tabAvisos);
+    // The program starts with the user's desktop session: the buttons say so, and the one in
+    // force stays pressed, with a line telling the state in words.
+    Button1 = new QPushButton(QStringLiteral("Iniciar o Tesourim com a sessão"), tabAvisos);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Não iniciar com Windows"), tabAvisos);
+    Button2 = new QPushButton(QStringLiteral("Não iniciar com a sessão"), tabAvisos);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // One of the two stays pressed: a click presses it at once and lets the other go.
+    for (QPushButton* b : {Button1, Button2}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+    }
+    lblAutostart = new QLabel(tabAvisos);
+    lblAutostart->setObjectName(QStringLiteral("lblAutostart"));
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
     auto* layout = new QVBoxLayout(tabAvisos);
     layout->addWidget(Button1);
     layout->addWidget(Button2);
+    layout->addWidget(lblAutostart);
     layout->addStretch();
     cxPageControl1->addTab(tabAvisos, QStringLiteral("Avisos"));
 }
 
+void ConfigurationPage::buildLembretes()
+{
+    pnlLembretes = new ReminderSettingsPanel;
+    pnlLembretes->setObjectName(QStringLiteral("tabLembretes"));
+    cxPageControl1->addTab(pnlLembretes, QStringLiteral("Lembretes"));
+}
+
 void ConfigurationPage::cxTabSheet7Show()
 {
+    showAutostart();
     const QString server = LerIni(QStringLiteral("logo"), QStringLiteral("server"));
     if (!server.trimmed().isEmpty())
         edtServidor->setText(server);
@@ -172,22 +201,38 @@ void ConfigurationPage::btnOkClick()
     for (DbEdit* e : {dbNome, DBEdit3, DBEdit2, dbSenha})
         if (e->isModified())
             emit e->returnPressed();
+    // Reminders' settings that cannot be kept stop the save before anything is written.
+    if (!pnlLembretes->save())
+        return;
     profile_.save({edtServidor->text(), dbNome->text(), dbSenha->text(), edtPassoword->text()});
+    emit saved();
 }
 
 void ConfigurationPage::BitBtn1Click()
 {
     profile_.cancel();
+    pnlLembretes->load();
 }
 
 void ConfigurationPage::Button1Click()
 {
     autostart_.registerEntry();
+    showAutostart();
 }
 
 void ConfigurationPage::Button2Click()
 {
     autostart_.removeEntry();
+    showAutostart();
+}
+
+void ConfigurationPage::showAutostart()
+{
+    const bool active = autostart_.active();
+    Button1->setChecked(active);
+    Button2->setChecked(!active);
+    lblAutostart->setText(active ? QStringLiteral("Agora: o Tesourim inicia junto com a sessão.")
+                                 : QStringLiteral("Agora: o Tesourim não inicia com a sessão."));
 }
 
 void ConfigurationPage::showServerName(const QString& server)

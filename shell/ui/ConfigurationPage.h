@@ -4,15 +4,17 @@
 class Autostart;
 class DbCheckBox;
 class DbEdit;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class ReminderSettingsPanel;
 class UserProfile;
 
 // The contents of the "Configuração" page: the user profile with the password gate ("Pessoal"),
-// the database server's address ("Rede") and the start with the user's session ("Avisos"), with
-// "Salvar" and "Cancelar" under the tabs.
+// the database server's address ("Rede"), the start with the user's session ("Avisos") and the
+// reminders of bills due ("Lembretes"), with "Salvar" and "Cancelar" under the tabs.
 class ConfigurationPage : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,10 @@ public:
     // user leaves it; blank for the local file.
     void showServerName(const QString& server);
     QString serverName() const;
+
+signals:
+    // "Salvar" stored the reminders' settings (and saved the profile as far as it could).
+    void saved();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -54,10 +60,15 @@ private:
 
     QPushButton* Button1;
     QPushButton* Button2;
+    QLabel* lblAutostart;  // whether the program starts with the session now
+
+    ReminderSettingsPanel* pnlLembretes;
 
     void buildPessoal();
     void buildRede();
     void buildAvisos();
+    void buildLembretes();
+    void showAutostart();
 
     UserProfile& profile_;
     Autostart& autostart_;

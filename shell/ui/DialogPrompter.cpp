@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QString title()
@@ -30,6 +31,17 @@ void DialogPrompter::error(const QString& text)
     QMessageBox box(QMessageBox::Critical, title(), Format::lineBreaks(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
+}
+
+bool DialogPrompter::ask(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title(), Format::lineBreaks(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void DialogPrompter::busy(bool on)

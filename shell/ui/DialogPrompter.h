@@ -8,6 +8,7 @@ public:
     void notice(const QString& text) override;
     bool message(const QString& text, MessageKind kind) override;
     void error(const QString& text) override;
+    bool ask(const QString& text) override;
     // The busy cursor over every window while a run lasts.
     void busy(bool on) override;
 };

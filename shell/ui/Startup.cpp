@@ -8,8 +8,10 @@
 #include "shell/ui/FrameTrace.h"
 #include "shell/ui/TfrmPrincipalTesourim.h"
 #include "shell/ui/TfrmLogin.h"
+#include "maintenance/Backup.h"
 #include "reports/StatusSummary.h"
 #include "reports/ui/TFrmStatusCpr.h"
+#include "reminders/ReminderService.h"
 #include "storage/DataModule.h"
 #include "storage/ServerWatch.h"
 
@@ -48,6 +50,19 @@ void reportTakenOver(const std::function<QString(QString*)>& resolve)
             .arg(from, path));
 }
 
+// The second start's message on a desktop that shows no icons beside the clock.
+QString alreadyOpenWithoutNotificationArea(bool broughtForward)
+{
+    return (broughtForward
+                ? QStringLiteral("O Sistema Tesourim ja esta aberto e a janela dele foi trazida "
+                                 "para a frente.")
+                : QStringLiteral("O Sistema Tesourim ja esta aberto.")) +
+           QStringLiteral(
+               "\rNesta área de trabalho não há ícones ao lado do relógio: quando a "
+               "janela está minimizada, ela volta pela lista de janelas abertas ou "
+               "abrindo o Tesourim de novo.");
+}
+
 // Watches for the end of the desktop session or a kill from outside for the whole run, from the
 // first message on: the program ends in order, committing, whatever window is open.
 class TerminationDuringRun {
@@ -72,10 +87,15 @@ int runTesourim(bool runEventLoop)
     TerminationDuringRun termination;
 
     if (SistemaAberto(QStringLiteral("frmPrincipalTesourim"))) {
-        Prompter::instance().notice(QStringLiteral(
-            "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio"));
-        // Where there is no icon to click, the running copy's window must still be reachable.
-        bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim"));
+        if (Desktop::instance().hasNotificationArea()) {
+            Prompter::instance().notice(QStringLiteral(
+                "O Sistema Tesourim ja esta aberto, clique no icone verde, ao lado do relogio"));
+            bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim"));
+            return 0;
+        }
+        // Where there is no icon to click, the running copy's window comes forward by itself.
+        const bool forward = bringRunningCopyForward(QStringLiteral("frmPrincipalTesourim"));
+        Prompter::instance().notice(alreadyOpenWithoutNotificationArea(forward));
         return 0;
     }
 
@@ -102,6 +122,9 @@ int runTesourim(bool runEventLoop)
     FrameTrace::installIfAsked(frmPrincipalTesourim, core.ledger);
     if (termination.requested)
         return 0;
+    // What a backup or a restore cut short left behind goes; a safety archive it did not get to
+    // write is written now, while the program is used.
+    core.safety.takeUp(Backup(core.data.IBDatabase.databaseName(), Backup::defaultFolder()));
 
     // The login window lives for the whole run: the tray icon shows it again while the gate is
     // on. It reads the profile of whatever database is open at each showing.
@@ -114,10 +137,17 @@ int runTesourim(bool runEventLoop)
                              return;
                          frmPrincipalTesourim.showMaximized();
                      });
+    // The reminders of bills due, on the tray and the desktop's notifications for the whole run.
+    ReminderService reminders;
+    frmPrincipalTesourim.setReminders(reminders);
     if (frmLogin.gateOn() && frmLogin.exec() != QDialog::Accepted)
         return 0;
     if (termination.requested)
         return 0;
+    // From now on "Cancelar" on the login shown again from the notification area ends the
+    // program as well.
+    QObject::connect(&frmLogin, &TfrmLogin::endRequested, &frmPrincipalTesourim,
+                     &TfrmPrincipalTesourim::FinalisarSistema1Click);
 
     // Without a window manager nothing maximises the window: give it the whole screen.
     if (QScreen* screen = frmPrincipalTesourim.screen())
@@ -126,6 +156,10 @@ int runTesourim(bool runEventLoop)
 
     if (StatusSummary::shownAtStart())
         TFrmStatusCpr::execute(core.data, core.ledger.month().first(), &frmPrincipalTesourim);
+    // Only now, never two things on screen at once: the reminders' first round follows the
+    // login, the main window and the status summary.
+    if (!termination.requested)
+        frmPrincipalTesourim.startReminders();
     if (!runEventLoop || termination.requested)
         return 0;
     return QApplication::exec();

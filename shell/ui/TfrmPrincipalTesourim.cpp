@@ -2,11 +2,15 @@
 
 #include "accounts/ui/BankPage.h"
 #include "accounts/ui/CounterpartyPage.h"
+#include "accounts/ui/ImportDialog.h"
 #include "base/IniFile.h"
 #include "base/ui/HintStyle.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "grid/GroupingModel.h"
+#include "grid/ui/DataGrid.h"
 #include "reports/ExportarExcel.h"
+#include "reports/ReportTitle.h"
 #include "reports/ui/ComponentPrinter.h"
 #include "reports/ui/PageReportLinks.h"
 #include "reports/ui/WorkbookSaveDialog.h"
@@ -15,10 +19,15 @@
 #include "base/Desktop.h"
 #include "base/Prompter.h"
 #include "base/ui/PageControl.h"
+#include "maintenance/HelpPages.h"
 #include "maintenance/ui/OnlinePage.h"
 #include "maintenance/ui/TfrmDicas.h"
 #include "maintenance/ui/TfrmSobre.h"
 #include "maintenance/ui/TfrmZIP.h"
+#include "reminders/ReminderService.h"
+#include "reminders/ui/ContasAVencer.h"
+#include "reminders/ui/ReminderBanner.h"
+#include "reminders/ui/TrayBadge.h"
 #include "reports/ui/ChartsPage.h"
 #include "reports/ui/ForecastPage.h"
 #include "reports/ui/TFrmStatusCpr.h"
@@ -33,6 +42,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -104,6 +117,9 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // What is due, when the desktop can show it nowhere else.
+    reminderBanner_ = new ReminderBanner(central);
+    outer->addWidget(reminderBanner_);
     Panel4 = new HeaderPanel(central);
     outer->addWidget(Panel4);
     outer->addWidget(splitterLine(central, QColor(255, 140, 0), Qt::Horizontal));
@@ -115,6 +131,8 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     outer->addLayout(body, 1);
     setCentralWidget(central);
     buildMenus();
+    // A bank file dropped on the window is imported.
+    setAcceptDrops(true);
     buildTray();
     connectPages();
     buildReportLinks();
@@ -126,6 +144,9 @@ TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
 
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { WMEndSession(); });
+    // The safety archive a restore left to write is told when written, or when it failed.
+    connect(&core_.safety, &SafetyArchiver::archived, this,
+            [](bool, const QString& text) { Prompter::instance().notice(text); });
 }
 
 TfrmPrincipalTesourim::~TfrmPrincipalTesourim() = default;
@@ -249,9 +270,64 @@ void TfrmPrincipalTesourim::connectPages()
     });
 }
 
+void TfrmPrincipalTesourim::importStatement(const QString& path)
+{
+    if (!core_.data.IBDatabase.isOpen())
+        return;
+    if (path.isEmpty())
+        ImportDialog::chooseAndRun(core_.data, core_.accounts, this);
+    else
+        ImportDialog::run(core_.data, core_.accounts, path, this);
+}
+
+void TfrmPrincipalTesourim::dragEnterEvent(QDragEnterEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile() &&
+        ImportDialog::importable(urls.front().toLocalFile()))
+        e->acceptProposedAction();
+}
+
+void TfrmPrincipalTesourim::dropEvent(QDropEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return;
+    e->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    // The dialog opens once the drop has ended, so that the source of the drag is not held.
+    QMetaObject::invokeMethod(
+        this, [this, path] { guarded([this, path] { importStatement(path); }); },
+        Qt::QueuedConnection);
+}
+
 void TfrmPrincipalTesourim::buildMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("Arquivo"));
+    fileMenu->setObjectName(QStringLiteral("Arquivo1"));
+    Desfazer1 = fileMenu->addAction(QStringLiteral("Desfazer"));
+    Desfazer1->setObjectName(QStringLiteral("Desfazer1"));
+    Desfazer1->setShortcut(QKeySequence::Undo);
+    connect(Desfazer1, &QAction::triggered, this, &TfrmPrincipalTesourim::Desfazer1Click);
+    // The item names what it would take back; while the menu is closed it stays on, so that
+    // Ctrl+Z always reaches it (and says so when there is nothing to take back).
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] {
+        guarded([this] {
+            Desfazer1->setText(undoCaption());
+            Desfazer1->setEnabled(core_.undo.available());
+        });
+    });
+    connect(fileMenu, &QMenu::aboutToHide, this, [this] {
+        // A click on the item is delivered after the menu hides.
+        QMetaObject::invokeMethod(
+            this, [this] { Desfazer1->setEnabled(true); }, Qt::QueuedConnection);
+    });
+    ImportarExtrato1 = fileMenu->addAction(QStringLiteral("Importar extrato…"));
+    ImportarExtrato1->setObjectName(QStringLiteral("ImportarExtrato1"));
+    ImportarExtrato1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(ImportarExtrato1, &QAction::triggered, this,
+            [this] { guarded([this] { importStatement(QString()); }); });
+    fileMenu->addSeparator();
     FazerBackup1 = fileMenu->addAction(QStringLiteral("Fazer Backup"));
     fileMenu->addSeparator();
     RestaurarBackup1 = fileMenu->addAction(QStringLiteral("Restaurar Backup"));
@@ -280,6 +356,10 @@ void TfrmPrincipalTesourim::buildMenus()
     Tecnologico1 = thema->addAction(QStringLiteral("Tecnologico"));
 
     QMenu* ajuda = menuBar()->addMenu(QStringLiteral("Ajuda"));
+    GuiaTesourim1 = ajuda->addAction(QStringLiteral("Guia do Tesourim"));
+    GuiaTesourim1->setObjectName(QStringLiteral("GuiaTesourim1"));
+    connect(GuiaTesourim1, &QAction::triggered, this,
+            [this] { showAddress(HelpPages::homePage()); });
     Dicas1 = ajuda->addAction(QStringLiteral("Dicas"));
     ajuda->addSeparator();
     SobreTesourim1 = ajuda->addAction(QStringLiteral("Sobre Tesourim"));
@@ -290,6 +370,7 @@ void TfrmPrincipalTesourim::buildMenus()
 void TfrmPrincipalTesourim::buildTray()
 {
     TrayIcon1 = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/tray.svg")), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Tesourim"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -343,20 +424,34 @@ bool TfrmPrincipalTesourim::initialise(const SelectedMonth& month)
 
 void TfrmPrincipalTesourim::FazerBackup1Click()
 {
-    // The dialog works on the local database file with every connection closed, then the
-    // initialisation runs again on what is now there.
-    const QString folder = Desktop::instance().dataFolder();
+    // The dialog works on the database in use with every connection closed: the reminders and
+    // the forecast let go of it first (a restore replaces the file). Then the initialisation
+    // runs again on what is now there and the reminders come back.
+    const bool reminding = reminders_ && reminders_->isRunning();
     TfrmZIP::execute(
-        folder, folder + QStringLiteral("backup/"),
+        core_.data.IBDatabase.databaseName(), core_.safety,
         [this] {
+            stopReminders();
             forecastPage_->closeConnection();
             core_.data.closeDatabase();
         },
-        [this] {
+        [this, reminding] {
             if (!FormCreate())
                 FinalisarSistema1Click();
+            else if (reminding)
+                startReminders();
         },
         this);
+}
+
+QString TfrmPrincipalTesourim::undoCaption() const
+{
+    return core_.undo.caption();
+}
+
+void TfrmPrincipalTesourim::Desfazer1Click()
+{
+    guarded([this] { core_.undo.run(); });
 }
 
 void TfrmPrincipalTesourim::Dicas1Click()
@@ -366,13 +461,158 @@ void TfrmPrincipalTesourim::Dicas1Click()
 
 void TfrmPrincipalTesourim::SobreTesourim1Click()
 {
-    TfrmSobre box(openAddress, this);
+    TfrmSobre box([this](const QUrl& address) { showAddress(address); }, this);
     box.exec();
+}
+
+void TfrmPrincipalTesourim::showAddress(const QUrl& address)
+{
+    if (!HelpPages::isShipped(address)) {
+        openAddress(address);
+        return;
+    }
+    cxpagecontrol2->setCurrentWidget(onlinePage_);
+    onlinePage_->showPage(address);
 }
 
 void TfrmPrincipalTesourim::cxLabel5Click()
 {
     TFrmStatusCpr::execute(core_.data, core_.ledger.month().first(), this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reminders of bills due
+
+void TfrmPrincipalTesourim::setReminders(ReminderService& service)
+{
+    reminders_ = &service;
+    // "Contas a vencer (5)…" after "Abrir Sistema Tesourim", "Silenciar avisos até amanhã" before
+    // the separator; the same list from the "Arquivo" menu, above "Sair".
+    const QString listText = QStringLiteral("Contas a vencer…");
+    ContasAVencer1 = new QAction(listText, PopupMenu1);
+    ContasAVencer1->setObjectName(QStringLiteral("ContasAVencer1"));
+    PopupMenu1->insertAction(FecharSistema1, ContasAVencer1);
+    SilenciarAvisos1 = new QAction(QStringLiteral("Silenciar avisos até amanhã"), PopupMenu1);
+    SilenciarAvisos1->setObjectName(QStringLiteral("SilenciarAvisos1"));
+    const QList<QAction*> tray = PopupMenu1->actions();
+    PopupMenu1->insertAction(tray.value(tray.indexOf(FecharSistema1) + 1), SilenciarAvisos1);
+    ContasAVencerMenu1 = new QAction(listText, this);
+    ContasAVencerMenu1->setObjectName(QStringLiteral("ContasAVencerMenu1"));
+    if (QMenu* arquivo = menuBar()->actions().front()->menu()) {
+        arquivo->insertAction(Sair1, ContasAVencerMenu1);
+        arquivo->insertSeparator(Sair1);
+    }
+    for (QAction* a : {ContasAVencer1, ContasAVencerMenu1})
+        connect(a, &QAction::triggered, this, &TfrmPrincipalTesourim::ContasAVencer1Click);
+    connect(SilenciarAvisos1, &QAction::triggered, this,
+            &TfrmPrincipalTesourim::SilenciarAvisos1Click);
+    connect(reminderBanner_, &ReminderBanner::listRequested, this,
+            &TfrmPrincipalTesourim::ContasAVencer1Click);
+    connect(TrayIcon1, &QSystemTrayIcon::messageClicked, this,
+            &TfrmPrincipalTesourim::ContasAVencer1Click);
+
+    // The green icon keeps its picture and carries the badge; an empty tooltip is the program's
+    // own.
+    connect(&service, &ReminderService::trayChanged, this, [this](const ReminderTray& state) {
+        TrayIcon1->setIcon(TrayBadge::icon(QIcon(QStringLiteral(":/icons/tray.svg")), state));
+    });
+    connect(&service, &ReminderService::tooltipChanged, this, [this](const QString& text) {
+        TrayIcon1->setToolTip(text.isEmpty() ? QStringLiteral("Tesourim") : text);
+    });
+    connect(&service, &ReminderService::planned, this, [this](const ReminderPlan& plan) {
+        const QString text =
+            plan.menuText.isEmpty() ? QStringLiteral("Contas a vencer…") : plan.menuText;
+        ContasAVencer1->setText(text);
+        ContasAVencerMenu1->setText(text);
+    });
+    connect(&service, &ReminderService::bannerChanged, reminderBanner_, &ReminderBanner::showText);
+    connect(&service, &ReminderService::openRequested, this, [this](int entry, const QDate& due) {
+        if (entry)
+            openEntry(entry, due);
+        else
+            ContasAVencer1Click();
+    });
+    service.setTrayMessage([this](const QString& summary, const QString& body) {
+        if (!TrayIcon1->isVisible() || !QSystemTrayIcon::supportsMessages())
+            return false;
+        TrayIcon1->showMessage(summary, body, QSystemTrayIcon::Information);
+        return true;
+    });
+
+    // The tray follows the ledger: a check shortly after each committed change of an entry (the
+    // balance summary is computed again after each one), each entry booked and each run over
+    // many entries (the ledger's display is switched off meanwhile).
+    connect(&core_.ledger, &Ledger::balanceChanged, &service, &ReminderService::entriesChanged);
+    connect(&core_.ledger, &Ledger::booked, &service, &ReminderService::entriesChanged);
+    connect(&core_.data.IbLancamentos, &RecordSet::displaySwitched, &service, [this](bool on) {
+        if (on && reminders_)
+            reminders_->entriesChanged();
+    });
+    // "Salvar" of the configuration page: the settings or the password gate may have changed.
+    connect(configurationPage_, &ConfigurationPage::saved, this, [this] {
+        if (!reminders_)
+            return;
+        reminders_->setGate(passwordGateOn && passwordGateOn());
+        reminders_->checkNow();
+    });
+}
+
+void TfrmPrincipalTesourim::startReminders()
+{
+    if (!reminders_ || !core_.data.IBDatabase.isOpen())
+        return;
+    reminders_->setGate(passwordGateOn && passwordGateOn());
+    reminders_->start(core_.data.IBDatabase.databaseName());
+}
+
+void TfrmPrincipalTesourim::stopReminders()
+{
+    if (reminders_)
+        reminders_->stop();
+}
+
+void TfrmPrincipalTesourim::ContasAVencer1Click()
+{
+    if (!reminders_ || !passGate())
+        return;
+    if (!contasAVencer_) {
+        contasAVencer_ = new ContasAVencer(*reminders_, this);
+        connect(contasAVencer_, &ContasAVencer::entryRequested, this,
+                &TfrmPrincipalTesourim::openEntry);
+    }
+    contasAVencer_->show();
+    contasAVencer_->raise();
+    contasAVencer_->activateWindow();
+}
+
+void TfrmPrincipalTesourim::openEntry(int entry, const QDate& due, bool settle)
+{
+    if (!passGate())
+        return;
+    cxpagecontrol2->setCurrentWidget(ledgerPage_);
+    ledgerPage_->showEntry(due, entry, settle);
+}
+
+void TfrmPrincipalTesourim::SilenciarAvisos1Click()
+{
+    if (reminders_)
+        reminders_->silenceUntilTomorrow();
+}
+
+bool TfrmPrincipalTesourim::passGate()
+{
+    if (passwordGateOn && passwordGateOn() && showLoginWindow) {
+        // The login shows the main window once the password is right; closed without it (possible
+        // after a first login) it leaves the window as it was.
+        showLoginWindow();
+        return isVisible();
+    }
+    if (isMinimized())
+        showMaximized();
+    show();
+    raise();
+    activateWindow();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,15 +697,7 @@ void TfrmPrincipalTesourim::FecharSistema1Click()
 
 void TfrmPrincipalTesourim::TrayIcon1Click()
 {
-    if (passwordGateOn && passwordGateOn() && showLoginWindow) {
-        showLoginWindow();
-        return;
-    }
-    if (isMinimized())
-        showMaximized();
-    show();
-    raise();
-    activateWindow();
+    passGate();
 }
 
 void TfrmPrincipalTesourim::FinalisarSistema1Click()
@@ -492,10 +724,19 @@ void TfrmPrincipalTesourim::buildReportLinks()
 {
     dxComponentPrinter2 = new ComponentPrinter(this);
     dxComponentPrinter2->setObjectName(QStringLiteral("dxComponentPrinter2"));
+    Ledger& ledger = core_.ledger;
+    auto ledgerSubject = [&ledger] {
+        return ReportTitle::ledgerSubject(ledger.month(), ledger.filter());
+    };
     PageReportLinks::addTo(
         *dxComponentPrinter2,
         {ledgerPage_->grid(), bankPage_->statementGrid(), bankPage_->accountsGrid(),
-         counterpartyPage_->grid(), standardPage_->grid()});
+         counterpartyPage_->grid(), standardPage_->grid()},
+        {ledgerSubject, [this, ledgerSubject] {
+             const QString account = core_.accounts.feeAccountName();
+             return account.isEmpty() ? ledgerSubject()
+                                      : account + QStringLiteral(" · ") + ledgerSubject();
+         }});
 
     connect(ledgerPage_, &LedgerPage::printRequested, this, &TfrmPrincipalTesourim::cxLabel3Click);
     connect(counterpartyPage_, &CounterpartyPage::printRequested, this,
@@ -508,9 +749,14 @@ void TfrmPrincipalTesourim::buildReportLinks()
     connect(forecastPage_, &ForecastPage::printRequested, this,
             [this] { printLink(PageReportLinks::Forecast); });
 
-    chooseExportFile = [this] { return WorkbookSaveDialog::ask(this); };
-    connect(Panel4, &HeaderPanel::exportRequested, this,
-            [this] { ExportarExcel(core_.data.IbLancamentos, chooseExportFile); });
+    chooseExportFile = [this] {
+        return WorkbookSaveDialog::ask(this, proposedWorkbookPath(core_.ledger.month()));
+    };
+    // The workbook lists the entries in the order the ledger grid shows them.
+    connect(Panel4, &HeaderPanel::exportRequested, this, [this] {
+        ExportarExcel(core_.data.IbLancamentos, chooseExportFile,
+                      [this] { return ledgerPage_->grid()->groupingModel()->sourceRowsInOrder(); });
+    });
     connect(forecastPage_, &ForecastPage::exportRequested, this,
             [this] { forecastPage_->exportTo(chooseExportFile); });
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "base/ui/PageControl.h"
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
 class QAction;
+class QDate;
 class QLineEdit;
 class QMenu;
 class QSystemTrayIcon;
@@ -19,6 +21,9 @@ class Core;
 class HeaderPanel;
 class LedgerPage;
 class StandardPage;
+class ContasAVencer;
+class ReminderBanner;
+class ReminderService;
 
 // 1 lets a close request end the program; 0 turns it into hiding the main window.
 extern int FecharPermitido;
@@ -65,10 +70,21 @@ public:
     void AbrirSistema1Click() { TrayIcon1Click(); }
     void FecharSistema1Click();
     void FinalisarSistema1Click();
+    // "Desfazer …" (Ctrl+Z where no editor takes it): takes back the newest mass change or
+    // delete.
+    void Desfazer1Click();
+    // The caption "Desfazer …" names the action it would take back now.
+    QString undoCaption() const;
+    // "Importar extrato…" (Ctrl+I) and a bank file dropped on the window: the import's dialog on
+    // the file (asked for when `path` is empty).
+    void importStatement(const QString& path);
     void FazerBackup1Click();
     void RestaurarBackup1Click() { FazerBackup1Click(); }
     void Dicas1Click();
     void SobreTesourim1Click();
+    // Shows an address: a page shipped with the program on the "On-line" page, any other in the
+    // system's web browser.
+    void showAddress(const QUrl& address);
     void cxLabel5Click();
     // "Imprimir" of each page: the page's report link becomes the current one, then its preview
     // opens. The bank page's link offers its two reports: the statement of the selected account
@@ -83,6 +99,23 @@ public:
     std::function<bool()> passwordGateOn;
     std::function<void()> showLoginWindow;
 
+    // --- reminders of bills due ----------------------------------------------------------------
+    // Wires `service` to the tray icon (its badge, tooltip and the items "Contas a vencer…" and
+    // "Silenciar avisos até amanhã"), the "Arquivo" menu, the banner, the list of bills and the
+    // notification's buttons, and tells it of every committed entry. It must outlive the window.
+    void setReminders(ReminderService& service);
+    // Starts the reminders on the database open now, once the start-up has ended and again after
+    // a backup or a restore; stopReminders lets go of the database first.
+    void startReminders();
+    void stopReminders();
+    // "Contas a vencer…" of the tray and the "Arquivo" menu, the banner's "Ver contas" and a
+    // notification's "Abrir" naming no bill: the list of bills, through the password gate.
+    void ContasAVencer1Click();
+    // A notification's "Abrir" and the list's "Abrir no mês" and "Quitar…": the main window on the
+    // month of `due` with the entry current (ready to settle with `settle`), through the gate.
+    void openEntry(int entry, const QDate& due, bool settle = false);
+    void SilenciarAvisos1Click();
+
 signals:
     // Emitted when the program is to end (after pending work is committed by the caller).
     void endRequested();
@@ -92,6 +125,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
@@ -119,6 +154,8 @@ private:
     ConfigurationPage* configurationPage_;
     OnlinePage* onlinePage_;
 
+    QAction* Desfazer1;
+    QAction* ImportarExtrato1;  // "Importar extrato…"
     QAction* FazerBackup1;
     QAction* RestaurarBackup1;
     QAction* Sair1;
@@ -126,6 +163,7 @@ private:
     QAction* Gelo1;
     QAction* Fogo1;
     QAction* Tecnologico1;
+    QAction* GuiaTesourim1;
     QAction* Dicas1;
     QAction* SobreTesourim1;
 
@@ -143,4 +181,13 @@ private:
     std::unique_ptr<Reconnection> reconnection_;
     bool stopped_ = false;
     bool ending_ = false;
+
+    // Through the password gate when it is on: answers whether the main window may be used.
+    bool passGate();
+    QPointer<ReminderService> reminders_;
+    ReminderBanner* reminderBanner_;
+    ContasAVencer* contasAVencer_ = nullptr;
+    QAction* ContasAVencer1 = nullptr;      // tray
+    QAction* SilenciarAvisos1 = nullptr;    // tray
+    QAction* ContasAVencerMenu1 = nullptr;  // "Arquivo"
 };

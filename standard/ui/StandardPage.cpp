@@ -64,12 +64,9 @@ void StandardPage::buildGrid()
 {
     DataGrid& g = *cxGrid4;
     DBNavigator3->setModel(GridBinding::bind(g, &dm_.ibLancFixo));
-    // After "Novo" typing goes to the new row's first editable cell.
-    connect(DBNavigator3, &RecordNavigator::buttonPressed, cxGrid4,
-            [this](RecordNavigator::Button b) {
-                if (b == RecordNavigator::Insert)
-                    cxGrid4->focusFirstEditableCell();
-            });
+    // The grid's keys are the navigator's buttons; after "Novo" the typing goes to the new
+    // row's first cell the user fills.
+    DBNavigator3->attachGrid(cxGrid4);
     g.addColumn(TitulosFixos::LCK_TIPO, QStringLiteral("Descrição Tipo"));
     g.addColumn(TitulosFixos::LCK_FORNECEDOR, QStringLiteral("Nome Fornecedor"));
     g.addColumn(TitulosFixos::DATA, QStringLiteral("Data"));

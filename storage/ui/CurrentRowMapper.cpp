@@ -4,6 +4,9 @@
 #include "grid/ItemRoles.h"
 #include "storage/RecordSetModel.h"
 
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <algorithm>
 
 CurrentRowMapper::CurrentRowMapper(RecordSetModel& model, QObject* parent)
@@ -21,6 +24,11 @@ CurrentRowMapper::~CurrentRowMapper() = default;
 void CurrentRowMapper::addControl(Control* control, QObject* widget)
 {
     controls_.push_back({control, widget});
+    widget->installEventFilter(this);
+    // A box typed into through a line of its own (a drop-down typed into) hears the keys there.
+    for (QObject* child : widget->children())
+        if (child->isWidgetType() && child->inherits("QLineEdit"))
+            child->installEventFilter(this);
     connect(widget, &QObject::destroyed, this, [this, control] {
         setHolding(control, false);
         controls_.erase(std::remove_if(controls_.begin(), controls_.end(),
@@ -141,4 +149,67 @@ bool CurrentRowMapper::write(const QString& field, const QVariant& value, int ro
             return column >= 0 && m->setData(m->index(m->currentRow(), column), value, role);
         },
         [m] { return m->failure(); });
+}
+
+QString CurrentRowMapper::newRowQuestion(const QString& field) const
+{
+    const int column = model_ ? model_->columnOf(field) : -1;
+    return column < 0
+               ? QString()
+               : model_->headerData(column, Qt::Horizontal, ItemRole::NewRowQuestion).toString();
+}
+
+bool CurrentRowMapper::post()
+{
+    if (!model_ || !model_->editing())
+        return false;
+    RecordSetModel* m = model_;
+    return guardedCall([m] { return m->submit(); }, [m] { return m->failure(); });
+}
+
+bool CurrentRowMapper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (mods == Qt::NoModifier || mods == Qt::ControlModifier) &&
+            enterPressed(watched, mods == Qt::ControlModifier))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool CurrentRowMapper::enterPressed(QObject* watched, bool control)
+{
+    auto at = std::find_if(controls_.begin(), controls_.end(), [watched](const Bound& b) {
+        return b.widget && (b.widget == watched || b.widget == watched->parent());
+    });
+    if (at == controls_.end())
+        return false;
+    Control* c = at->control;
+    if (!control && c->multiLine())
+        return false;  // a new line
+    // What the control holds goes in first; a refused text stays there.
+    if (!c->handIn())
+        return true;
+    auto shown = [](const Bound& b) {
+        auto* w = qobject_cast<QWidget*>(b.widget.data());
+        return w && w->isVisible() && w->isEnabled();
+    };
+    QWidget* next = nullptr;
+    bool oneLineFollows = false;
+    for (auto it = at + 1; it != controls_.end(); ++it) {
+        if (!shown(*it))
+            continue;
+        if (!next)
+            next = qobject_cast<QWidget*>(it->widget.data());
+        if (!it->control->multiLine())
+            oneLineFollows = true;
+    }
+    if (control || !oneLineFollows || !next)
+        post();
+    else
+        next->setFocus(Qt::TabFocusReason);
+    return true;
 }

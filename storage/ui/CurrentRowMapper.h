@@ -18,6 +18,10 @@ class QAbstractItemModel;
 // (refusing the post when the field refuses it) and drops it when the row is cancelled, and a
 // refusal is told to the user here, at the window's edge. A control's field is one of the model's
 // columns, as a QDataWidgetMapper section is.
+//
+// The controls form a form the user types through: Enter in a one-line control writes it and
+// goes on to the next control, and in the last one-line control posts the row; Ctrl+Enter posts
+// from any control; a multi-line box keeps Enter for its new lines.
 class CurrentRowMapper : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +36,8 @@ public:
         virtual bool handIn() = 0;
         // The row is being cancelled: forget what is still held.
         virtual void dropTyped() = 0;
+        // Enter makes a new line in the control rather than moving on.
+        virtual bool multiLine() const { return false; }
 
     protected:
         ~Control() = default;
@@ -58,6 +64,9 @@ public:
     int maxLength(const QString& field) const;
     // The list a lookup field chooses from, each listed row with its key in ItemRole::Key.
     QAbstractItemModel* lookupList(const QString& field) const;
+    // The question asked before a name typed for a lookup field is added to its list (`%1` the
+    // name); empty when its list takes no new names.
+    QString newRowQuestion(const QString& field) const;
 
     // Begins the current row's edit (an empty record set begins a new row), at the window's edge:
     // a refusal is told to the user. False when refused.
@@ -65,12 +74,19 @@ public:
     // Writes a value into a field of the current row, beginning its edit first; a refusal is told
     // to the user. False when refused.
     bool write(const QString& field, const QVariant& value, int role = Qt::EditRole);
+    // Writes the pending row, with what the controls still hold; a refusal is told to the user.
+    bool post();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <typename F>
     void forEach(F f);
     void handIn();
     void dropTyped();
+    // Enter in a bound control; true when answered.
+    bool enterPressed(QObject* watched, bool control);
 
     QPointer<RecordSetModel> model_;
     struct Bound {

@@ -1,7 +1,9 @@
 #include "storage/ui/DataControls.h"
 
+#include "base/Prompter.h"
 #include "grid/ItemRoles.h"
 
+#include <QFocusEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -188,20 +190,91 @@ DbLookupCombo::DbLookupCombo(CurrentRowMapper& mapper, const QString& lookupFiel
     // The list the grid's cell chooses from: one list, following the lookup record set.
     if (QAbstractItemModel* list = mapper_.lookupList(field_))
         setLookupModel(list);
+    setTypedNames(true);
     mapper_.addControl(this, this);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (showing_)
             return;
         mapper_.write(field_, keyAt(index), ItemRole::Key);
+        refused_.clear();
         refresh();
     });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { noteHolding(); });
     refresh();
+}
+
+void DbLookupCombo::noteHolding()
+{
+    mapper_.setHolding(this, nameTyped());
 }
 
 void DbLookupCombo::refresh()
 {
+    // A name being typed stays until it is written or dropped.
+    if (hasFocus() && nameTyped())
+        return;
     // The entry's own key picks the item, so two rows of the same name are told apart.
     showing_ = true;
     showValue(mapper_.value(field_, ItemRole::Key));
     showing_ = false;
+    noteHolding();
+}
+
+void DbLookupCombo::rowLeft()
+{
+    refused_.clear();
+    showing_ = true;
+    showValue(mapper_.value(field_, ItemRole::Key));
+    showing_ = false;
+    noteHolding();
+}
+
+bool DbLookupCombo::handIn()
+{
+    if (!nameTyped())
+        return true;
+    const QString name = typedName();
+    const QVariant chosen = mapper_.value(field_, ItemRole::Key);
+    bool written = true;
+    if (name.isEmpty()) {
+        written = chosen.isNull() || mapper_.write(field_, QVariant(), ItemRole::Key);
+    } else if (const int row = rowOfName(name); row >= 0) {
+        written = keyAt(row) == chosen || mapper_.write(field_, keyAt(row), ItemRole::Key);
+    } else {
+        const QString question = mapper_.newRowQuestion(field_);
+        if (question.isEmpty()) {
+            dropTypedName();  // a list that takes no new names keeps the choice
+            noteHolding();
+            return true;
+        }
+        // Asked once for a name: "Não" leaves it in the box for the user to mend.
+        if (name == refused_)
+            return false;
+        refused_ = name;
+        written = Prompter::instance().ask(question.arg(name)) &&
+                  mapper_.write(field_, name, ItemRole::NewListRow);
+    }
+    if (!written)
+        return false;
+    refused_.clear();
+    showing_ = true;
+    showValue(mapper_.value(field_, ItemRole::Key));
+    showing_ = false;
+    noteHolding();
+    return true;
+}
+
+void DbLookupCombo::dropTyped()
+{
+    refused_.clear();
+    dropTypedName();
+    noteHolding();
+}
+
+void DbLookupCombo::focusOutEvent(QFocusEvent* e)
+{
+    // Its own list opening is not leaving the box.
+    if (e->reason() != Qt::PopupFocusReason)
+        handIn();
+    LookupCombo::focusOutEvent(e);
 }

@@ -45,6 +45,7 @@ public:
     void rowLeft() override;
     bool handIn() override;
     void dropTyped() override;
+    bool multiLine() const override { return true; }
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -62,19 +63,27 @@ private:
 };
 
 // A drop-down over a lookup field: lists the lookup record set's result column as it is now
-// (a row added a moment ago is there) and, on a choice, sets the key field.
+// (a row added a moment ago is there) and, on a choice, sets the key field. It is typed into:
+// the name is completed from the list, and a name that names no listed row is added to the
+// list on the user's word, where the field's list takes new names.
 class DbLookupCombo : public LookupCombo, public CurrentRowMapper::Control {
     Q_OBJECT
 public:
     DbLookupCombo(CurrentRowMapper& mapper, const QString& lookupField, QWidget* parent = nullptr);
     void refresh() override;
-    void rowLeft() override { refresh(); }
-    // A choice is written as it is made: nothing waits to be handed in or dropped.
-    bool handIn() override { return true; }
-    void dropTyped() override {}
+    void rowLeft() override;
+    // A choice is written as it is made; a name typed is written here (leaving the box, Enter,
+    // a post). False when the name was not taken: the user said no to adding it.
+    bool handIn() override;
+    void dropTyped() override;
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    void noteHolding();
     CurrentRowMapper& mapper_;
     QString field_;
     bool showing_ = false;
+    QString refused_;  // the name the user last declined to add
 };

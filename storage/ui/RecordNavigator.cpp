@@ -3,14 +3,19 @@
 #include "base/Guarded.h"
 #include "base/Prompter.h"
 #include "grid/ItemRoles.h"
+#include "grid/ui/DataGrid.h"
 #include "storage/RecordSetModel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QShortcut>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -241,6 +246,80 @@ bool RecordNavigator::press(Button which)
     updateButtons();
     emit buttonPressed(which);
     return done;
+}
+
+namespace {
+// Gives a page's grid the focus when the page is shown and the focus is not on it already (a
+// link or a box of the window's header, another page).
+class PageShownFilter : public QObject {
+public:
+    PageShownFilter(QWidget* page, DataGrid* grid) : QObject(page), grid_(grid)
+    {
+        page->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && grid_) {
+            auto* page = static_cast<QWidget*>(watched);
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !page->isAncestorOf(focus))
+                grid_->view()->setFocus(Qt::OtherFocusReason);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<DataGrid> grid_;
+};
+}  // namespace
+
+void RecordNavigator::attachGrid(DataGrid* grid)
+{
+    QPointer<RecordNavigator> self(this);
+    grid->setRowVerbs([self](DataGrid::RowVerb verb) {
+        if (!self)
+            return false;
+        switch (verb) {
+            case DataGrid::RowVerb::New:
+                return self->press(Insert);
+            case DataGrid::RowVerb::Delete:
+                return self->press(Delete);
+            case DataGrid::RowVerb::Post:
+                return self->press(Post);
+            case DataGrid::RowVerb::Cancel:
+                return self->press(Cancel);
+        }
+        return false;
+    });
+    connect(this, &RecordNavigator::buttonPressed, grid, [grid](Button b) {
+        if (b == Insert)
+            grid->focusEntryCell();
+    });
+
+    // The page: the widget that holds both the navigator and the grid. Ctrl+N anywhere in the
+    // window while the page is shown is "Novo".
+    QWidget* page = grid->parentWidget();
+    while (page && !page->isAncestorOf(this))
+        page = page->parentWidget();
+    if (!page)
+        return;
+    auto* newRow = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), page);
+    // The window's header belongs to the page shown (only a shown page's shortcut is live).
+    newRow->setContext(Qt::WindowShortcut);
+    connect(newRow, &QShortcut::activated, this, [this, grid, newRow] {
+        // In the grid the key goes on to it, which first hands in an open cell editor (the
+        // shortcut stands aside meanwhile, or it would take the key again).
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && grid->isAncestorOf(focus)) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier);
+            newRow->setEnabled(false);
+            QCoreApplication::sendEvent(focus, &key);
+            newRow->setEnabled(true);
+            return;
+        }
+        press(Insert);
+    });
+    new PageShownFilter(page, grid);
 }
 
 void TraduzirNavegador(RecordNavigator* navigator)

@@ -8,6 +8,7 @@
 
 #include <array>
 
+class DataGrid;
 class QToolButton;
 
 // The record navigator of a page: a row of buttons that move through a record set and begin,
@@ -46,6 +47,13 @@ public:
     // Does what pressing the button does. Answers false when the record set refused (a post
     // stopped by a rule, a delete not confirmed) or the button is disabled.
     bool press(Button which);
+
+    // Joins the page's grid over the same model: the grid's keys for a new row, a delete, a
+    // post and a cancel press these buttons (the same question, the same rules), and after
+    // "Novo" the typing goes to the first cell of the new row the user fills. Ctrl+N is "Novo"
+    // anywhere on the page, and the grid takes the focus when the page is shown with the focus
+    // elsewhere.
+    void attachGrid(DataGrid* grid);
 
 signals:
     // A button's action has run.

@@ -1,6 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "accounts/Accounts.h"
+#include "base/Abort.h"
 #include "base/DatabaseError.h"
 
 #include <gtest/gtest.h>
@@ -180,8 +181,10 @@ TEST_F(AccountsTest, FeesOnTheCurrentAccount)
     ASSERT_TRUE(accounts->bookFee(0, QDate::currentDate(), 0));
     EXPECT_EQ(db.scalar("select count(*) from TITULOS where VALOR_PAGO = 0").toInt(), 1);
 
-    while (!dm->ibBanco.isEmpty())
-        ASSERT_TRUE(dm->ibBanco.remove());
+    // The program refuses to delete accounts in use: gone behind its back.
+    db.exec({"delete from BANCO"});
+    dm->ibBanco.reopen();
+    ASSERT_TRUE(dm->ibBanco.isEmpty());
     EXPECT_FALSE(accounts->bookFee(0, QDate::currentDate(), 5));
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 3);
 }
@@ -222,4 +225,82 @@ TEST_F(AccountsTest, ANewAccountShowsAnEmptyStatementAndCancelGoesBack)
     dm->ibBanco.cancel();
     EXPECT_EQ(dm->ibBanco["CD_BANCO"].asInteger(), 1);
     EXPECT_EQ(dm->ibBancoLancamento.recordCount(), 1);
+}
+
+// Deleting a counterparty, an account or an entry type that entries or standard entries still
+// name is refused with the counts, and so is deleting the two the program books on; deleting
+// what nothing names goes through and can be undone.
+TEST_F(AccountsTest, DeletesThatWouldOrphanEntriesAreRefusedTheOthersCanBeUndone)
+{
+    db.exec(
+        {"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) values (1, "
+         "1, 'P', '2009-03-05', 11, 2)",
+         "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) values (2, "
+         "1, 'X', '2009-03-06', 12, 2)",
+         "insert into TITULOS_FIXOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, BANCO) "
+         "values (1, 1, 'P', '2009-01-05', 10, 3)",
+         "update FORNECEDOR set TELEFONE = '(11) 5555-0000', TAXA_JUROS = 1.75 where "
+         "CODIGO = 2",
+         "insert into BANCO (CD_BANCO, BANCO, AGENCIA, NUMEROCONTA, SALDOINICIAL) values (7, "
+         "'Poupança', '0123', '1234567', 10.25)"});
+    open();
+    struct Case {
+        RecordSet& rs;
+        const char* key;
+        int code;
+        const char* message;
+    } refused[] = {
+        {dm->ibFornecedor, "CODIGO", 1,
+         "Não é possível apagar o fornecedor/cliente \"Imobiliária Sol\": 2 lançamentos e 1 "
+         "lançamento padrão ainda o usam.\rNada foi apagado."},
+        {dm->ibFornecedor, "CODIGO", 9999,
+         "O fornecedor/cliente 9999 \"MOV BANCOS\" não pode ser apagado: as transferências e as "
+         "tarifas bancárias são lançadas nele."},
+        {dm->ibBanco, "CD_BANCO", 1,
+         "A conta 1 \"CAIXA - DINHEIRO\" não pode ser apagada: todo lançamento novo começa "
+         "nela."},
+        {dm->ibBanco, "CD_BANCO", 2,
+         "Não é possível apagar a conta \"BANCO - Coloque seu Banco Aqui\": 2 lançamentos ainda "
+         "a usam.\rNada foi apagado."},
+        {dm->ibBanco, "CD_BANCO", 3,
+         "Não é possível apagar a conta \"CARTAO - Coloque seu Banco Aqui\": 1 lançamento "
+         "padrão ainda a usa.\rNada foi apagado."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.message);
+        prompter.notices.clear();
+        ASSERT_TRUE(c.rs.locate(QString::fromLatin1(c.key), c.code));
+        EXPECT_FALSE(c.rs.remove());
+        EXPECT_EQ(prompter.notices, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_TRUE(c.rs.locate(QString::fromLatin1(c.key), c.code));
+    }
+    EXPECT_EQ(db.scalar("select count(*) from FORNECEDOR").toInt(), 3);
+    EXPECT_EQ(db.scalar("select count(*) from BANCO").toInt(), 4);
+    EXPECT_FALSE(dm->undoJournal.newest());
+    dm->ibTipos.open();
+    ASSERT_TRUE(dm->ibTipos.locate("CODIGO", "X"));
+    EXPECT_THROW(accounts->ibTiposBeforeDelete(dm->ibTipos), Abort);
+    EXPECT_EQ(prompter.notices.last(),
+              "Não é possível apagar o tipo \"Outros\": 1 lançamento ainda o usa.\rNada foi "
+              "apagado.");
+
+    auto image = [this](const char* sql) { return db.scalar(QString::fromLatin1(sql)).toString(); };
+    const char* const counterparty =
+        "select CODIGO || NOME || TELEFONE || TAXA_JUROS from FORNECEDOR where CODIGO = 2";
+    const char* const account =
+        "select CD_BANCO || BANCO || AGENCIA || NUMEROCONTA || "
+        "SALDOINICIAL from BANCO where CD_BANCO = 7";
+    const QString counterpartyBefore = image(counterparty), accountBefore = image(account);
+    ASSERT_TRUE(dm->ibFornecedor.locate("CODIGO", 2));
+    EXPECT_TRUE(dm->ibFornecedor.remove());
+    ASSERT_TRUE(dm->ibBanco.locate("CD_BANCO", 7));
+    EXPECT_TRUE(dm->ibBanco.remove());
+    EXPECT_TRUE(image(counterparty).isEmpty());
+    EXPECT_TRUE(image(account).isEmpty());
+    EXPECT_EQ(dm->undoJournal.newest()->caption(), QStringLiteral("Apagar conta Poupança"));
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(image(account), accountBefore);
+    EXPECT_EQ(dm->undoJournal.newest()->caption(), "Apagar fornecedor/cliente Empresa XPTO");
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(image(counterparty), counterpartyBefore);
 }

@@ -13,7 +13,7 @@ deb=$(ls "$WORK"/pkg/tesourim_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6sql6-ibase libfbclient2 \
-           firebird3.0-server-core libqt6svg6 libc6; do
+           firebird3.0-server-core libqt6svg6 qt6-translations-l10n libc6; do
   echo "$depends" | tr ',' '\n' | grep -qE "^ *$pkg( |$)" || fail "Depends lacks $pkg"
 done
 contents=$(dpkg-deb -c "$deb")

@@ -36,8 +36,9 @@ xdotool windowfocus --sync "$win" 2>/dev/null || true
 eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove --window "$win" 25 10 click 1
 sleep 0.7
-# The last item, "Finalisar Sistema Tesourim", is the fourth row of the menu.
-xdotool mousemove --window "$win" 100 101 click 1
+# The last item, "Finalisar Sistema Tesourim": the arrow up from a menu opened by the mouse goes to
+# the last item, wherever the items above it put it.
+xdotool key Up Return
 for _ in $(seq 1 100); do kill -0 "$main" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$main" 2>/dev/null && fail "the program did not end through its menu"
 set +e

@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -185,6 +186,66 @@ TEST_P(GroupingChangesTest, SumsAndGroupsFollowTheRecordSet)
 
     r.reopen();
     expectMatchesRecordSet(model, r, "reopened");
+}
+
+// Sorted by the pay amount, descending, inside the groups: every row of the record set is shown
+// once through inserts, deletes and edits, the model stays consistent, and a reading of the rows
+// comes in order again.
+TEST_P(GroupingChangesTest, SortedRowsStayWholeThroughChangesAndComeInOrderWhenRead)
+{
+    const bool grouped = GetParam();
+    open();
+    bind(&source, grouped ? cLckTipo : -1);
+    model.sort(cPago, Qt::DescendingOrder);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    RecordSet& r = rs();
+    const Field& pago = r.fieldByName(QStringLiteral("VALOR_PAGO"));
+    auto shownOnce = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<int> rows = model.sourceRowsInOrder();
+        std::sort(rows.begin(), rows.end());
+        std::vector<int> all(size_t(r.recordCount()));
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(rows, all);
+        for (int row = 0; row < r.recordCount(); ++row)
+            EXPECT_EQ(model.mapToSource(model.mapFromSource(source.index(row, cPago))).row(), row);
+    };
+    auto inOrder = [&](const char* step) {
+        SCOPED_TRACE(step);
+        shownOnce(step);
+        const int groups = grouped ? model.groupCount() : 1;
+        for (int g = 0; g < groups; ++g) {
+            const int n = grouped ? model.groupSize(g) : model.rowCount();
+            for (int i = 1; i < n; ++i) {
+                const int a = grouped ? model.sourceRowInGroup(g, i - 1)
+                                      : model.sourceRowsInOrder()[size_t(i - 1)];
+                const int b =
+                    grouped ? model.sourceRowInGroup(g, i) : model.sourceRowsInOrder()[size_t(i)];
+                EXPECT_GE(r.valueAt(a, pago).toDouble(), r.valueAt(b, pago).toDouble())
+                    << g << " " << i;
+            }
+        }
+    };
+    inOrder("sorted");
+
+    r.append();
+    r["TIPO"].setValue(QStringLiteral("P"));
+    r["FORNECEDOR"].setValue(1);
+    r["VALOR_PAGO"].setValue(700.0);
+    ASSERT_TRUE(r.post());
+    shownOnce("new row posted");
+    ASSERT_TRUE(r.moveTo(2));
+    ASSERT_TRUE(r.remove());
+    shownOnce("row deleted");
+    ASSERT_TRUE(r.moveTo(0));
+    ASSERT_TRUE(r.edit());
+    r["VALOR_PAGO"].setValue(1.0);
+    ASSERT_TRUE(r.post());
+    shownOnce("amount changed");
+    r.reopen();
+    inOrder("read again");
+    model.sort(-1, Qt::AscendingOrder);
+    expectMatchesRecordSet(model, r, "unsorted");
 }
 
 INSTANTIATE_TEST_SUITE_P(GroupedAndFlat, GroupingChangesTest, ::testing::Bool(),

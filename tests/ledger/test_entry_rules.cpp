@@ -40,13 +40,25 @@ TEST_F(EntryRulesTest, NewEntryDefaultsAndMonthYear)
     start();
     rs().append();
     EXPECT_EQ(f("EFETIVADO").asString(), "N");
-    EXPECT_EQ(f("DATA").asDate(), QDate::currentDate());
+    // The ledger shows 03/2009: today's day of that month.
+    EXPECT_EQ(f("DATA").asDate(), SelectedMonth(3, 2009).dayOf(QDate::currentDate()));
     EXPECT_EQ(f("TIPO").asString(), "P");
     EXPECT_EQ(f("BANCO").asInteger(), 1);
     EXPECT_GT(f("CODIGO").asInteger(), 0);
     f("DATA").setValue(QDate(2009, 3, 5));
     EXPECT_EQ(f("MES").asString(), "03");
     EXPECT_EQ(f("ANO").asString(), "2009");
+    rs().cancel();
+    // In the current month, today; in a month shorter than today's day, its last day.
+    const QDate today = QDate::currentDate();
+    ledger->selectMonth(SelectedMonth::current());
+    rs().append();
+    EXPECT_EQ(f("DATA").asDate(), today);
+    rs().cancel();
+    ledger->selectMonth(SelectedMonth(2, 2025));
+    rs().append();
+    EXPECT_EQ(f("DATA").asDate(), QDate(2025, 2, std::min(today.day(), 28)));
+    rs().cancel();
 }
 
 TEST_F(EntryRulesTest, SettledAmountAndFlagCompletedBeforePost)
@@ -127,18 +139,27 @@ TEST_F(EntryRulesTest, SettleTestTable)
         EXPECT_EQ(EntryRules::settleTest(c.isNew, c.a, c.sa, c.s, c.ss), c.expected);
 }
 
-TEST_F(EntryRulesTest, PayEntryWithAReceiveAmountIsRefusedAndDiscarded)
+// The post is refused, not the entry: it stays as typed until it is mended or cancelled.
+TEST_F(EntryRulesTest, PayEntryWithAReceiveAmountIsRefusedAndKeptAsTyped)
 {
     start();
+    QStringList mend;
+    ledger->rules().refused = [&](const QString& field) { mend << field; };
     const int before = rs().recordCount();
     newEntry();
     f("VALOR_PAGO").setValue(10.0);
     f("VALOR_RECEBIDO").setValue(0.0);  // 0 is not empty
     EXPECT_FALSE(rs().post());
     EXPECT_EQ(prompter.notices, QStringList{QString::fromUtf8(kPagarRecebido)});
-    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
-    EXPECT_EQ(rs().recordCount(), before);
+    EXPECT_EQ(mend, QStringList{"VALOR_RECEBIDO"});
+    EXPECT_EQ(rs().state(), RecordSet::State::Insert);
+    EXPECT_DOUBLE_EQ(f("VALOR_PAGO").asFloat(), 10.0);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+    // Mended, it is written.
+    f("VALOR_RECEBIDO").clear();
+    EXPECT_TRUE(rs().post());
+    EXPECT_EQ(rs().recordCount(), before + 1);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 1);
 }
 
 TEST_F(EntryRulesTest, AmountsAboveTheMaximumAreRefusedAsTyped)
@@ -203,6 +224,7 @@ TEST_F(EntryRulesTest, ChangeAndValidateHandlersOfThePayAmount)
     EXPECT_FALSE(rs().post());  // 0 is still refused
     EXPECT_EQ(prompter.notices.last(), QString::fromUtf8(kPagarRecebido));
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+    rs().cancel();  // kept as typed until cancelled
 
     // On a receive entry, a pay amount is refused and becomes 0.
     prompter.notices.clear();

@@ -37,7 +37,7 @@ TEST_F(BulkSettlement, AsksWithTheMonthAndSettlesUntilARefusedRow)
     ASSERT_EQ(prompter.messages.size(), 1);
     EXPECT_EQ(prompter.messages.front(),
               QStringLiteral("Atenção esse procedimento vai marcar todas as contas\r da tela como "
-                             "Pagas ou Recebidas: \r 03/2009\r\r Confirma?"));
+                             "Pagas ou Recebidas: \r 03/2009 (4 contas)\r\r Confirma?"));
     EXPECT_EQ(prompter.kinds.front(), MessageKind::Question);
     // Rows 1 and 2 settled and committed; row 4 refused (message), row 5 untouched.
     EXPECT_EQ(flags(), "SSSNN");
@@ -53,6 +53,70 @@ TEST_F(BulkSettlement, AsksWithTheMonthAndSettlesUntilARefusedRow)
     EXPECT_EQ(dm->IbLancamentos.state(), RecordSet::State::Browse);
 }
 
+// The question names every month whose entries are on screen and how many it will change.
+TEST_F(BulkSettlement, TheQuestionNamesTheMonthsOnScreenAndTheNumberOfEntries)
+{
+    entry(6, "P", "2009-01-10", "7", nullptr, nullptr, "N");
+    start(3, 2009);
+    struct Case {
+        const char* more;  // rows added first
+        bool overdue, everything;
+        int month;
+        const char* scope;
+    } cases[] = {
+        {nullptr, false, false, 3, "03/2009 (4 contas)"},
+        {nullptr, false, false, 2, "02/2009 (0 contas)"},
+        // "Mostrar Atrasados" brings the open entries of every month.
+        {nullptr, true, false, 3, "03/2009 e meses anteriores (5 contas)"},
+        {nullptr, true, false, 1, "01/2009 e meses seguintes (5 contas)"},
+        {"insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, EFETIVADO, BANCO) "
+         "values (7, 1, 'P', '2009-05-10', 7, 'N', 1)",
+         true, false, 3, "03/2009 e outros meses (6 contas)"},
+        {"execute block as declare i integer = 100; begin while (i < 1330) do begin insert "
+         "into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, EFETIVADO, BANCO) values "
+         "(:i, 1, 'P', '2010-01-01', 1, 'N', 1); i = i + 1; end end",
+         false, true, 3, "todos os meses (1.236 contas)"},
+    };
+    for (const Case& c : cases) {
+        if (c.more)
+            db.exec({QString::fromLatin1(c.more)});
+        ledger->filter().showOverdue = c.overdue;
+        ledger->filter().showAll = c.everything;
+        ledger->selectMonth(SelectedMonth(c.month, 2009));
+        ASSERT_TRUE(ledger->reload());
+        prompter.messages.clear();
+        prompter.answers = {false};
+        ledger->settleAll();
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_EQ(prompter.messages.front(),
+                  QStringLiteral("Atenção esse procedimento vai marcar todas as contas\r da tela "
+                                 "como Pagas ou Recebidas: \r %1\r\r Confirma?")
+                      .arg(QString::fromUtf8(c.scope)));
+    }
+}
+
+TEST_F(BulkSettlement, TheRunGoesIntoTheJournalAndTheBalanceFollows)
+{
+    start(3, 2009);
+    const QStringList before = ledger->balance();
+    prompter.answers = {true};
+    ledger->settleAll();
+    EXPECT_EQ(flags(), "SSSNN");
+    EXPECT_NE(ledger->balance(), before);
+    const QStringList settled = ledger->balance();
+    ledger->recomputeBalance();
+    EXPECT_EQ(ledger->balance(), settled);
+
+    const std::optional<UndoAction> a = dm->undoJournal.newest();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->caption(), "Marcar tudo Liquidado 03/2009 (2 lançamentos)");
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(flags(), "NNSNN");
+    EXPECT_TRUE(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=1").isNull());
+    EXPECT_DOUBLE_EQ(db.scalar("select VALOR_INTEGRALIZADO from TITULOS where CODIGO=2").toDouble(),
+                     20);
+}
+
 TEST_F(BulkSettlement, CancelChangesNothing)
 {
     start(3, 2009);
@@ -61,6 +125,7 @@ TEST_F(BulkSettlement, CancelChangesNothing)
     EXPECT_EQ(flags(), "NNSNN");
     EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
     EXPECT_EQ(dm->IbLancamentos.recordCount(), 5);
+    EXPECT_FALSE(dm->undoJournal.newest());
 }
 
 TEST_F(BulkSettlement, SettlesEveryLoadedRowIncludingOverdueOnes)

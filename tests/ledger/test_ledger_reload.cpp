@@ -83,3 +83,27 @@ TEST_F(FilterRows, PendingChangeIsPostedBeforeTheReload)
     EXPECT_TRUE(rs.editing());
     EXPECT_FALSE(prompter.notices.isEmpty());
 }
+
+// The ledger opened on a bill: the bill's month, reloaded, with the bill current; a bill the
+// filters leave out is not shown, and a pending row that cannot be posted keeps the ledger as it
+// is.
+TEST_F(FilterRows, ShowEntryGoesToTheMonthOfTheEntry)
+{
+    start(3, 2009);
+    RecordSet& rs = dm->IbLancamentos;
+    EXPECT_TRUE(ledger->showEntry(QDate(2009, 5, 10), 4));
+    EXPECT_EQ(ledger->month().label(), "05/2009");
+    EXPECT_EQ(rs["CODIGO"].asInteger(), 4);
+
+    ledger->filter().hideSettled = true;
+    EXPECT_FALSE(ledger->showEntry(QDate(2009, 3, 31), 2));
+    EXPECT_EQ(ledger->month().label(), "03/2009");
+    EXPECT_TRUE(ledger->showEntry(QDate(2009, 3, 1), 1));
+    EXPECT_EQ(rs["CODIGO"].asInteger(), 1);
+
+    rs.append();
+    rs["FORNECEDOR"].clear();
+    EXPECT_FALSE(ledger->showEntry(QDate(2009, 1, 15), 3));
+    EXPECT_EQ(ledger->month().label(), "03/2009");
+    EXPECT_TRUE(rs.editing());
+}

@@ -152,8 +152,9 @@ TEST(ReminderService, ChecksOnItsTimersOnly)
 }
 
 // "Lembrar amanhã" puts the notification's bills off (the badge empties); "Abrir" asks for the
-// first bill; a click on another notification does nothing; a bill settled meanwhile withdraws
-// the notification at the next check.
+// list of a notification of several bills, for the bill of a notification of one; a click on
+// another notification does nothing; a bill settled meanwhile withdraws the notification at the
+// next check.
 TEST(ReminderService, NotificationActions)
 {
     ServiceFixture f;
@@ -162,11 +163,12 @@ TEST(ReminderService, NotificationActions)
     f.start();
     ASSERT_EQ(f.service.shownId(), 1u);
 
+    // Two bills in it: "Abrir" asks for the list of bills.
     f.server().invoke(7, QStringLiteral("abrir"));
     f.server().invoke(1, QStringLiteral("abrir"));
     ASSERT_EQ(open.count(), 1);
-    EXPECT_EQ(open[0][0].toInt(), 1);
-    EXPECT_EQ(open[0][1].toDate(), QDate(2026, 3, 14));
+    EXPECT_EQ(open[0][0].toInt(), 0);
+    EXPECT_FALSE(open[0][1].toDate().isValid());
 
     // The write, then a check.
     const int before = f.checks;
@@ -176,11 +178,17 @@ TEST(ReminderService, NotificationActions)
     EXPECT_EQ(tray.last()[0].value<ReminderTray>(), ReminderTray{});
     EXPECT_TRUE(f.server().closedIds.contains(1u)) << "everything in it was put off";
 
-    // The next day they are back; the new round's bubble is settled away.
+    // The next day they are back, the overdue one settled meanwhile: "Abrir" of a notification
+    // of one bill asks for that bill; the new round's bubble is settled away.
+    f.db.exec({"update TITULOS set EFETIVADO = 'S' where CODIGO = 1"});
     f.at(QDateTime(QDate(2026, 3, 18), QTime(9, 30)));
     ASSERT_EQ(f.server().sent.size(), 2);
     const quint32 second = f.service.shownId();
     ASSERT_NE(second, 0u);
+    f.server().invoke(second, QStringLiteral("abrir"));
+    ASSERT_EQ(open.count(), 2);
+    EXPECT_EQ(open[1][0].toInt(), 2);
+    EXPECT_EQ(open[1][1].toDate(), QDate(2026, 3, 19));
     f.db.exec({"update TITULOS set EFETIVADO = 'S'"});
     f.service.entriesChanged();
     f.at(QDateTime(QDate(2026, 3, 18), QTime(9, 30, 3)));

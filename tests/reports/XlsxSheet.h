@@ -15,12 +15,15 @@ public:
         QString text;
         double number = 0;
         bool dateFormat = false;
+        // The number format the cell is shown in ("General" when none).
+        QString numberFormat;
         QDate date() const { return QDate(1899, 12, 30).addDays(qint64(number)); }
     };
 
     explicit XlsxSheet(const QString& file)
     {
-        const QStringList dateStyles = dateStyleIndexes(part(file, "xl/styles.xml"));
+        const QStringList styleFormats = formatsOfStyles(part(file, "xl/styles.xml"));
+        sheetName = firstSheetName(part(file, "xl/workbook.xml"));
         const QStringList shared = sharedStrings(part(file, "xl/sharedStrings.xml"));
         QXmlStreamReader xml(part(file, "xl/worksheets/sheet1.xml"));
         QString ref, type, style;
@@ -45,7 +48,9 @@ public:
                     c.kind = Cell::Number;
                     c.number = v.toDouble();
                     c.text = v;
-                    c.dateFormat = dateStyles.contains(style);
+                    c.numberFormat = styleFormats.value(style.toInt(), QStringLiteral("General"));
+                    c.dateFormat = c.numberFormat == u"14" ||
+                                   (c.numberFormat.contains(u'd') && c.numberFormat.contains(u'y'));
                 }
                 cells.insert(ref, c);
             }
@@ -62,6 +67,7 @@ public:
     }
 
     QHash<QString, Cell> cells;
+    QString sheetName;
     int rows = 0;
     bool ok = false;
 
@@ -83,14 +89,21 @@ private:
                 out << xml.readElementText();
         return out;
     }
-    // The indexes of the cell formats whose number format is a date.
-    static QStringList dateStyleIndexes(const QByteArray& data)
+    static QString firstSheetName(const QByteArray& data)
+    {
+        QXmlStreamReader xml(data);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"sheet")
+                return xml.attributes().value("name").toString();
+        return QString();
+    }
+    // The number format of each cell format, by index: its code, or its built-in number.
+    static QStringList formatsOfStyles(const QByteArray& data)
     {
         QHash<QString, QString> formats;  // numFmtId -> code
         QStringList out;
         QXmlStreamReader xml(data);
         bool inCellXfs = false;
-        int index = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == u"cellXfs")
@@ -104,10 +117,7 @@ private:
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == u"xf") {
                 const QString id = xml.attributes().value("numFmtId").toString();
-                const QString code = formats.value(id);
-                if (id == u"14" || (code.contains(u'd') && code.contains(u'y')))
-                    out << QString::number(index);
-                ++index;
+                out << (id == u"0" ? QStringLiteral("General") : formats.value(id, id));
             }
         }
         return out;

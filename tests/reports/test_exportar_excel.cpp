@@ -67,8 +67,8 @@ TEST_F(ExportTest, MonthReadsBackWithLabelsTypedCellsAndEmptyLookups)
         {7, XlsxSheet::Cell::Number, {}, 45.1},
         {10, XlsxSheet::Cell::Text, "Padaria", 0},
         {11, XlsxSheet::Cell::Text, "N", 0},
-        {13, XlsxSheet::Cell::Text, "05", 0},
-        {14, XlsxSheet::Cell::Text, "2024", 0},
+        {13, XlsxSheet::Cell::Number, {}, 5},
+        {14, XlsxSheet::Cell::Number, {}, 2024},
         {15, XlsxSheet::Cell::Number, {}, 1},
         {16, XlsxSheet::Cell::Text, "CAIXA - DINHEIRO", 0},
     };
@@ -84,6 +84,11 @@ TEST_F(ExportTest, MonthReadsBackWithLabelsTypedCellsAndEmptyLookups)
     EXPECT_EQ(date.kind, XlsxSheet::Cell::Number);
     EXPECT_TRUE(date.dateFormat);
     EXPECT_EQ(date.date(), QDate(2024, 5, 20));
+    // Amounts are shown as money, other numbers plainly; the sheet is named in Portuguese.
+    EXPECT_EQ(sheet.at(XlsxSheet::ref(6, 7)).numberFormat, "\"R$ \"#,##0.00;-\"R$ \"#,##0.00");
+    for (int c : {1, 2, 13, 14, 15})
+        EXPECT_EQ(sheet.at(XlsxSheet::ref(6, c)).numberFormat, "General") << c;
+    EXPECT_EQ(sheet.sheetName, "Planilha1");
     // An empty amount leaves its cell empty instead of writing a zero.
     EXPECT_FALSE(sheet.has(XlsxSheet::ref(6, 8)));
 
@@ -182,7 +187,9 @@ TEST_F(ExportTest, ReplacesAnExistingFileAndSaysWhereWhenNoApplicationOpensIt)
     EXPECT_EQ(XlsxSheet(target()).rows, 8);
     ASSERT_EQ(prompter.notices.size(), 1);
     EXPECT_EQ(prompter.notices.front(),
-              QStringLiteral("A planilha foi gravada em \"%1\".").arg(target()));
+              QStringLiteral("A planilha foi gravada em \"%1\".\nNenhum programa de planilhas a "
+                             "abriu: abra o arquivo pelo seu programa de planilhas.")
+                  .arg(target()));
     EXPECT_EQ(filesIn(out.path()), QStringList{"maio.xlsx"});
 }
 

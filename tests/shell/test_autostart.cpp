@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,14 +36,18 @@ protected:
     int removed = 0;
     bool canRegister = true;
     bool canRemove = true;
+    bool present = false;  // the entry
     Autostart autostart{[this] {
                             ++registered;
+                            present = present || canRegister;
                             return canRegister;
                         },
                         [this] {
                             ++removed;
+                            present = present && !canRemove;
                             return canRemove;
-                        }};
+                        },
+                        [this] { return present; }};
 };
 
 }  // namespace
@@ -86,7 +91,7 @@ TEST_F(AutostartTest, FailuresToRegisterAreSilentAndTriedAgainAtTheNextStart)
     EXPECT_TRUE(prompter.errors.isEmpty());
 }
 
-TEST_F(AutostartTest, ButtonsRegisterSilentlyAndReportTheRemoval)
+TEST_F(AutostartTest, ButtonsRegisterSilentlyReportTheRemovalAndShowTheStateInForce)
 {
     TempDatabase db;
     DataModule dm;
@@ -94,15 +99,30 @@ TEST_F(AutostartTest, ButtonsRegisterSilentlyAndReportTheRemoval)
     dm.ibconfig.open();
     UserProfile profile(dm.ibconfig);
     ConfigurationPage page(profile, autostart);
+    auto* on = widget<QPushButton>(page, "Button1");
+    auto* off = widget<QPushButton>(page, "Button2");
+    auto* state = widget<QLabel>(page, "lblAutostart");
+    // The button of the state in force is the pressed one, and the line says it in words.
+    auto expectState = [&](bool starts) {
+        EXPECT_EQ(on->isChecked(), starts);
+        EXPECT_EQ(off->isChecked(), !starts);
+        EXPECT_EQ(state->text(), starts ? "Agora: o Tesourim inicia junto com a sessão."
+                                        : "Agora: o Tesourim não inicia com a sessão.");
+    };
+    page.show();
+    expectState(false);
     GravarIni("PRI", "INICIA", "S");
-    widget<QPushButton>(page, "Button1")->click();  // registers again even though it was done once
+    on->click();  // registers again even though it was done once
     EXPECT_EQ(registered, 1);
     EXPECT_TRUE(prompter.notices.isEmpty());
+    expectState(true);
     canRemove = false;
-    widget<QPushButton>(page, "Button2")->click();
+    off->click();
     EXPECT_EQ(prompter.notices, QStringList{"Erro ao apagar registro!"});
+    expectState(true);
     canRemove = true;
-    widget<QPushButton>(page, "Button2")->click();
+    off->click();
     EXPECT_EQ(prompter.notices.last(), "Registro foi apagado com sucesso!");
     EXPECT_EQ(removed, 2);
+    expectState(false);
 }

@@ -101,21 +101,92 @@ TEST_F(Replication, DaysTheTargetMonthLacksFallOnItsLastDay)
     EXPECT_EQ(StandardEntries::dueDate(QDate(), 2, 2009), QDate(2009, 2, 28));
 }
 
-TEST_F(Replication, CancelProducesNothingAndASecondRunProducesEverythingAgain)
+TEST_F(Replication, CancelProducesNothingAndASecondRunIntoTheMonthSkipsWhatIsThere)
 {
     fixed(1, "P", "2009-01-05", "150", "Geladeira", "10", "2");
     run(3, 2009, false);
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
     EXPECT_FALSE(dm->IbLancamentos.controlsDisabled());
     prompter.answers = {true};
-    standard->replicateInto(ledger->month());
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 1);
+    EXPECT_TRUE(prompter.notices.isEmpty());
+    fixed(2, "P", "2009-01-06", "20", "Luz", nullptr, nullptr);
+    dm->ibLancFixo.reopen();
     prompter.answers = {true};
-    standard->replicateInto(ledger->month());
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 1);
+    EXPECT_EQ(prompter.notices.value(0),
+              QStringLiteral("1 dos 2 lançamentos padrão já estava lançado em 03/2009 e não foi "
+                             "lançado de novo."));
+    prompter.answers = {true};
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 0);
+    EXPECT_EQ(prompter.notices.value(1),
+              QStringLiteral("Todos os 2 lançamentos padrão já estavam lançados em 03/2009: nada "
+                             "foi lançado."));
+    // One entry each, the counter moved once; the question stays as it was.
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 2);
-    EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 4);
-    EXPECT_EQ(
-        db.scalar("select count(*) from TITULOS where HISTORICO like '%Parc.: 4 de 10'").toInt(),
-        1);
+    EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 3);
+    EXPECT_EQ(prompter.messages.size(), 4);
+    EXPECT_EQ(db.scalar("select list(ORIGEM_FIXO || '@' || ORIGEM_MES) from (select * from "
+                        "TITULOS order by ORIGEM_FIXO)")
+                  .toString(),
+              "1@200903,2@200903");
+    // Another month gets its own.
+    prompter.answers = {true};
+    ledger->selectMonth(SelectedMonth(4, 2009));
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 2);
+}
+
+TEST_F(Replication, EntriesProducedBeforeTheLinkAreRecognisedByTheirHistory)
+{
+    fixed(1, "P", "2009-01-05", "150", "Geladeira", "10", "3");
+    fixed(2, "P", "2009-01-06", "80", "Escola", nullptr, nullptr);
+    fixed(3, "P", "2009-01-06", "80", "Escola", nullptr, nullptr);  // the same bill twice
+    fixed(4, "R", "2009-01-07", "500", "Salário", nullptr, nullptr);
+    fixed(5, "P", "2009-01-08", "40", "Gás", nullptr, nullptr);
+    db.exec({"set generator GEN_TITULOS_ID to 100"});
+    // What earlier runs wrote into 03/2009, and entries that only look alike.
+    for (const char* row :
+         {"(1, 1, 'P', '2009-03-05', 'Geladeira Ref 3/2009 Parc.: 3 de 10')",
+          "(2, 1, 'P', '2009-03-06', 'Escola Ref 3/2009')",
+          "(3, 1, 'P', '2009-02-06', 'Escola Ref 2/2009')",         // another month
+          "(4, 1, 'R', '2009-03-07', 'Salário Ref 3/20091')",       // no mark of this month
+          "(5, 2, 'R', '2009-03-07', 'Salário Ref 3/2009')",        // another counterparty
+          "(6, 1, 'P', '2009-03-08', 'Gás encanado Ref 3/2009')"})  // another history
+        db.exec({QStringLiteral("insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, "
+                                "HISTORICO) values ") +
+                 QString::fromUtf8(row)});
+    start(3, 2009);
+    standard = std::make_unique<StandardEntries>(*dm, *ledger);
+    EXPECT_EQ(standard->alreadyIn(ledger->month()), (QSet<int>{1, 2}));
+    prompter.answers = {true};
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 3);
+    EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 3);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where ORIGEM_FIXO in (3, 4, 5)").toInt(), 3);
+}
+
+TEST_F(Replication, ADeletedEntryIsProducedAgainAndARunIsUndoneWhole)
+{
+    fixed(1, "P", "2009-01-05", "150", "Geladeira", "10", "2");
+    fixed(2, "R", "2009-01-06", "500", "Salário", nullptr, nullptr);
+    run(3, 2009);
+    const std::optional<UndoAction> a = dm->undoJournal.newest();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->caption(), "Novo Mês 03/2009 (2 lançamentos)");
+
+    db.exec({"delete from TITULOS where ORIGEM_FIXO = 2"});
+    prompter.answers = {true};
+    EXPECT_EQ(standard->replicateInto(ledger->month()), 1);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where ORIGEM_FIXO = 2").toInt(), 1);
+    EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 3);
+
+    // The newest run goes back, then the first one, counter step included.
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 1);
+    // The first run's entry 2 is gone already: its undo is refused and changes nothing.
+    int changed = 0;
+    EXPECT_EQ(dm->undoJournal.undoNewest(&changed), UndoJournal::Outcome::Changed);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(db.scalar("select PARCELA_ATUAL from TITULOS_FIXOS where CODIGO=1").toInt(), 3);
 }
 
 TEST_F(Replication, FailurePartWayLeavesNoPendingEntryAndTheDisplayOn)
@@ -234,4 +305,28 @@ TEST(ReplicationKill, AKilledRunNeverLeavesACounterAdvancedWithoutItsEntry)
                 .toInt();
         EXPECT_EQ(counter, 4 + entries) << code;
     }
+    // The journal holds exactly what stayed, and takes it back.
+    EXPECT_EQ(db.scalar("select count(*) from DESFAZER_LINHA").toInt(), 4);
+    DataModule dm;
+    dm.openDatabase(QString());
+    EXPECT_EQ(dm.undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    dm.closeDatabase();
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+    EXPECT_EQ(db.scalar("select sum(PARCELA_ATUAL) from TITULOS_FIXOS").toInt(), 20);
+}
+
+TEST_F(Replication, ADeletedStandardEntryComesBackWithItsPlan)
+{
+    fixed(1, "P", "2009-01-05", "150", "Geladeira", "10", "2", "3");
+    start(3, 2009);
+    standard = std::make_unique<StandardEntries>(*dm, *ledger);
+    const QString row =
+        "select CODIGO || FORNECEDOR || TIPO || DATA || VALOR_PAGO || HISTORICO "
+        "|| PARCELAS || PARCELA_ATUAL || BANCO from TITULOS_FIXOS";
+    const QString before = db.scalar(row).toString();
+    ASSERT_TRUE(dm->ibLancFixo.remove());
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS_FIXOS").toInt(), 0);
+    EXPECT_EQ(dm->undoJournal.newest()->caption(), "Apagar lançamento padrão Geladeira");
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(db.scalar(row).toString(), before);
 }

@@ -47,7 +47,7 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
              "values (1, 1, 'P', '2009-01-10', 800)"});
     bootstrap();
 
-    for (const char* t : {"USUARIO", "BANCO", "LEMBRETE"})
+    for (const char* t : {"USUARIO", "BANCO", "LEMBRETE", "DESFAZER", "DESFAZER_LINHA"})
         EXPECT_EQ(count(db, QStringLiteral("select count(*) from RDB$RELATIONS where "
                                            "RDB$RELATION_NAME='%1'")
                                 .arg(t)),
@@ -58,6 +58,8 @@ TEST(Bootstrap, FirstStartUpgradesDeliveredDatabase)
     EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELAS"));
     EXPECT_TRUE(hasColumn(db, "TITULOS_FIXOS", "PARCELA_ATUAL"));
     EXPECT_TRUE(hasColumn(db, "FORNECEDOR", "CNPJ_CPF"));
+    EXPECT_TRUE(hasColumn(db, "TITULOS", "ORIGEM_FIXO"));
+    EXPECT_TRUE(hasColumn(db, "TITULOS", "ORIGEM_MES"));
     EXPECT_TRUE(hasColumn(db, "TITULOS", "DATA_LIQUIDACAO"));
     // The open entries' index is an expression index over the due date.
     EXPECT_EQ(db.scalar("select trim(RDB$EXPRESSION_SOURCE) from RDB$INDICES "

@@ -70,6 +70,10 @@ TEST_F(DataModuleTest, DirectRowsAreTheDriversRows)
     while (list.next())
         tables << list.value(0).toString();
     ASSERT_GE(tables.size(), 5);
+    // The undo journal's row images are text blobs, which only the driver reads (no record set
+    // reads the journal).
+    ASSERT_TRUE(tables.removeOne(QStringLiteral("DESFAZER_LINHA")));
+    EXPECT_FALSE(DirectSelect(dm.IBDatabase, "select * from DESFAZER_LINHA").supported());
     for (const QString& table : tables)
         expectDriversRows(dm.IBDatabase, QStringLiteral("select * from %1").arg(table));
 }

@@ -19,12 +19,13 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 // A program folder with a delivered database, its backup folder and a scripted prompter.
+// Backup messages that tell a success name the file after the text.
 class BackupFixture : public ::testing::Test {
 protected:
     TempDatabase db;
     ScriptedPrompter prompter;
     const QString folder = db.folder() + QLatin1Char('/');
-    Backup backup{folder, folder + QStringLiteral("backup/")};
+    Backup backup{db.path(), folder + QStringLiteral("backup/")};
 
     static QByteArray bytes(const QString& path)
     {

@@ -1,5 +1,7 @@
 #include "TempDatabase.h"
 
+#include "DatabaseFiles.h"
+
 #include "TestDesktop.h"
 #include "storage/DataModule.h"
 #include "storage/Database.h"
@@ -30,15 +32,7 @@ TempDatabase::~TempDatabase()
 
 void TempDatabase::exec(const QStringList& statements) const
 {
-    Database db(QStringLiteral("tempdb-exec-") + QUuid::createUuid().toString());
-    db.open(path());
-    db.transaction().start();
-    for (const QString& s : statements) {
-        QSqlQuery q(db.connection());
-        if (!q.exec(s))
-            throw DatabaseError(s + QStringLiteral(": ") + q.lastError().text());
-    }
-    db.transaction().commit();
+    DatabaseFiles::run(path(), statements);
 }
 
 QVariant TempDatabase::scalar(const QString& query) const

@@ -32,8 +32,11 @@ public:
 
     QString executablePath() const override;
     bool hasNotificationArea() const override { return notificationArea_; }
-    bool launch(const QString& program, const QStringList& arguments) override;
-    bool openUrl(const QUrl& url) override;
+    // Recorded, not started; a program said started ends at once, with status 0.
+    bool launch(const QString& program, const QStringList& arguments,
+                std::function<void(int exitStatus)> finished = {}) override;
+    // Recorded; the outcome (what launch() answers) is told at once.
+    bool openUrl(const QUrl& url, std::function<void(bool opened)> outcome = {}) override;
 
     // Every launch as the program followed by its arguments, and every address opened.
     QList<QStringList> launched;

@@ -132,3 +132,26 @@ TEST_F(PagesTest, BankLinksOpenTheTransferAndFeeDialogs)
     }
     EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
 }
+
+// A cell takes no more than its column holds: the ninth character of an account number is not
+// typed, and what is stored is what was shown.
+TEST_F(PagesTest, AnAccountNumberCellStopsAtTheColumnsSize)
+{
+    start();
+    BankPage* page = w->bankPage();
+    showPage(page);
+    DataGrid* grid = widget<DataGrid>(*page, "cxGrid3");
+    QTreeView* view = grid->view();
+    const QModelIndex number = grid->indexOfSourceRow(0, modelColumn(grid, "NUMEROCONTA"));
+    view->setCurrentIndex(number);
+    view->setFocus();
+    view->edit(number);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "1234567-8");
+    const QString shown = editor->text();
+    EXPECT_EQ(shown, "1234567-");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(view->model()->submit());
+    EXPECT_EQ(db.scalar("select NUMEROCONTA from BANCO where CD_BANCO = 1").toString(), shown);
+}

@@ -122,8 +122,10 @@ TEST_F(DialogTest, FeeRefusalsKeepTheDialogOpen)
     EXPECT_TRUE(prompter.notices.last().startsWith("Valor inválido"));
 
     // No account to book the fee on.
-    while (!dm->ibBanco.isEmpty())
-        ASSERT_TRUE(dm->ibBanco.remove());
+    // The program refuses to delete accounts in use: gone behind its back.
+    db.exec({"delete from BANCO"});
+    dm->ibBanco.reopen();
+    ASSERT_TRUE(dm->ibBanco.isEmpty());
     type(ui.cxCurrencyEdit1, "5");
     QTest::mouseClick(ui.BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(d.isVisible());

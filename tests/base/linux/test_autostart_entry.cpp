@@ -3,11 +3,13 @@
 
 #include "base/linux/AutostartEntry.h"
 #include "base/linux/PrivateFolder.h"
+#include "base/linux/SystemPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +39,8 @@ QString execProgram(const QByteArray& entry)
         if (line.startsWith(QStringLiteral("Exec=")))
             exec = line.mid(5);
     }
+    // A path holding '%' is handed to env, which desktops find before they expand "%%".
+    exec.remove(QRegularExpression(QStringLiteral("^/usr/bin/env ")));
     QString value;
     for (qsizetype i = 0; i < exec.size(); ++i) {
         if (exec[i] == u'\\' && i + 1 < exec.size() && exec[i + 1] == u'\\')
@@ -53,6 +58,26 @@ QString execProgram(const QByteArray& entry)
         program += value[i];
     }
     return program;
+}
+
+// Whether the desktop's own library (GLib, which most desktops start their autostart entries
+// with) takes the entry: it looks for the program named first on the Exec line. Empty when the
+// library is not installed.
+std::optional<bool> glibAccepts(const QString& entry)
+{
+    void* gio = ::dlopen("libgio-2.0.so.0", RTLD_NOW);
+    if (!gio)
+        return std::nullopt;
+    using Load = void* (*)(const char*);
+    using Unref = void (*)(void*);
+    const auto load = reinterpret_cast<Load>(::dlsym(gio, "g_desktop_app_info_new_from_filename"));
+    const auto unref = reinterpret_cast<Unref>(::dlsym(gio, "g_object_unref"));
+    if (!load || !unref)
+        return std::nullopt;
+    void* info = load(QFile::encodeName(entry).constData());
+    if (info)
+        unref(info);
+    return info != nullptr;
 }
 
 // An autostart folder of the test's own and a program folder to name in the entry.
@@ -107,9 +132,15 @@ TEST_F(Autostart, PathsWithSpecialCharactersSurviveTheExecQuoting)
     for (const char* name : folders) {
         const QString folder = program.path() + u'/' + QString::fromUtf8(name);
         ASSERT_TRUE(QDir().mkpath(folder)) << name;
+        writeFile(folder + QStringLiteral("/tesourim"), "#!/bin/sh\n");
+        QFile::setPermissions(folder + QStringLiteral("/tesourim"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         desktop.setExecutablePath(folder + QStringLiteral("/tesourim"));
         ASSERT_TRUE(desktop.writeAutostart()) << name;
         EXPECT_EQ(execProgram(readFile(entry())), folder + QStringLiteral("/tesourim")) << name;
+        if (const std::optional<bool> accepted = glibAccepts(entry())) {
+            EXPECT_TRUE(*accepted) << name << readFile(entry()).toStdString();
+        }
         // The desktop's own checker accepts the file.
         QProcess check;
         check.start(QStringLiteral("desktop-file-validate"), {entry()});
@@ -126,6 +157,14 @@ TEST_F(Autostart, PathThatNoEntryCanHoldIsRefused)
         EXPECT_FALSE(desktop.writeAutostart()) << name;
         EXPECT_FALSE(desktop.hasAutostart()) << name;
     }
+    // A folder named in Latin-1: its bytes cannot be written in the entry's UTF-8 text.
+    const BytesFolder latin1(QFile::encodeName(program.path()) +
+                             "/Finan\xe7"
+                             "as");
+    ASSERT_TRUE(latin1.made());
+    desktop.setExecutablePath(SystemPath::usable(latin1.path() + "/tesourim"));
+    EXPECT_FALSE(desktop.writeAutostart());
+    EXPECT_FALSE(desktop.hasAutostart());
 }
 
 TEST_F(Autostart, RewriteReplacesTheEntryWholeAndNeverFollowsAPlantedLink)

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -144,4 +145,31 @@ TEST(DesktopLaunch, AddressesAndFilesGoToTheDesktopsOpener)
         EXPECT_EQ(desktop.launched,
                   c.command.isEmpty() ? QList<QStringList>{} : QList<QStringList>{c.command});
     }
+}
+
+TEST(DesktopLaunch, OpenerFailureIsToldAfterItEnds)
+{
+    // xdg-open stands in for the desktop's opener: one that fails, one that opens.
+    QTemporaryDir bin;
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    EnvironmentValue path("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+    LinuxDesktop desktop;
+    for (const int exitStatus : {4, 0}) {
+        writeFile(opener,
+                  QByteArrayLiteral("#!/bin/sh\nexit ") + QByteArray::number(exitStatus) + '\n');
+        ASSERT_EQ(::chmod(QFile::encodeName(opener).constData(), 0755), 0);
+        std::optional<bool> opened;
+        EXPECT_TRUE(desktop.openUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/planilha.xlsx")),
+                                    [&](bool o) { opened = o; }));
+        QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), 5000);
+        EXPECT_EQ(*opened, exitStatus == 0);
+    }
+    // An opener that cannot start is told at once.
+    QFile::remove(opener);
+    EnvironmentValue nowhere("PATH", bin.path().toLocal8Bit());
+    std::optional<bool> opened;
+    EXPECT_FALSE(desktop.openUrl(QUrl::fromLocalFile(QStringLiteral("/tmp/planilha.xlsx")),
+                                 [&](bool o) { opened = o; }));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_FALSE(*opened);
 }

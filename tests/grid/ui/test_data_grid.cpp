@@ -79,7 +79,7 @@ QMenu* openHeaderMenu(DataGrid& grid, int modelColumn)
 class DataGridTest : public LedgerRowsFixture {
 protected:
     // The ledger page's grid: the type picture, the type, the settled check box, amounts.
-    void ledgerGrid(bool grouped)
+    void ledgerGrid(bool grouped, QWidget* top = nullptr)
     {
         GridBinding::bind(grid, &rs());
         grid.addColumn("TIPO", QString()).setImageCombo(typePictures(), false);
@@ -99,7 +99,7 @@ protected:
                               {"VALOR_PAGO", "VALOR_RECEBIDO", "VALOR_INTEGRALIZADO"});
             grid.setGroupFootersVisible(true);
         }
-        show();
+        show(top);
         if (grouped)
             grid.expandAll();
         grid.bestFit();
@@ -686,4 +686,403 @@ TEST_F(DataGridTest, StretchColumnFillsTheFreeWidthAndGivesWayFirst)
     grid.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(h->sectionSize(cHistorico), vp->width() - others());
+}
+
+// --- typed into from the keyboard ----------------------------------------------------------------
+
+namespace {
+
+// The grid with a field after it, so that the focus has somewhere to go.
+class KeyboardGridTest : public DataGridTest {
+protected:
+    void build(bool grouped = false)
+    {
+        auto* layout = new QVBoxLayout(&page);
+        layout->addWidget(&grid);
+        after = new QLineEdit(&page);
+        after->setObjectName("after");
+        layout->addWidget(after);
+        // A new entry's defaults, as the ledger's rules give them.
+        rs().afterInsert = [](RecordSet& r) {
+            r["TIPO"].setValue(QStringLiteral("P"));
+            r["EFETIVADO"].setValue(QStringLiteral("N"));
+        };
+        page.resize(1100, 560);
+        ledgerGrid(grouped, &page);
+        grid.addColumn("MES", "Mês");  // calculated: never a stop
+        // The amount a receive entry does not use is passed, as on the ledger page.
+        grid.column("VALOR_PAGO")->setTabStop([this](int row) {
+            return rs().valueAt(row, rs().fieldByName("TIPO")).toString() != "R";
+        });
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    }
+    void goTo(int sourceRow, int column)
+    {
+        grid.view()->setCurrentIndex(cell(sourceRow, column));
+        grid.view()->setFocus();
+        QCoreApplication::processEvents();
+    }
+    // Keys go where the user's keys would: to the widget with the focus.
+    void key(int k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+        QCoreApplication::processEvents();
+    }
+    void type(const char* text)
+    {
+        for (const char* c = text; *c; ++c) {
+            QTest::keyClick(QApplication::focusWidget(), *c);
+            QCoreApplication::processEvents();
+        }
+    }
+    // The grid is the fixture's, not the page's.
+    void TearDown() override { grid.setParent(nullptr); }
+    int currentColumn() const { return grid.view()->currentIndex().column(); }
+    bool editing() const
+    {
+        return grid.view()->indexWidget(grid.view()->currentIndex()) != nullptr;
+    }
+
+    QWidget page;
+    QLineEdit* after = nullptr;
+};
+
+}  // namespace
+
+TEST_F(KeyboardGridTest, TabWalksTheEditableCellsOfTheRowAndPostsAtItsEnd)
+{
+    open();
+    build();
+    // Code 1, a payment: every editable cell but none of the calculated month.
+    goTo(0, cTipo);
+    const QList<int> walk = {cLckTipo, cEfet,     cFornecedor, cData,
+                             cPago,    cRecebido, cLiquidado,  cHistorico};
+    for (int c : walk) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(currentColumn(), c);
+        EXPECT_EQ(grid.currentSourceRow(), 0);
+        EXPECT_TRUE(grid.view()->hasFocus());
+    }
+    // Typed text goes into the current cell; Tab past the last cell posts the row and goes on to
+    // the next row's first cell.
+    type("Aluguel de abril");
+    EXPECT_TRUE(editing());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+    commit();
+    EXPECT_EQ(dbText("select HISTORICO from TITULOS where CODIGO = 1"), "Aluguel de abril");
+    EXPECT_EQ(grid.currentSourceRow(), 1);
+    EXPECT_EQ(currentColumn(), cTipo);
+
+    // Code 2 receives: its pay amount is passed both ways.
+    goTo(1, cData);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(currentColumn(), cRecebido);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(currentColumn(), cData);
+    // Shift+Tab from a row's first cell goes to the row before's last one.
+    goTo(1, cTipo);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(grid.currentSourceRow(), 0);
+    EXPECT_EQ(currentColumn(), cHistorico);
+
+    // Tab past the last row begins a new one, in the first cell the user fills.
+    goTo(rs().recordCount() - 1, cHistorico);
+    const int before = rs().recordCount();
+    key(Qt::Key_Tab);
+    EXPECT_EQ(rs().recordCount(), before + 1);
+    EXPECT_EQ(rs().state(), RecordSet::State::Insert);
+    EXPECT_EQ(currentColumn(), cFornecedor);
+    // Ctrl+Tab leaves the grid, and the untouched new row is dropped when the user moves off.
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    goTo(0, cHistorico);
+    EXPECT_EQ(rs().recordCount(), before);
+    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+}
+
+TEST_F(KeyboardGridTest, EnterEscInsertAndControlKeysAreTheRowVerbs)
+{
+    open();
+    build();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;  // after typing "abc"
+        RecordSet::State state;
+        bool typedKept;  // the record set's history is "abc"
+        bool editorOpen;
+    };
+    const auto none = Qt::NoModifier;
+    const Case cases[] = {
+        {"nothing closes the editor", {}, RecordSet::State::Edit, false, true},
+        {"Esc drops the text", {{Qt::Key_Escape, none}}, RecordSet::State::Edit, false, false},
+        {"Esc twice cancels the row",
+         {{Qt::Key_Escape, none}, {Qt::Key_Escape, none}},
+         RecordSet::State::Browse,
+         false,
+         false},
+        {"Enter keeps the text", {{Qt::Key_Return, none}}, RecordSet::State::Edit, true, false},
+        {"Enter twice posts",
+         {{Qt::Key_Return, none}, {Qt::Key_Return, none}},
+         RecordSet::State::Browse,
+         true,
+         false},
+        {"Ctrl+Enter posts at once",
+         {{Qt::Key_Return, Qt::ControlModifier}},
+         RecordSet::State::Browse,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        goTo(2, cHistorico);  // code 3
+        rs().refreshRow();
+        const QString stored = rs()["HISTORICO"].asString();
+        ASSERT_NE(stored, "abc");
+        type("abc");
+        for (const auto& [k, mods] : c.keys)
+            key(k, mods);
+        EXPECT_EQ(rs().state(), c.state);
+        EXPECT_EQ(rs()["HISTORICO"].asString(), c.typedKept ? QString("abc") : stored);
+        EXPECT_EQ(editing(), c.editorOpen);
+        if (editing())
+            key(Qt::Key_Escape);
+        if (rs().state() != RecordSet::State::Browse)
+            key(Qt::Key_Escape);
+        if (c.state == RecordSet::State::Browse && c.typedKept) {
+            commit();
+            EXPECT_EQ(dbText("select HISTORICO from TITULOS where CODIGO = 3"), "abc");
+            ASSERT_TRUE(rs().edit());
+            rs()["HISTORICO"].setValue(QStringLiteral("Conta de luz"));
+            ASSERT_TRUE(rs().post());
+        }
+    }
+
+    // Insert and Ctrl+N begin a new row with the cursor in its counterparty, from the view and
+    // from an open editor alike; Esc drops it.
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool fromEditor;
+    } news[] = {{"Insert", Qt::Key_Insert, none, false},
+                {"Ctrl+N", Qt::Key_N, Qt::ControlModifier, false},
+                {"Ctrl+N in an editor", Qt::Key_N, Qt::ControlModifier, true}};
+    const int rows = rs().recordCount();
+    for (const auto& n : news) {
+        SCOPED_TRACE(n.name);
+        goTo(0, cHistorico);
+        if (n.fromEditor)
+            type("x");
+        key(n.key, n.mods);
+        EXPECT_EQ(rs().state(), RecordSet::State::Insert);
+        EXPECT_EQ(rs().recordCount(), rows + 1);
+        EXPECT_EQ(currentColumn(), cFornecedor);
+        EXPECT_EQ(grid.currentSourceRow(), rs().recNo());
+        key(Qt::Key_Escape);
+        EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+        EXPECT_EQ(rs().recordCount(), rows);
+    }
+    // What was typed before Ctrl+N went in with the row it was typed into.
+    commit();
+    EXPECT_EQ(dbText("select HISTORICO from TITULOS where CODIGO = 1"), "x");
+
+    // Ctrl+Delete asks before it deletes.
+    goTo(0, cHistorico);
+    prompter.answers = {false};
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(prompter.messages, QStringList{"Apagar registro?"});
+    EXPECT_EQ(rs().recordCount(), rows);
+
+    // A space ticks "Efet" only when that cell is current.
+    goTo(0, cData);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Space);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(rs()["EFETIVADO"].asString(), "N");
+    goTo(0, cEfet);
+    key(Qt::Key_Space);
+    EXPECT_EQ(rs()["EFETIVADO"].asString(), "S");
+}
+
+TEST_F(KeyboardGridTest, TheCurrentCellIsFramedWithOrWithoutTheFocus)
+{
+    open();
+    build();
+    QTreeView* v = grid.view();
+    const QRect r = v->visualRect(cell(2, cHistorico));
+    const QPoint edge(r.left() + 1, r.center().y());
+    const QPoint inside(r.right() - 5, r.top() + 4);  // right of the text
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "unfocused");
+        goTo(2, cHistorico);
+        if (!focused)
+            after->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(v->hasFocus(), focused);
+        const QImage current = v->viewport()->grab().toImage();
+        // The same row with the date current: the history cell is lit like the rest of it.
+        v->setCurrentIndex(cell(2, cData));
+        QCoreApplication::processEvents();
+        const QImage lit = v->viewport()->grab().toImage();
+        EXPECT_NE(current.pixelColor(edge), current.pixelColor(inside));  // a frame
+        EXPECT_NE(current.pixelColor(inside), lit.pixelColor(inside));    // not lit
+    }
+}
+
+TEST_F(KeyboardGridTest, AfterAReloadTheRowTheUserWasOnIsInViewOrTheFirstRowsAreShown)
+{
+    // Eighty entries of one month, more than the view holds.
+    QStringList rows = ledgerRows();
+    for (int i = 7; i <= 86; ++i)
+        rows << QString(
+                    "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, "
+                    "HISTORICO, EFETIVADO, BANCO) values (%1, 1, 'P', '2024-03-%2', %1, "
+                    "'Conta %1', 'N', 1)")
+                    .arg(i)
+                    .arg(1 + i % 28, 2, 10, QChar('0'));
+    rows << "set generator GEN_TITULOS_ID to 86";
+    open(rows);
+    build(true);
+    QTreeView* v = grid.view();
+    auto comfortablyInView = [&](int sourceRow) {
+        const QRect r = v->visualRect(cell(sourceRow, cHistorico));
+        if (r.isValid() && r.top() >= 0 && r.bottom() + r.height() <= v->viewport()->height())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "row " << sourceRow << " at " << r.top() << ".."
+                                             << r.bottom() << " of " << v->viewport()->height();
+    };
+    auto reload = [&] {
+        rs().close();
+        rs().open();
+        QCoreApplication::processEvents();
+    };
+    auto firstRowsShown = [&] {
+        const int first = grid.groupingModel()->sourceRowInGroup(0, 0);
+        EXPECT_EQ(grid.currentSourceRow(), first);
+        EXPECT_EQ(v->verticalScrollBar()->value(), 0);
+        // The first group's heading is in view.
+        EXPECT_GE(v->visualRect(grid.groupingModel()->groupIndex(0)).top(), 0);
+    };
+    // Far down the list, on the view's bottom edge: after the reload the row is current again,
+    // in view with room below it.
+    const int far =
+        grid.groupingModel()->sourceRowInGroup(1, grid.groupingModel()->groupSize(1) - 1);
+    v->scrollTo(cell(far, cHistorico), QAbstractItemView::PositionAtBottom);
+    goTo(far, cHistorico);
+    const QVariant code = rs()["CODIGO"].value();
+    reload();
+    EXPECT_EQ(rs()["CODIGO"].value(), code);
+    EXPECT_EQ(grid.currentSourceRow(), rs().recNo());
+    EXPECT_EQ(currentColumn(), cHistorico);
+    EXPECT_TRUE(comfortablyInView(rs().recNo()));
+
+    // Gone from the rows read (another month, a filter, a delete): the first rows.
+    rs().close();
+    rs().sql() = QStringList{
+        QString("select * from TITULOS where CODIGO <> %1 order by DATA").arg(code.toInt())};
+    rs().open();
+    QCoreApplication::processEvents();
+    firstRowsShown();
+
+    // A row posted from far down stays in view.
+    const int last =
+        grid.groupingModel()->sourceRowInGroup(1, grid.groupingModel()->groupSize(1) - 1);
+    v->scrollTo(cell(last, cHistorico), QAbstractItemView::PositionAtBottom);
+    goTo(last, cHistorico);
+    type("Mudou");
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(rs().state(), RecordSet::State::Browse);
+    EXPECT_TRUE(comfortablyInView(grid.currentSourceRow()));
+    // So does a new row begun there.
+    key(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(rs().state(), RecordSet::State::Insert);
+    EXPECT_TRUE(comfortablyInView(grid.currentSourceRow()));
+}
+
+TEST_F(KeyboardGridTest, AmountColumnsShowTheirWidestValueAfterAnEdit)
+{
+    open();
+    build(true);
+    QHeaderView* h = grid.header();
+    const int historico = h->sectionSize(cHistorico);
+    // Typed into the pay amount of code 1: a value much wider than any before, and its sums.
+    goTo(0, cPago);
+    type("1234567,89");
+    key(Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    for (int c : {cPago, cLiquidado})
+        EXPECT_GE(h->sectionSize(c), grid.bestFitWidth(c)) << c;
+    EXPECT_EQ(cell(0, cPago).data().toString(), "R$ 1.234.567,89");
+    // The text column gave the width, so nothing scrolls.
+    EXPECT_EQ(grid.view()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(h->sectionSize(cHistorico), historico);
+
+    // Settled by the program (a settlement of every row): the settled amount takes the same
+    // value and its column grows too.
+    ASSERT_TRUE(rs().moveTo(0));
+    ASSERT_TRUE(rs().edit());
+    rs()["EFETIVADO"].setValue(QStringLiteral("S"));
+    rs()["VALOR_INTEGRALIZADO"].setValue(1234567.89);
+    ASSERT_TRUE(rs().post());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(0, cLiquidado).data().toString(), "R$ 1.234.567,89");
+    EXPECT_GE(h->sectionSize(cLiquidado), grid.bestFitWidth(cLiquidado));
+}
+
+TEST_F(KeyboardGridTest, HeaderClickSortsInsideTheGroupsAndTheOrderHoldsAcrossReloads)
+{
+    open();
+    build(true);
+    GroupingModel* m = grid.groupingModel();
+    auto amountsOfGroup = [&](const QString& group) {
+        QList<double> out;
+        for (int g = 0; g < m->groupCount(); ++g)
+            if (m->groupText(g) == group)
+                for (int i = 0; i < m->groupSize(g); ++i)
+                    out << rs().valueAt(m->sourceRowInGroup(g, i), rs().fieldByName("VALOR_PAGO"))
+                               .toDouble();
+        return out;
+    };
+    auto clickHeader = [&](int column) {
+        QHeaderView* h = grid.header();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                                 h->height() / 2));
+        QCoreApplication::processEvents();
+    };
+    const QString pagar = QStringLiteral("Pagar");
+    // Dated order: 1234,50 (5th), 89,90 (12th), 45,10 (20th).
+    EXPECT_EQ(amountsOfGroup(pagar), (QList<double>{1234.5, 89.9, 45.1}));
+    const QStringList groups = [&] {
+        QStringList g;
+        for (int i = 0; i < m->groupCount(); ++i)
+            g << m->groupText(i);
+        return g;
+    }();
+    clickHeader(cPago);
+    EXPECT_EQ(amountsOfGroup(pagar), (QList<double>{45.1, 89.9, 1234.5}));
+    clickHeader(cPago);
+    EXPECT_EQ(amountsOfGroup(pagar), (QList<double>{1234.5, 89.9, 45.1}));
+    rs().close();
+    rs().open();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(amountsOfGroup(pagar), (QList<double>{1234.5, 89.9, 45.1}));
+    EXPECT_EQ(grid.header()->sortIndicatorSection(), cPago);
+    EXPECT_EQ(grid.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The groups keep their own order; what is read for printing and export follows the grid.
+    QStringList groupsAfter;
+    for (int i = 0; i < m->groupCount(); ++i)
+        groupsAfter << m->groupText(i);
+    EXPECT_EQ(groupsAfter, groups);
+    std::vector<int> expected;
+    for (int g = 0; g < m->groupCount(); ++g)
+        for (int i = 0; i < m->groupSize(g); ++i)
+            expected.push_back(m->sourceRowInGroup(g, i));
+    EXPECT_EQ(m->sourceRowsInOrder(), expected);
+    clickHeader(cHistorico);
+    EXPECT_EQ(amountsOfGroup(pagar),
+              (QList<double>{1234.5, 89.9, 45.1}));  // Aluguel, Conta, Padaria
 }

@@ -46,15 +46,16 @@ protected:
 TEST_F(OnlinePageTest, CaptionsHintsAndSubPages)
 {
     EXPECT_EQ(button("BitBtn7")->text(), "Voltar");
-    EXPECT_EQ(button("BitBtn7")->toolTip(), "Retorna um Mês");
+    EXPECT_EQ(button("BitBtn7")->toolTip(), "Volta à página anterior");
     EXPECT_EQ(button("BitBtn6")->text(), "Avançar");
-    EXPECT_EQ(button("BitBtn6")->toolTip(), "Avança um mês");
+    EXPECT_EQ(button("BitBtn6")->toolTip(), "Avança para a página seguinte");
     EXPECT_TRUE(button("BitBtn7")->font().bold() && button("BitBtn6")->font().bold());
-    EXPECT_EQ(widget<QLabel>(*page, "Label1")->text(),
-              "Você precisa estar conectado na Internet para usar essa função");
+    // The pages ship with the program: no connection is asked for.
+    EXPECT_FALSE(widget<QLabel>(*page, "Label1")->text().contains("precisa"));
+    EXPECT_TRUE(widget<QLabel>(*page, "Label1")->text().contains("sem conexão"));
     ASSERT_EQ(subPages()->count(), 2);
-    EXPECT_EQ(subPages()->tabText(0), "Página do Tesourim ( Novas Versões )");
-    EXPECT_EQ(subPages()->tabText(1), "Fórum ( Tira Dúvidas )");
+    EXPECT_EQ(subPages()->tabText(0), "Guia do Tesourim");
+    EXPECT_EQ(subPages()->tabText(1), "Perguntas e respostas ( Tira Dúvidas )");
     EXPECT_EQ(subPages()->currentWidget(), subPage("cxTabSheet111"));
     // Nothing is made or loaded before the page comes into view; the buttons do nothing then.
     EXPECT_EQ(page->findChild<HelpBrowser*>("WebBrowser1"), nullptr);

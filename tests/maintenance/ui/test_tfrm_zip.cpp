@@ -18,7 +18,7 @@
 TEST_F(BackupDialogTest, OpensOnTheBackupPageWithTodaysArchive)
 {
     QDir(backup.backupFolder()).removeRecursively();
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     EXPECT_EQ(dialog.windowTitle(), "Cópia de Segurança");
     const QTabWidget* pages = widget<QTabWidget>(dialog, "pages");
     ASSERT_EQ(pages->count(), 2);
@@ -63,18 +63,19 @@ TEST_F(BackupDialogTest, OpensOnTheBackupPageWithTodaysArchive)
 
 TEST_F(BackupDialogTest, GenerateWritesTheArchiveAndCloses)
 {
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     dialog.show();
     widget<QLineEdit>(dialog, "edtArquivo")->setText(backup.backupFolder() + "minha cópia.zip");
     widget<QPushButton>(dialog, "Button1")->click();
-    EXPECT_EQ(prompter.notices, QStringList{"Cópia de segurança terminada com sucesso!"});
+    EXPECT_EQ(prompter.notices, QStringList{"Cópia de segurança terminada com sucesso!\r" +
+                                            backup.backupFolder() + "minha cópia.zip"});
     EXPECT_EQ(widget<QProgressBar>(dialog, "backupMeter")->value(), 100);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(unzipped(backup.backupFolder() + "minha cópia.zip", Backup::entryName(db.path())),
               bytes(db.path()));
 
     // A refused archive path: the error is shown and the dialog stays open.
-    TfrmZIP again(folder, backup.backupFolder());
+    TfrmZIP again(db.path(), backup.backupFolder());
     again.show();
     widget<QLineEdit>(again, "edtArquivo")->setText(folder + "não existe/x.zip");
     widget<QPushButton>(again, "Button1")->click();
@@ -90,7 +91,7 @@ TEST_F(BackupDialogTest, RestoresTheArchiveSelectedInTheList)
     db.exec({"delete from FORNECEDOR where CODIGO = 1201"});
     prompter.notices.clear();
 
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     dialog.show();
     widget<QTabWidget>(dialog, "pages")->setCurrentWidget(widget<QWidget>(dialog, "backupsPage"));
     // Nothing selected: an error before any question, the dialog stays open.
@@ -114,7 +115,7 @@ TEST_F(BackupDialogTest, ListFollowsNavigationAndTheFolderChooser)
 {
     QDir().mkpath(backup.backupFolder() + "antigos");
     QTemporaryDir elsewhere;
-    TfrmZIP dialog(folder, backup.backupFolder());
+    TfrmZIP dialog(db.path(), backup.backupFolder());
     dialog.show();
 
     select(dialog, backup.backupFolder() + "antigos");

@@ -15,6 +15,9 @@
 #include "reports/ui/PivotModel.h"
 
 #include <QAbstractBarSeries>
+#include <QCategoryAxis>
+#include <QScrollBar>
+#include <QSet>
 #include <QBarSet>
 #include <QApplication>
 #include <QChart>
@@ -31,6 +34,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -168,7 +173,12 @@ TEST_F(ChartsPageTest, ControlsAndSubPagesInOrderRecordSetsClosedUntilShown)
     EXPECT_EQ(ui->DBChart2->parentWidget(), ui->cxTabSheet2);
     EXPECT_EQ(ui->DBChart1->parentWidget(), ui->cxTabSheet2);
     EXPECT_LT(ui->DBChart2->y(), ui->DBChart1->y());
-    EXPECT_EQ(ui->DBChart1->height(), 286);
+    // On a page of a small screen's height the bars take more than half of it, the pie at most
+    // its 286 pixels.
+    page->resize(1300, 640);
+    QApplication::processEvents();
+    EXPECT_LE(ui->DBChart1->height(), 286);
+    EXPECT_GE(ui->DBChart2->height(), page->height() / 2);
     EXPECT_EQ(ui->DBChart4->parentWidget(), ui->cxTabSheet6);
     EXPECT_EQ(ui->DBChart3->parentWidget(), ui->cxTabSheet13);
     EXPECT_EQ(ui->pnlNavega->palette().color(QPalette::Window), QColor(Qt::white));
@@ -275,8 +285,105 @@ TEST_F(ChartsPageTest, ChartsDrawEachRowWithMarksAndLegendsAsSet)
     EXPECT_EQ(ui->DBChart4->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
     ui->cxpagecontrol3->setCurrentIndex(2);
     QApplication::processEvents();
-    EXPECT_EQ(ui->DBChart3->markTexts(), QStringList({"400,00", "600,00"}));
+    EXPECT_EQ(ui->DBChart3->markTexts(), QStringList({"R$ 400", "R$ 600"}));
     EXPECT_EQ(ui->DBChart3->legendTexts(), QStringList({"Ana", "Bruno"}));
+}
+
+// A month of 40 counterparties paying from R$ 1 to R$ 100.000, in the order of their names.
+QStringList crowdedMonth()
+{
+    QStringList s;
+    QList<std::tuple<int, const char*, const char*, double>> rows;
+    for (int i = 1; i <= 40; ++i) {
+        s << QStringLiteral("insert into FORNECEDOR (CODIGO, NOME) values (%1, 'Fornecedor %2')")
+                 .arg(i)
+                 .arg(i, 2, 10, QLatin1Char('0'));
+        rows.append({i, "P", "2024-03-10", std::round(std::pow(100000.0, (i % 13) / 12.0))});
+    }
+    return s + entries(1, rows);
+}
+
+TEST_F(ChartsPageTest, CrowdedMonthKeepsMarksApartAndEveryNameFound)
+{
+    build(crowdedMonth());
+    page->resize(1366, 680);
+    page->cxTabSheet4Show();
+    for (int sub = 0; sub < 3; ++sub) {
+        ui->cxpagecontrol3->setCurrentIndex(sub);
+        QApplication::processEvents();
+        for (CounterpartyChart* chart : page->findChildren<CounterpartyChart*>()) {
+            if (!chart->isVisible())
+                continue;
+            SCOPED_TRACE(chart->objectName().toStdString());
+            ASSERT_EQ(chart->labels().size(), 40);
+            // Points stay in the order of the rows.
+            EXPECT_EQ(chart->labels().first(), "Fornecedor 01");
+            EXPECT_EQ(chart->labels().last(), "Fornecedor 40");
+            // No two marks cover each other; marks left out are still told under the mouse.
+            const auto marks = chart->placedMarks();
+            EXPECT_FALSE(marks.isEmpty());
+            EXPECT_LT(marks.size(), 40);
+            for (int a = 0; a < marks.size(); ++a)
+                for (int b = a + 1; b < marks.size(); ++b)
+                    EXPECT_FALSE(marks[a].box.intersects(marks[b].box))
+                        << marks[a].point << " " << marks[b].point;
+            EXPECT_EQ(chart->hoverText(0), "Fornecedor 01: R$ 3,00 (0,0%)");
+            // Every name has its line in the legend, which scrolls.
+            const auto* legend = widget<QListWidget>(*chart, "legend");
+            ASSERT_EQ(legend->count(), 40);
+            EXPECT_EQ(legend->item(39)->text(), chart->legendTexts().at(39));
+            EXPECT_GT(legend->verticalScrollBar()->maximum(), 0);
+        }
+    }
+    // The bars' axis is in money as written here.
+    QStringList axis;
+    for (QAbstractAxis* a : ui->DBChart2->chart()->axes(Qt::Vertical))
+        if (auto* c = qobject_cast<QCategoryAxis*>(a))
+            axis = c->categoriesLabels();
+    EXPECT_TRUE(axis.contains("R$ 100.000")) << axis.join(" | ").toStdString();
+    EXPECT_TRUE(axis.contains("R$ 0"));
+}
+
+TEST(CounterpartyChartColours, NeighboursDifferAndNoTwoOfAHundredAlike)
+{
+    QSet<QRgb> seen;
+    for (int i = 0; i < 100; ++i) {
+        const QColor c = CounterpartyChart::pointColour(i);
+        EXPECT_FALSE(seen.contains(c.rgb())) << i;
+        seen.insert(c.rgb());
+        const QColor next = CounterpartyChart::pointColour(i + 1);
+        const int hueApart = std::abs(c.hsvHue() - next.hsvHue());
+        EXPECT_GE(std::min(hueApart, 360 - hueApart), 60) << i;
+    }
+}
+
+TEST_F(ChartsPageTest, PivotChartOverAllMonthsHasTitledAxesAndLabelsThatFit)
+{
+    build(crowdedMonth() + entries(100, {{1, "R", "2023-11-02", 75}, {2, "P", "2022-05-30", 8}}));
+    page->resize(900, 600);
+    ui->cbSoNomes->item(1)->setChecked(true);    // "Todos os Meses"
+    ui->rgTipoConta->item(4)->setChecked(true);  // "Tudo": a series per type
+    page->cxTabSheet4Show();
+    ui->cxpagecontrol3->setCurrentIndex(3);
+    ui->cxpagecontrol4->setCurrentIndex(1);
+    QApplication::processEvents();
+    PivotChart* chart = ui->xChart;
+    const PivotChartData& drawn = chart->drawn();
+    ASSERT_EQ(drawn.points.size(), 42);
+    EXPECT_EQ(drawn.series.size(), 2u);
+    EXPECT_EQ(chart->categoryTitle(), "ANO / MES / Fornecedor");
+    EXPECT_EQ(chart->valueTitle(), "SOMA");
+    // Fewer labels than points, each a point's label or its start, the rest under the mouse.
+    const QStringList shown = chart->shownCategories();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_LT(shown.size(), drawn.points.size());
+    for (const QString& label : shown) {
+        const QString start = QString(label).remove(QChar(0x2026));
+        EXPECT_TRUE(std::any_of(drawn.points.begin(), drawn.points.end(), [&](const QString& p) {
+            return p.startsWith(start);
+        })) << label.toStdString();
+    }
+    EXPECT_TRUE(chart->hoverText(0, 0).startsWith(drawn.points.at(0) + " · "));
 }
 
 TEST_F(ChartsPageTest, DatabaseErrorShownAndThePageGoesOn)

@@ -12,6 +12,7 @@
 #include "base/ui/LinkLabel.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "reports/ExportarExcel.h"
 #include "reports/ui/ComponentPrinter.h"
 #include "reports/ui/GridReportLink.h"
 #include "shell/Core.h"
@@ -19,10 +20,13 @@
 #include "standard/ui/StandardPage.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -95,14 +99,17 @@ protected:
         w->core().ledger.selectMonth(SelectedMonth(month, year));
         ASSERT_TRUE(w->core().ledger.reload());
     }
-    // Prints a link to a PDF file, with fixed values for the place-holders.
-    PdfPages printToPdf(const char* linkName)
+    // Prints a link to a PDF file, with fixed values for the place-holders, on the report's own
+    // page or on the one the user set up in the print dialog.
+    PdfPages printToPdf(const char* linkName, const QPageLayout& setUp = QPageLayout())
     {
         GridReportLink* link = widget<ComponentPrinter>(*w, "dxComponentPrinter2")
                                    ->link(QString::fromLatin1(linkName));
         EXPECT_NE(link, nullptr);
         QPrinter printer(QPrinter::HighResolution);
         GridReportLink::setUpPage(printer);
+        if (setUp.isValid())
+            printer.setPageLayout(setUp);
         printer.setOutputFormat(QPrinter::PdfFormat);
         const QString file = out.filePath(QStringLiteral("%1.pdf").arg(linkName));
         printer.setOutputFileName(file);
@@ -192,7 +199,11 @@ TEST_F(PrintingTest, LedgerReportHoldsTitlesRowsAndGroupSumsAsTheGridShowsThem)
     ASSERT_EQ(pdf.sizes.size(), 1);
     const QString flat = withoutBlanks(pdf.text);
     EXPECT_TRUE(pdf.text.contains("Tesourim"));
-    EXPECT_TRUE(flat.contains("estacao7joana10:30:1513/12/2026")) << pdf.text.toStdString();
+    // The place-holders labelled and apart; the report's name with the month and filter shown.
+    EXPECT_TRUE(
+        pdf.text.contains(QString::fromUtf8("Máquina estacao7 · Usuário joana · 13/12/2026 10:30")))
+        << pdf.text.toStdString();
+    EXPECT_TRUE(pdf.text.contains(QString::fromUtf8("Lançamentos · Mês 05/2024 · só a pagar")));
     for (const char* shown : {"Aluguel", "Conta de luz", "Padaria", "Sem cadastro", "Mercado"})
         EXPECT_TRUE(pdf.text.contains(QString::fromUtf8(shown))) << shown;
     for (const char* hidden : {"Salário", "Consultoria", "Junho"})
@@ -250,12 +261,22 @@ TEST_F(PrintingTest, PagesKeepToLetterAndTheirMarginsAndWideReportsShrink)
     }
     EXPECT_TRUE(sawTitle);
     EXPECT_TRUE(sawRow);
+
+    // The page the user sets up in the print dialog is the one printed.
+    const PdfPages a4 =
+        printToPdf("prcxgrid2", QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                            QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    ASSERT_FALSE(a4.sizes.isEmpty());
+    EXPECT_NEAR(a4.sizes.front().width(), 842, 0.5);
+    EXPECT_NEAR(a4.sizes.front().height(), 595, 0.5);
+    EXPECT_TRUE(a4.text.contains("Fornecedores e clientes"));
 }
 
-TEST_F(PrintingTest, AccountsReportKeepsItsTextReadableOnTheDarkTiledPage)
+TEST_F(PrintingTest, AccountsReportPrintsDarkTextOnAWhitePage)
 {
     open();
     const PdfPages pdf = printToPdf("prcxgrid3");
+    EXPECT_TRUE(pdf.text.contains("Lista de contas"));
     const auto word = std::find_if(pdf.words.begin(), pdf.words.end(),
                                    [](const Word& w) { return w.text == "DINHEIRO"; });
     ASSERT_NE(word, pdf.words.end()) << pdf.text.toStdString();
@@ -265,22 +286,19 @@ TEST_F(PrintingTest, AccountsReportKeepsItsTextReadableOnTheDarkTiledPage)
          QStringLiteral("-singlefile"), out.filePath("prcxgrid3.pdf"), out.filePath("page")});
     const QImage page(out.filePath("page.png"));
     ASSERT_FALSE(page.isNull());
-    auto lightness = [&page](const QRect& r) {
-        double sum = 0;
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x, ++n)
-                sum += QColor(page.pixel(x, y)).lightness();
-        return n ? sum / n : 0;
-    };
-    // Dark where the page shows, light under the account's name, with dark letters on it.
-    EXPECT_LT(lightness(QRect(2, 2, 20, 20)), 80);
-    const QRect text(QPoint(int(word->xMin), int(word->yMin)),
-                     QPoint(int(word->xMax), int(word->yMax)));
-    EXPECT_GT(lightness(text), 150);
-    int darkest = 255;
-    for (int y = text.top(); y <= text.bottom(); ++y)
-        for (int x = text.left(); x <= text.right(); ++x)
+    int lightest = 0, darkest = 255;
+    double sum = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const int l = QColor(page.pixel(x, y)).lightness();
+            sum += l;
+            lightest = qMax(lightest, l);
+        }
+    // Nearly all of the page is white paper; the account's name is written in dark letters.
+    EXPECT_GT(sum / (page.width() * page.height()), 235);
+    EXPECT_EQ(QColor(page.pixel(2, 2)).lightness(), 255);
+    for (int y = int(word->yMin); y <= int(word->yMax); ++y)
+        for (int x = int(word->xMin); x <= int(word->xMax); ++x)
             darkest = qMin(darkest, QColor(page.pixel(x, y)).lightness());
     EXPECT_LT(darkest, 100);
 }
@@ -295,7 +313,12 @@ TEST_F(PrintingTest, EmptyGridPrintsThePageHeaderOnly)
     QStringList words;
     for (const Word& word : pdf.words)
         words << word.text;
-    EXPECT_EQ(words, (QStringList{"Tesourim", "estacao7joana10:30:1513/12/2026"}));
+    QStringList expected = QString::fromUtf8("Tesourim Máquina estacao7 · Usuário joana · "
+                                             "13/12/2026 10:30 Lançamentos · Mês 01/2030")
+                               .split(' ');
+    words.sort();
+    expected.sort();
+    EXPECT_EQ(words, expected);
 }
 
 TEST_F(PrintingTest, ExcelLinkExportsTheLedgerAsFiltered)
@@ -311,6 +334,29 @@ TEST_F(PrintingTest, ExcelLinkExportsTheLedgerAsFiltered)
     EXPECT_EQ(sheet.at("J2").text, "Salário");
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened.front().toLocalFile(), file);
+}
+
+TEST_F(PrintingTest, ExcelLinkProposesTheMonthsWorkbookInTheDocumentsFolder)
+{
+    open();
+    // The window's own save dialog: it is read, then cancelled, which writes nothing.
+    QString proposed, shownName;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        proposed = dialog->selectedFiles().value(0);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            shownName = name->text();
+        dialog->reject();
+    });
+    poll.start(20);
+    QTest::mouseClick(widget<LinkLabel>(*w->header(), "cxLabel6"), Qt::LeftButton);
+    EXPECT_EQ(proposed, proposedWorkbookPath(SelectedMonth(5, 2024)));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("/Tesourim 05-2024.xlsx")));
+    EXPECT_EQ(shownName, QStringLiteral("Tesourim 05-2024.xlsx"));
+    EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
 }  // namespace

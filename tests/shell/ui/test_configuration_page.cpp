@@ -207,17 +207,18 @@ TEST_F(SaveTest, CancelDropsThePendingChange)
 
 TEST_F(SaveTest, PageShowsItsTabsControlsAndTheServer)
 {
-    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->count(), 3);
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->count(), 4);
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(0), "Pessoal");
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(1), "Rede");
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(2), "Avisos");
+    EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->tabText(3), "Lembretes");
     EXPECT_EQ(widget<QTabWidget>(*page, "cxPageControl1")->currentIndex(), 0);
     EXPECT_EQ(widget<QPushButton>(*page, "btnOk")->text(), "Salvar");
     EXPECT_EQ(widget<QPushButton>(*page, "BitBtn1")->text(), "Cancelar");
     EXPECT_EQ(widget<DbCheckBox>(*page, "DBCheckBox1")->text(),
               "Ativar controle de Entrada no sistema com Senha");
-    EXPECT_EQ(widget<QPushButton>(*page, "Button1")->text(), "iniciar Sistema com windows");
-    EXPECT_EQ(widget<QPushButton>(*page, "Button2")->text(), "Não iniciar com Windows");
+    EXPECT_EQ(widget<QPushButton>(*page, "Button1")->text(), "Iniciar o Tesourim com a sessão");
+    EXPECT_EQ(widget<QPushButton>(*page, "Button2")->text(), "Não iniciar com a sessão");
     EXPECT_EQ(widget<DbEdit>(*page, "dbSenha")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(widget<QLineEdit>(*page, "edtPassoword")->echoMode(), QLineEdit::Password);
     QStringList captions;
@@ -226,6 +227,12 @@ TEST_F(SaveTest, PageShowsItsTabsControlsAndTheServer)
     for (const char* c : {"Nome", "Telefone", "e-mail", "SENHA", "Confirma Senha"})
         EXPECT_TRUE(captions.contains(QString::fromUtf8(c))) << c;
     EXPECT_EQ(captions.count("<- Usado no login"), 2);
+    // What the password guards is said plainly: the window, not the file.
+    const auto* reach = widget<QLabel>(*page, "lblAlcanceSenha");
+    EXPECT_TRUE(reach->text().contains("protege apenas a abertura da janela do programa"));
+    EXPECT_TRUE(
+        reach->text().contains("O arquivo da base de dados e as cópias de segurança não "
+                               "ficam protegidos por ela"));
     const QStringList note = widget<QPlainTextEdit>(*page, "Memo2")->toPlainText().split('\n');
     ASSERT_EQ(note.size(), 5);
     EXPECT_TRUE(note[0].startsWith("1) ") && note[1].startsWith("2) ") &&

@@ -12,11 +12,16 @@
 #include "shell/SingleInstance.h"
 #include "shell/ui/ConfigurationPage.h"
 #include "shell/ui/TfrmPrincipalTesourim.h"
+#include "shell/ui/TfrmLogin.h"
+#include "shell/Embaralhar.h"
+#include "storage/DataModule.h"
+#include "storage/DeliveredDatabase.h"
 #include "shell/ui/Startup.h"
 #include "storage/Database.h"
 #include "reports/ui/TFrmStatusCpr.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,6 +36,7 @@
 
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -89,6 +95,10 @@ TEST_F(Startup, FirstStartCreatesTheDatabaseAndShowsTheWindow)
 {
     EXPECT_EQ(runTesourim(false), 0);
     EXPECT_TRUE(QFile::exists(db()));
+    // The new database is its owner's alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(db()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(statusShown, QStringList{"after the main window"});
     // "Sair" with the box unticked keeps the summary for the next start.
     EXPECT_EQ(LerIni("logo", "status"), "S");
@@ -156,24 +166,30 @@ TEST_F(Startup, AHugeSettingsFileIsReportedAndIgnored)
 
 TEST_F(Startup, SecondCopyIsRefusedWithoutTouchingTheDatabase)
 {
-    // The running copy is called to the front once, after the second copy's message; merely
-    // asking whether it runs does not call it.
-    int calls = 0;
-    qsizetype noticesAtCall = -1;
-    const auto runningCopy =
-        Desktop::instance().holdMarker(QStringLiteral("TfrmPrincipalTesourim"), [&] {
-            ++calls;
-            noticesAtCall = prompter.notices.size();
-        });
-    ASSERT_TRUE(runningCopy);
-    EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
-    EXPECT_EQ(runTesourim(false), 0);
-    EXPECT_EQ(prompter.notices, QStringList{kAlreadyOpen});
-    EXPECT_FALSE(QFile::exists(db()));
-    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 3000);
-    EXPECT_EQ(noticesAtCall, 1);
-    QTest::qWait(100);
-    EXPECT_EQ(calls, 1);
+    // The running copy is called to the front once; merely asking whether it runs does not call
+    // it. The message says how the window comes back on this desktop: through the icon beside
+    // the clock, or, without one, that it was brought forward and where a minimised one is.
+    const QString withoutIcon = QString::fromUtf8(
+        "O Sistema Tesourim ja esta aberto e a janela dele foi trazida para a frente.\rNesta área "
+        "de trabalho não há ícones ao lado do relógio: quando a janela está minimizada, ela "
+        "volta pela lista de janelas abertas ou abrindo o Tesourim de novo.");
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "notification area" : "no notification area");
+        TestDesktop::installed().setNotificationArea(tray);
+        prompter.notices.clear();
+        int calls = 0;
+        const auto runningCopy = Desktop::instance().holdMarker(
+            QStringLiteral("TfrmPrincipalTesourim"), [&] { ++calls; });
+        ASSERT_TRUE(runningCopy);
+        EXPECT_TRUE(SistemaAberto(QStringLiteral("frmPrincipalTesourim")));
+        EXPECT_EQ(runTesourim(false), 0);
+        EXPECT_EQ(prompter.notices, QStringList{tray ? kAlreadyOpen : withoutIcon});
+        EXPECT_FALSE(QFile::exists(db()));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 3000);
+        QTest::qWait(100);
+        EXPECT_EQ(calls, 1);
+    }
+    TestDesktop::installed().setNotificationArea(false);
 }
 
 TEST_F(Startup, ASecondStartBringsTheRunningWindowBack)
@@ -410,4 +426,58 @@ TEST_F(StartupAutostart, AnAutostartFolderThatCannotBeWrittenIsSilentAndTriedAga
     EXPECT_TRUE(QFile::exists(AutostartEntry::path()));
     EXPECT_EQ(inicia(), QStringLiteral("S"));
     EXPECT_TRUE(prompter.notices.isEmpty()) << prompter.notices.join("|").toStdString();
+}
+
+TEST_F(Startup, CancelOnTheLoginShownAgainFromTheTrayEndsTheProgram)
+{
+    createDeliveredDatabase(db());
+    {
+        DataModule dm;
+        dm.openDatabase(QString());
+        dm.runBootstrap();
+        QSqlQuery q(dm.IBDatabase.connection());
+        dm.IBTransaction1.start();
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into USUARIO (CODIGO, NOME, SENHA, "
+                                          "ATIVAR_CONTROLE_USUARIO) values (1, 'Ana', '%1', 1)")
+                               .arg(Embaralhar(QStringLiteral("tes123"), kPasswordKey))));
+        dm.IBTransaction1.commit();
+    }
+    int loginsShown = 0;
+    bool trayClicked = false;
+    bool timedOut = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* login = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (login && login->isVisible()) {
+            if (login->accepted()) {
+                // Shown again from the tray: the user gives up.
+                ++loginsShown;
+                widget<QPushButton>(*login, "BitBtn1")->click();
+            } else if (loginsShown == 0) {
+                ++loginsShown;
+                widget<QLineEdit>(*login, "edtAdmin")->setText(QStringLiteral("Ana"));
+                widget<QLineEdit>(*login, "edtSenha")->setText(QStringLiteral("tes123"));
+                widget<QPushButton>(*login, "btnOK")->click();
+            }
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* main = qobject_cast<TfrmPrincipalTesourim*>(w);
+            if (main && main->isVisible() && !QApplication::activeModalWidget() && !trayClicked &&
+                !statusShown.isEmpty()) {
+                trayClicked = true;
+                // A click of its own on the tray icon, not inside this timer's call.
+                QTimer::singleShot(0, main, [main] { main->TrayIcon1Click(); });
+            }
+        }
+    });
+    user.start(20);
+    QTimer::singleShot(30000, [&] {
+        timedOut = true;
+        QApplication::quit();
+    });
+    EXPECT_EQ(runTesourim(true), 0);
+    EXPECT_TRUE(trayClicked);
+    EXPECT_EQ(loginsShown, 2);
+    EXPECT_FALSE(timedOut);
 }

@@ -6,12 +6,17 @@
 #include "accounts/ui/BankPage.h"
 #include "ledger/ui/HeaderPanel.h"
 #include "ledger/ui/LedgerPage.h"
+#include "maintenance/HelpPages.h"
+#include "maintenance/ui/HelpBrowser.h"
+#include "maintenance/ui/OnlinePage.h"
 #include "shell/Core.h"
 #include "shell/ui/TfrmPrincipalTesourim.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -226,4 +231,40 @@ TEST_F(TfrmPrincipalTesourimTest, PageListButtonOpensAnyPage)
         all->menu()->actions().at(i)->trigger();
         EXPECT_EQ(pages->currentIndex(), i);
     }
+}
+
+// The guide is one menu item away, and the about box's fields show the shipped guide and
+// questions in the program's own "On-line" page rather than hand them to an outside browser.
+TEST_F(TfrmPrincipalTesourimTest, HelpMenuAndAboutBoxShowTheShippedPagesInTheProgram)
+{
+    Core core;
+    TfrmPrincipalTesourim w(core);
+    ASSERT_TRUE(w.FormCreate());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QMenu* ajuda = w.menuBar()->actions().at(2)->menu();
+    QStringList items;
+    for (QAction* a : ajuda->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, QStringList({"Guia do Tesourim", "Dicas", "-", "Sobre Tesourim"}));
+    const auto* pages = widget<PageControl>(w, "cxpagecontrol2");
+
+    ajuda->actions().front()->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(pages->currentWidget(), static_cast<QWidget*>(w.onlinePage()));
+    ASSERT_TRUE(w.onlinePage()->currentBrowser());
+    EXPECT_EQ(w.onlinePage()->currentBrowser()->source(), HelpPages::homePage());
+    EXPECT_TRUE(w.onlinePage()->currentBrowser()->toPlainText().contains("Guia do usuário"));
+
+    widget<PageControl>(w, "cxpagecontrol2")->setCurrentWidget(w.ledgerPage());
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box);
+        QTest::mouseClick(widget<QLineEdit>(*box, "edtForum"), Qt::LeftButton);
+    });
+    w.SobreTesourim1Click();
+    EXPECT_EQ(pages->currentWidget(), static_cast<QWidget*>(w.onlinePage()));
+    EXPECT_EQ(w.onlinePage()->currentBrowser()->source(), HelpPages::forumPage());
+    EXPECT_TRUE(w.onlinePage()->currentBrowser()->toPlainText().contains("Perguntas e respostas"));
+    EXPECT_TRUE(TestDesktop::installed().opened.isEmpty());
 }

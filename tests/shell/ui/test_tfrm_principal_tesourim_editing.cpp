@@ -397,9 +397,14 @@ TEST_F(EditingTest, ColumnsFitAndNewGroupsOpenWhenEntriesArriveWithoutAReload)
     auto expectFitted = [&] {
         QCoreApplication::processEvents();
         const int stretching = grid->column(grid->stretchColumn())->modelColumn();
+        // Text columns give up width so that the columns fill the view; the history takes
+        // what is left over.
+        QList<int> giveWay = {stretching};
+        for (const char* f : {"LCK_TIPO", "LCK_FORNECEDOR", "LCK_BANCO"})
+            giveWay << grid->column(QString::fromLatin1(f))->modelColumn();
         for (int c : grid->visibleColumns()) {
-            // The history gives up width, or takes it, so that the columns fill the view.
-            if (c == stretching && grid->header()->length() == grid->view()->viewport()->width())
+            if (giveWay.contains(c) &&
+                grid->header()->length() == grid->view()->viewport()->width())
                 continue;
             EXPECT_EQ(grid->header()->sectionSize(c), grid->bestFitWidth(c)) << c;
         }
@@ -463,12 +468,8 @@ TEST_F(EditingTest, AfterNovoTypingGoesToTheNewRowsFirstEditableCell)
     EXPECT_EQ(QApplication::focusWidget(), grid->view());
     const QModelIndex current = grid->view()->currentIndex();
     EXPECT_EQ(grid->currentSourceRow(), fornecedor.recNo());
-    int firstEditable = -1;
-    for (int c : grid->visibleColumns())
-        if (firstEditable < 0 &&
-            (grid->indexOfSourceRow(fornecedor.recNo(), c).flags() & Qt::ItemIsEditable))
-            firstEditable = c;
-    EXPECT_EQ(current.column(), firstEditable);
+    // The first cell the user fills: the name, never the code the generator gives.
+    EXPECT_EQ(current.column(), grid->column(QStringLiteral("NOME"))->modelColumn());
     // The first key opens that cell's editor with the key in it.
     type("7");
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());

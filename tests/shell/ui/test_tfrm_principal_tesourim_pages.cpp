@@ -195,7 +195,11 @@ TEST_F(PagesTest, MainWindowFitsASmallScreen)
     QHeaderView* h = grid->header();
     EXPECT_LE(h->sectionViewportPosition(banco) + h->sectionSize(banco),
               grid->view()->viewport()->width());
-    EXPECT_GE(h->sectionSize(banco), grid->bestFitWidth(banco));
+    // The amounts and dates are whole; the text columns gave way.
+    for (const char* f : {"DATA", "VALOR_PAGO", "VALOR_RECEBIDO", "VALOR_INTEGRALIZADO"}) {
+        const int c = grid->column(QString::fromLatin1(f))->modelColumn();
+        EXPECT_GE(h->sectionSize(c), grid->bestFitWidth(c)) << f;
+    }
 
     QPlainTextEdit* saldo = widget<QPlainTextEdit>(*w->ledgerPage(), "memSaldo");
     EXPECT_EQ(saldo->verticalScrollBar()->maximum(), 0) << saldo->toPlainText().toStdString();

@@ -67,33 +67,40 @@ TEST_F(PagesTest, NovoMesLinkAndHiddenButtonReplicateIntoTheSelectedMonth)
     EXPECT_EQ(cellText(grid, geladeira, "calc_parcelatotal"), "R$ 1.350,00");
     EXPECT_EQ(cellText(grid, curso, "calc_parcelatotal"), "");
 
+    // Each month gets its standard entries once: the hidden button works on the next month.
     struct Case {
         const char* name;
         std::function<void()> click;
+        const char* month;
+        const char* first;
+        const char* last;
         const char* atual;    // instalments done after the click
         const char* remains;  // "Falta Ainda...." of the first plan after the click
     };
     const Case cases[] = {
         {"Novo Mês",
          [&] { QTest::mouseClick(widget<LinkLabel>(*w->header(), "cxLabel2"), Qt::LeftButton); },
-         "4", "R$ 1.200,00"},
-        {"Replicar Mes", [&] { widget<QPushButton>(*page, "BitBtn3")->click(); }, "5",
-         "R$ 1.050,00"},
+         "05/2024", "2024-05-01", "2024-05-31", "4", "R$ 1.200,00"},
+        {"Replicar Mes",
+         [&] {
+             QTest::mouseClick(widget<QToolButton>(*w->header(), "cxButton2"), Qt::LeftButton);
+             widget<QPushButton>(*page, "BitBtn3")->click();
+         },
+         "06/2024", "2024-06-01", "2024-06-30", "5", "R$ 1.050,00"},
     };
-    int expected = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.messages.clear();
         prompter.answers = {true};
         c.click();
-        expected += 2;
         ASSERT_EQ(prompter.messages.size(), 1);
-        EXPECT_TRUE(prompter.messages.front().contains("05/2024"));
+        EXPECT_TRUE(prompter.messages.front().contains(QString::fromLatin1(c.month)));
         EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join("|").toStdString();
-        EXPECT_EQ(db.scalar("select count(*) from TITULOS where DATA between '2024-05-01' and "
-                            "'2024-05-31'")
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from TITULOS where DATA between "
+                                           "'%1' and '%2'")
+                                .arg(QString::fromLatin1(c.first), QString::fromLatin1(c.last)))
                       .toInt(),
-                  expected);
+                  2);
         EXPECT_EQ(cellText(grid, geladeira, "PARCELA_ATUAL"), c.atual);
         EXPECT_EQ(cellText(grid, geladeira, "calc_parcelatotal"), c.remains);
     }

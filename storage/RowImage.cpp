@@ -1,0 +1,151 @@
+#include "storage/RowImage.h"
+
+#include "base/DatabaseError.h"
+#include "storage/Database.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+
+namespace {
+const QString kDate = QStringLiteral("date");
+const QString kTimestamp = QStringLiteral("ts");
+const QString kTime = QStringLiteral("time");
+const QString kBytes = QStringLiteral("bytes");
+const QString kInteger = QStringLiteral("int");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kTimeFormat = QStringLiteral("HH:mm:ss.zzz");
+
+// Integers beyond this are written as text: a JSON number is a double.
+constexpr qint64 kExactInJson = qint64(1) << 53;
+
+QJsonValue encode(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QJsonValue(QJsonValue::Null);
+    switch (v.metaType().id()) {
+        case QMetaType::QDate:
+            return QJsonObject{{kDate, v.toDate().toString(Qt::ISODate)}};
+        case QMetaType::QDateTime:
+            return QJsonObject{{kTimestamp, v.toDateTime().toString(kDateTimeFormat)}};
+        case QMetaType::QTime:
+            return QJsonObject{{kTime, v.toTime().toString(kTimeFormat)}};
+        case QMetaType::QByteArray:
+            return QJsonObject{{kBytes, QString::fromLatin1(v.toByteArray().toBase64())}};
+        case QMetaType::Bool:
+            return v.toBool();
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long: {
+            const qint64 i = v.toLongLong();
+            if (i > -kExactInJson && i < kExactInJson)
+                return QJsonValue(i);
+            return QJsonObject{{kInteger, QString::number(i)}};
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            // The shortest text that reads back as the same double.
+            return v.toDouble();
+        default:
+            return v.toString();
+    }
+}
+
+QVariant decode(const QJsonValue& j)
+{
+    if (j.isNull() || j.isUndefined())
+        return QVariant();
+    if (j.isObject()) {
+        const QJsonObject o = j.toObject();
+        if (o.contains(kDate))
+            return QDate::fromString(o.value(kDate).toString(), Qt::ISODate);
+        if (o.contains(kTimestamp))
+            return QDateTime::fromString(o.value(kTimestamp).toString(), kDateTimeFormat);
+        if (o.contains(kTime))
+            return QTime::fromString(o.value(kTime).toString(), kTimeFormat);
+        if (o.contains(kBytes))
+            return QByteArray::fromBase64(o.value(kBytes).toString().toLatin1());
+        if (o.contains(kInteger))
+            return o.value(kInteger).toString().toLongLong();
+        return QVariant();
+    }
+    if (j.isBool())
+        return j.toBool();
+    if (j.isDouble()) {
+        const double d = j.toDouble();
+        const qint64 i = j.toInteger(kExactInJson);
+        return i != kExactInJson && double(i) == d ? QVariant(i) : QVariant(d);
+    }
+    return j.toString();
+}
+}  // namespace
+
+QString RowImage::of(const QSqlRecord& record)
+{
+    QJsonArray columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.append(QJsonArray{record.fieldName(i).toUpper(), encode(record.value(i))});
+    return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
+}
+
+RowImage::Columns RowImage::columns(const QString& image)
+{
+    Columns result;
+    if (image.isEmpty())
+        return result;
+    const QJsonArray columns = QJsonDocument::fromJson(image.toUtf8()).array();
+    for (const QJsonValue& c : columns) {
+        const QJsonArray pair = c.toArray();
+        result.append({pair.at(0).toString(), decode(pair.at(1))});
+    }
+    return result;
+}
+
+QVariant RowImage::value(const QString& image, const QString& column)
+{
+    for (const auto& [name, v] : columns(image))
+        if (name.compare(column, Qt::CaseInsensitive) == 0)
+            return v;
+    return QVariant();
+}
+
+QHash<QString, QString> RowImage::read(Database& db, const QString& table, const QString& keyColumn,
+                                       const QVariantList& keys)
+{
+    // Few enough for one statement's list of values.
+    constexpr int kKeysPerRead = 500;
+    QHash<QString, QString> images;
+    for (int at = 0; at < keys.size(); at += kKeysPerRead) {
+        const QVariantList part = keys.mid(at, kKeysPerRead);
+        QStringList marks;
+        for (int i = 0; i < part.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("select * from %1 where %2 in (%3)")
+                           .arg(table.toUpper(), keyColumn, marks.join(QLatin1Char(',')))))
+            throw db.error(q.lastError());
+        for (const QVariant& k : part)
+            q.addBindValue(k);
+        const auto call = db.call();
+        if (!q.exec())
+            throw db.error(q.lastError());
+        while (q.next())
+            images.insert(q.value(keyColumn).toString(), of(q.record()));
+        if (q.lastError().isValid())
+            throw db.error(q.lastError());
+    }
+    return images;
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class Database;
+class QSqlRecord;
+
+// A row of a table as one text: every column of "select *", in order, with its name and its
+// value exactly as stored (amounts to the last bit, dates, texts with their blanks). Two images of
+// one row are equal exactly when no column differs, and an image gives back the values to write
+// the row again. An empty (null) text stands for no row.
+class RowImage {
+public:
+    using Columns = QList<QPair<QString, QVariant>>;
+
+    static QString of(const QSqlRecord& record);
+    // The columns of an image, with values to bind when writing the row again.
+    static Columns columns(const QString& image);
+    // The value of one column of an image; null when the image has no such column.
+    static QVariant value(const QString& image, const QString& column);
+    // The images of the rows of `table` whose `keyColumn` is one of `keys`, by the key's text
+    // (keys without a row are left out), read a few hundred at a time in the running transaction.
+    // Throws DatabaseError when the database refuses.
+    static QHash<QString, QString> read(Database& db, const QString& table,
+                                        const QString& keyColumn, const QVariantList& keys);
+};

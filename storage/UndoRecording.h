@@ -1,0 +1,54 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+
+class Database;
+class QSqlQuery;
+
+// One action of the undo journal being recorded: a mass change or a delete, told row by row. For
+// each row the action changes, `before` reads it as it is before the change and `after` reads it
+// once changed and writes both images into the journal in the running transaction, so that the
+// change and its line are committed together (or lost together). Nothing is written before the
+// first row: the action's heading goes with it, and the oldest actions beyond the journal's
+// length are dropped then. Any action records itself this way, a statement import as well as the
+// bulk settlement: rows of any table with a one-column key. Throws DatabaseError when the
+// database refuses a read or a write.
+class UndoRecording {
+public:
+    // `description` names the action in "Desfazer …"; `countsEntries` adds the number of
+    // entries it changed there ("Novo Mês 01/2027 (50 lançamentos)").
+    UndoRecording(Database& db, const QString& description, bool countsEntries);
+    ~UndoRecording();
+    UndoRecording(const UndoRecording&) = delete;
+    UndoRecording& operator=(const UndoRecording&) = delete;
+
+    // The row as it is now, before the action changes it; no row when the action makes it.
+    void before(const QString& table, const QString& keyColumn, const QVariant& key);
+    // The same for many rows at once (fewer reads for a large action).
+    void before(const QString& table, const QString& keyColumn, const QVariantList& keys);
+    // The row as it is now, after its change (no row when the action deleted it), written into
+    // the journal beside its image from `before` (none: the action made it).
+    void after(const QString& table, const QString& keyColumn, const QVariant& key);
+
+    // The journal's number of the action; 0 until its first row is written.
+    int action() const { return action_; }
+    int rowsWritten() const { return order_; }
+
+private:
+    QString read(const QString& table, const QString& keyColumn, const QVariant& key);
+    QSqlQuery& query(const QString& sql);
+    void begin();
+
+    Database& db_;
+    QString description_;
+    bool countsEntries_;
+    int action_ = 0;
+    int order_ = 0;
+    QHash<QString, QString> before_;                      // table + key -> image
+    QHash<QString, std::shared_ptr<QSqlQuery>> queries_;  // prepared in transaction `serial_`
+    quint64 serial_ = 0;
+};
