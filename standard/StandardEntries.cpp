@@ -191,6 +191,20 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
             commitsHeld_ = held;
             rules.holdCommits(held);
         };
+        int raced = 0;
+        // A conflict on a standard entry's counter is told by an exception, not asked.
+        struct AskAgain {
+            RecordSet& rs;
+            ~AskAgain() { rs.setAskOnConflict(true); }
+        } askAgain{standard};
+        standard.setAskOnConflict(false);
+        auto savepoint = [this](const QString& statement) {
+            Database& db = dm_.IBDatabase;
+            QSqlQuery q(db.connection());
+            const auto call = db.call();
+            if (!q.exec(statement))
+                throw db.error(q.lastError());
+        };
         try {
             tr.commitRetaining();
             const QSet<int> already = alreadyIn(month);
@@ -202,13 +216,41 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
                     standard.next();
                     continue;
                 }
-                // The entry and its counter step, committed as one.
-                hold(true);
-                replicate(standard, month, journal);
-                hold(false);
+                // The entry and its counter step, committed as one. Another copy of the program
+                // replicating the same month meanwhile holds the link of the month and the
+                // standard entry first (a unique index): this one's work on it goes back.
+                const int action = journal.action();
+                const int rows = journal.rowsWritten();
+                savepoint(QStringLiteral("SAVEPOINT NOVO_MES"));
+                try {
+                    hold(true);
+                    replicate(standard, month, journal);
+                    hold(false);
+                } catch (const DatabaseError& e) {
+                    if (e.cause() != DatabaseError::Cause::DuplicateKey &&
+                        e.cause() != DatabaseError::Cause::Conflict)
+                        throw;
+                    hold(false);
+                    if (entries.editing())
+                        entries.cancel();
+                    if (standard.editing())
+                        standard.cancel();
+                    savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT NOVO_MES"));
+                    journal.rewind(action, rows);
+                    ++skipped;
+                    ++raced;
+                    standard.next();
+                    continue;
+                }
                 tr.commitRetaining();
                 ++produced;
                 standard.next();
+            }
+            if (raced > 0) {
+                // The rows in memory hold this copy's give-up work: read what the other wrote.
+                tr.commitRetaining();
+                entries.reopen();
+                standard.reopen();
             }
         } catch (...) {
             hold(false);

@@ -44,9 +44,13 @@ bool Bootstrap::CriarCampo(const QString& table, const QString& column, const QS
 void Bootstrap::ensureIndex(const QString& index, const QString& table, const QString& column,
                             bool unique)
 {
-    if (exists(QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$INDEX_NAME='") +
-               index + QStringLiteral("'")))
+    const QString named =
+        QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$INDEX_NAME='") + index +
+        QStringLiteral("'");
+    if (exists(named + (unique ? QStringLiteral(" and RDB$UNIQUE_FLAG = 1") : QString())))
         return;
+    if (unique && exists(named))
+        execute(QStringLiteral("DROP INDEX ") + index);
     execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(unique ? QStringLiteral("UNIQUE ") : QString(), index, table, column));
 }
@@ -279,8 +283,10 @@ void Bootstrap::run()
     const bool mes = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_MES, QStringLiteral("INTEGER"));
     if ((fixo || mes) && tr.inTransaction())
         tr.commitRetaining();  // the index is made over committed columns
+    // Unique: two copies of the program replicating one month at once produce each entry once
+    // (rows with no origin are not compared).
     ensureIndex(QStringLiteral("IX_TITULOS_ORIGEM"), Titulos::TABLE,
-                QStringLiteral("ORIGEM_MES, ORIGEM_FIXO"));
+                QStringLiteral("ORIGEM_MES, ORIGEM_FIXO"), true);
     ensureUndoJournal();
     ensureChangeCount();
     statementImportTables();

@@ -23,6 +23,7 @@ public:
 private:
     void execute(const QString& statement);
     bool exists(const QString& query);
+    // `unique`: an index of that name made plain before is made again unique.
     void ensureIndex(const QString& index, const QString& table, const QString& column,
                      bool unique = false);
     // Creates the generator unless the database has one of that name.

@@ -5,6 +5,7 @@
 #include "storage/Bootstrap.h"
 #include "storage/Columns.h"
 #include "storage/DeliveredDatabase.h"
+#include "storage/Transaction.h"
 
 #include <QFileInfo>
 
@@ -83,8 +84,8 @@ void defineEntryFields(RecordSet& rs, const EntryFieldSet& set, RecordSet& count
 
 }  // namespace
 
-DataModule::DataModule()
-    : IBDatabase(QStringLiteral("IBDatabase")),
+DataModule::DataModule(const QString& connectionName)
+    : IBDatabase(connectionName),
       IBTransaction1(IBDatabase.transaction()),
       IbLancamentos(IBDatabase, QStringLiteral("IbLancamentos")),
       ibLancFixo(IBDatabase, QStringLiteral("ibLancFixo")),
@@ -98,7 +99,9 @@ DataModule::DataModule()
       IBpgarGrafico(IBDatabase, QStringLiteral("IBpgarGrafico")),
       ibcompara(IBDatabase, QStringLiteral("ibcompara")),
       ibSQLExec(IBDatabase, QStringLiteral("ibSQLExec")),
-      statusConnection(QStringLiteral("IBStatusConnection")),
+      statusConnection(connectionName == QLatin1String("IBDatabase")
+                           ? QStringLiteral("IBStatusConnection")
+                           : connectionName + QStringLiteral("Status")),
       statusReader(QStringLiteral("status")),
       chartsReader(QStringLiteral("charts")),
       undoJournal(IBDatabase)
@@ -112,6 +115,20 @@ DataModule::DataModule()
     defineConfig();
     defineSaldo();
     defineCompara();
+    // "Este lançamento foi alterado por outro usuário depois que você o abriu."
+    auto otherUsers = [](RecordSet& rs, const QString& subject, bool feminine) {
+        const QChar ending = feminine ? QLatin1Char('a') : QLatin1Char('o');
+        const QString sentence = subject + QStringLiteral(" foi %1") + ending +
+                                 QStringLiteral(" por outro usuário depois que você ") + ending +
+                                 QStringLiteral(" abriu.");
+        rs.setConflictTexts(sentence.arg(QStringLiteral("alterad")),
+                            sentence.arg(QStringLiteral("excluíd")));
+    };
+    otherUsers(IbLancamentos, QStringLiteral("Este lançamento"), false);
+    otherUsers(ibLancFixo, QStringLiteral("Este lançamento padrão"), false);
+    otherUsers(ibFornecedor, QStringLiteral("Este fornecedor/cliente"), false);
+    otherUsers(ibBanco, QStringLiteral("Esta conta"), true);
+    otherUsers(ibconfig, QStringLiteral("Este perfil de usuário"), false);
     // The chart totals take their columns (NOME, VALOR) from the statement built for each chart.
 }
 

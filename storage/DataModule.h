@@ -13,7 +13,9 @@
 // and master link. Event handlers are attached by the pages and rules that own them.
 class DataModule {
 public:
-    DataModule();
+    // `connectionName` names the connection in the process; a second data module on the same
+    // database (another user, in tests) takes another name.
+    explicit DataModule(const QString& connectionName = QStringLiteral("IBDatabase"));
     ~DataModule();
     DataModule(const DataModule&) = delete;
     DataModule& operator=(const DataModule&) = delete;

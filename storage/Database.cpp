@@ -54,6 +54,25 @@ bool Database::isLost() const
     return lost_ || (watch_ && watch_->cut());
 }
 
+namespace {
+
+// The engine names these causes in its text (the SQL codes -913, -901 and -803 gather others
+// too).
+DatabaseError::Cause causeOf(const QString& engineText)
+{
+    for (const char* conflict :
+         {"update conflicts with concurrent update", "deadlock", "lock conflict on no wait"})
+        if (engineText.contains(QLatin1String(conflict), Qt::CaseInsensitive))
+            return DatabaseError::Cause::Conflict;
+    if (engineText.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"),
+                            Qt::CaseInsensitive) ||
+        engineText.contains(QLatin1String("attempt to store duplicate value"), Qt::CaseInsensitive))
+        return DatabaseError::Cause::DuplicateKey;
+    return DatabaseError::Cause::Other;
+}
+
+}  // namespace
+
 DatabaseError Database::error(const QSqlError& e)
 {
     const QString text = engineText(e);
@@ -71,7 +90,7 @@ DatabaseError Database::error(const QSqlError& e)
             QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r") + text,
             true);
     }
-    return DatabaseError(text);
+    return DatabaseError(text, false, causeOf(text));
 }
 
 void Database::prepareEngineEnvironment()

@@ -6,15 +6,20 @@
 #include "base/Prompter.h"
 #include "storage/Database.h"
 #include "storage/DirectSelect.h"
+#include "storage/Transaction.h"
 #include "base/Abort.h"
 #include "base/DatabaseError.h"
 #include "base/Refusal.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -953,7 +958,8 @@ QVariant RecordSet::boundValue(const QString& param, const Row* values, const Ro
     return QVariant(QMetaType::fromType<QString>());
 }
 
-void RecordSet::execute(const QString& statement, const Row* values, const Row* oldValues)
+int RecordSet::execute(const QString& statement, const Row* values, const Row* oldValues,
+                       bool countRows)
 {
     QStringList names;
     const QString sql = positional(statement, &names);
@@ -966,6 +972,179 @@ void RecordSet::execute(const QString& statement, const Row* values, const Row* 
         q.addBindValue(boundValue(p, values, oldValues));
     if (!q.exec())
         throw db_.error(q.lastError());
+    return countRows ? q.numRowsAffected() : -1;
+}
+
+const QString& RecordSet::checkedModifySql() const
+{
+    if (!checkedModifySql_.isEmpty() || modifySql_.isEmpty())
+        return checkedModifySql_.isEmpty() ? modifySql_ : checkedModifySql_;
+    // "update T set A = :A, B = :B where K = :OLD_K": each column set is compared with the value
+    // read ("is not distinct from" holds for two nulls as well).
+    static const QRegularExpression assignment(
+        QStringLiteral("(?:\\bset\\b|,)\\s*(\\w+)\\s*=\\s*:(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch w = where.match(modifySql_);
+    if (!w.hasMatch())
+        return modifySql_;
+    QString conditions;
+    auto it = assignment.globalMatch(modifySql_.left(w.capturedStart()));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (findField(m.captured(2)))
+            conditions += QStringLiteral(" and %1 is not distinct from :OLD_%2")
+                              .arg(m.captured(1), m.captured(2));
+    }
+    checkedModifySql_ = modifySql_ + conditions;
+    return checkedModifySql_;
+}
+
+std::optional<RecordSet::Row> RecordSet::storedRow(const Row& read)
+{
+    QStringList names;
+    const QString sql = positional(refreshSql_, &names);
+    const auto call = db_.call();
+    QSqlQuery q(db_.connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw db_.error(q.lastError());
+    for (const QString& p : names)
+        q.addBindValue(boundValue(p, &read, &read));
+    if (!q.exec())
+        throw db_.error(q.lastError());
+    if (!q.next())
+        return std::nullopt;
+    Row row = read;
+    const QSqlRecord rec = q.record();
+    for (Field* f : dataFields_) {
+        const int c = rec.indexOf(f->name());
+        if (c >= 0)
+            row[size_t(f->slot_)] = f->normalise(q.value(c));
+    }
+    return row;
+}
+
+namespace {
+
+bool sameValue(const Field& f, const QVariant& x, const QVariant& y)
+{
+    if (x.isNull() || y.isNull())
+        return x.isNull() == y.isNull();
+    if (f.type() == Field::Type::Float)
+        return std::abs(x.toDouble() - y.toDouble()) <=
+               1e-9 * std::max(1.0, std::abs(x.toDouble()));
+    return x.toString().trimmed() == y.toString().trimmed();
+}
+
+}  // namespace
+
+bool RecordSet::sameValues(const Row& a, const Row& b) const
+{
+    for (Field* f : dataFields_)
+        if (!sameValue(*f, a[size_t(f->slot_)], b[size_t(f->slot_)]))
+            return false;
+    return true;
+}
+
+// The typed values that differ from the stored ones, a line each; the current row holds the
+// typed values.
+QString RecordSet::typedText(const Row& typed, const Row& stored) const
+{
+    QString text;
+    for (Field* f : dataFields_) {
+        if (sameValue(*f, typed[size_t(f->slot_)], stored[size_t(f->slot_)]))
+            continue;
+        text += QStringLiteral("\r") + f->displayLabel() + QStringLiteral(": ") +
+                displayTextAt(current_, *f);
+    }
+    return text;
+}
+
+bool RecordSet::writeChange(const Row& typed)
+{
+    for (;;) {
+        int changed = 0;
+        try {
+            changed = execute(checkedModifySql(), &typed, &oldRow_, true);
+        } catch (const DatabaseError& e) {
+            if (e.cause() != DatabaseError::Cause::Conflict || !askOnConflict_)
+                throw;
+            // Another transaction changed the row after this one began: what this one holds
+            // is given up, and a new one sees the stored row.
+            Transaction& tr = db_.transaction();
+            tr.rollback();
+            tr.start();
+        }
+        if (changed == 1)
+            return true;
+        const std::optional<Row> stored = storedRow(oldRow_);
+        if (stored && sameValues(*stored, oldRow_)) {
+            // Only the stored form of a value differs from the one kept (a rounding, blanks).
+            oldRow_ = *stored;
+            if (execute(modifySql_, &typed, &oldRow_, true) == 1)
+                return true;
+            continue;
+        }
+        if (!askOnConflict_)
+            throw DatabaseError(stored ? changedText_ : deletedText_, false,
+                                DatabaseError::Cause::Conflict);
+        Prompter& prompter = Prompter::instance();
+        if (!stored) {
+            if (prompter.message(
+                    deletedText_ + QStringLiteral("\r\rIncluir novamente com os valores que "
+                                                  "você digitou?"),
+                    MessageKind::Question)) {
+                execute(insertSql_, &typed, &typed);
+                return true;
+            }
+            setAside_.clear();
+            for (Field* f : dataFields_)
+                setAside_.insert(f->name(), typed[size_t(f->slot_)]);
+            // The row is gone: it leaves the record set as well.
+            const int at = current_;
+            state_ = State::Browse;
+            oldRow_.clear();
+            if (disabled_ == 0)
+                emit rowAboutToBeRemoved(at);
+            rows_.removeRow(at);
+            invalidateRowCaches();
+            current_ = isEmpty() ? -1 : std::min(at, recordCount() - 1);
+            eof_ = bof_ = isEmpty();
+            if (disabled_ == 0) {
+                emit rowRemoved(at);
+                emit stateChanged();
+            }
+            scrolled();
+            return false;
+        }
+        const QString typedValues = typedText(typed, *stored);
+        if (prompter.message(changedText_ + QStringLiteral("\r\rVocê digitou:") + typedValues +
+                                 QStringLiteral("\r\rGravar os valores que você digitou sobre "
+                                                "os gravados? (Não: mostra os valores "
+                                                "gravados.)"),
+                             MessageKind::Question)) {
+            oldRow_ = *stored;
+            continue;
+        }
+        setAside_.clear();
+        for (Field* f : dataFields_)
+            setAside_.insert(f->name(), typed[size_t(f->slot_)]);
+        rows_.setRow(current_, *stored);
+        oldRow_.clear();
+        state_ = State::Browse;
+        invalidateRowCaches();
+        if (disabled_ == 0) {
+            emit rowChanged(current_);
+            emit stateChanged();
+            emit currentRowChanged(current_);
+        }
+        prompter.notice(QStringLiteral("Os valores gravados estão na tela. O que você digitou, "
+                                       "para refazer à mão:") +
+                        typedValues);
+        return false;
+    }
 }
 
 bool RecordSet::post()
@@ -994,7 +1173,8 @@ bool RecordSet::post()
     } else {
         if (modifySql_.isEmpty())
             throw DatabaseError(QStringLiteral("%1 não permite alteração.").arg(name_));
-        execute(modifySql_, &row, &oldRow_);
+        if (!writeChange(row))
+            return false;
     }
     insertedAt_ = -1;
     oldRow_.clear();
@@ -1065,7 +1245,14 @@ bool RecordSet::remove()
     }
     db_.transaction().ensureStarted();
     const Row row = rows_.row(current_);
-    execute(deleteSql_, &row, &row);
+    try {
+        execute(deleteSql_, &row, &row);
+    } catch (const DatabaseError& e) {
+        if (e.cause() != DatabaseError::Cause::Conflict)
+            throw;
+        refuseConflictingDelete(row);
+        return false;
+    }
     if (deleteWritten) {
         try {
             deleteWritten(*this);
@@ -1092,30 +1279,36 @@ bool RecordSet::remove()
     return true;
 }
 
+// Another transaction changed the row after this one began: nothing is deleted, what this
+// transaction holds is given up, and the user sees the stored values (or the row leaves the
+// record set when it is gone).
+void RecordSet::refuseConflictingDelete(const Row& read)
+{
+    if (!askOnConflict_)
+        throw DatabaseError(changedText_, false, DatabaseError::Cause::Conflict);
+    Transaction& tr = db_.transaction();
+    tr.rollback();
+    tr.start();
+    const std::optional<Row> stored = storedRow(read);
+    if (stored) {
+        rows_.setRow(current_, *stored);
+        invalidateRowCaches();
+        if (disabled_ == 0)
+            emit rowChanged(current_);
+    }
+    Prompter::instance().notice(changedText_ +
+                                QStringLiteral("\r\rNada foi excluído. Os valores gravados "
+                                               "estão na tela."));
+}
+
 void RecordSet::refreshRow()
 {
     if (refreshSql_.isEmpty() || current_ < 0 || editing())
         return;
-    QStringList names;
-    const QString sql = positional(refreshSql_, &names);
-    const auto call = db_.call();
-    QSqlQuery q(db_.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db_.error(q.lastError());
-    const Row row = rows_.row(current_);
-    for (const QString& p : names)
-        q.addBindValue(boundValue(p, &row, &row));
-    if (!q.exec())
-        throw db_.error(q.lastError());
-    if (!q.next())
+    const std::optional<Row> stored = storedRow(rows_.row(current_));
+    if (!stored)
         return;
-    const QSqlRecord rec = q.record();
-    for (Field* f : dataFields_) {
-        const int c = rec.indexOf(f->name());
-        if (c >= 0)
-            rows_.setValue(current_, f->slot_, f->normalise(q.value(c)));
-    }
+    rows_.setRow(current_, *stored);
     invalidateRowCaches();
     if (disabled_ == 0)
         emit rowChanged(current_);

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,11 @@ public:
     void setSql(const QString& statement) { sql_ = QStringList{statement}; }
     QString selectText() const { return sql_.join(QLatin1Char('\n')); }
     void setInsertSql(const QString& s) { insertSql_ = s; }
-    void setModifySql(const QString& s) { modifySql_ = s; }
+    void setModifySql(const QString& s)
+    {
+        modifySql_ = s;
+        checkedModifySql_.clear();
+    }
     void setDeleteSql(const QString& s) { deleteSql_ = s; }
     void setRefreshSql(const QString& s) { refreshSql_ = s; }
     const QString& insertSql() const { return insertSql_; }
@@ -109,13 +114,37 @@ public:
     bool edit();
     // Writes the pending row. Answers false when a handler stopped it or a required field is
     // empty (the row stays in edit or insert state); database errors throw DatabaseError.
+    // A changed row is written only while the stored row is still as it was read (every column
+    // the modify statement sets): when another user changed or deleted it meanwhile, or the
+    // engine reports a conflict with another transaction, the user chooses between writing the
+    // typed values over the stored ones (or adding the row again) and seeing the stored values;
+    // the latter answers false, in browse state, the typed values kept in setAside().
     bool post();
     void cancel();
     // Deletes the current row and commits at once, so a deleted row never comes back.
-    // Answers false when a handler stopped it.
+    // Answers false when a handler stopped it, or when another transaction changed the row
+    // meanwhile: then nothing is deleted and the user is told so, with the stored values shown
+    // (asking off: DatabaseError, cause Conflict).
     bool remove();
     // Re-reads the current row through the refresh statement.
     void refreshRow();
+
+    // --- other users ----------------------------------------------------------------------
+    // The sentences that tell the user the row was changed or deleted by another user since it
+    // was read ("Este lançamento foi alterado por outro usuário depois que você o abriu.").
+    void setConflictTexts(const QString& changed, const QString& deleted)
+    {
+        changedText_ = changed;
+        deletedText_ = deleted;
+    }
+    // Off: a post that meets another user's change throws DatabaseError (cause Conflict)
+    // instead of asking, with the transaction left to the caller (runs over many rows).
+    void setAskOnConflict(bool ask) { askOnConflict_ = ask; }
+    // The modify statement as it runs: the statement set, with the condition that every column
+    // it sets still holds the value read.
+    const QString& checkedModifySql() const;
+    // What the user typed in the last post given up for the stored values, by field name.
+    const QVariantMap& setAside() const { return setAside_; }
 
     // --- display --------------------------------------------------------------------------
     // While switched off, bound views stop following the record set and nothing is redrawn per
@@ -197,7 +226,18 @@ private:
     void buildLookupCaches();
     // A lookup record set's rows changed: the cached names are read again before the next use.
     void lookupRowsChanged();
-    void execute(const QString& statement, const Row* values, const Row* oldValues);
+    // Answers the number of rows the statement changed when asked to count them (-1 otherwise).
+    int execute(const QString& statement, const Row* values, const Row* oldValues,
+                bool countRows = false);
+    // Writes the pending change of the current row (`typed`) over `oldRow_`; answers false
+    // when the user chose to see the stored values instead.
+    bool writeChange(const Row& typed);
+    // The stored row of the key read into `read` (through the refresh statement), or nothing
+    // when it is gone.
+    std::optional<Row> storedRow(const Row& read);
+    void refuseConflictingDelete(const Row& read);
+    bool sameValues(const Row& a, const Row& b) const;
+    QString typedText(const Row& typed, const Row& stored) const;
     QVariant boundValue(const QString& param, const Row* values, const Row* oldValues) const;
     bool checkRequired();
     void emitReset();
@@ -209,6 +249,13 @@ private:
     QString name_;
     QStringList sql_;
     QString insertSql_, modifySql_, deleteSql_, refreshSql_;
+    mutable QString checkedModifySql_;
+    QString changedText_ =
+        QStringLiteral("Este registro foi alterado por outro usuário depois que você o abriu.");
+    QString deletedText_ =
+        QStringLiteral("Este registro foi excluído por outro usuário depois que você o abriu.");
+    bool askOnConflict_ = true;
+    QVariantMap setAside_;
     QString generatorField_, generator_;
     QHash<QString, QVariant> params_;
     bool columnsByPosition_ = false;

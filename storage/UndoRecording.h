@@ -37,6 +37,13 @@ public:
     // The journal's number of the action; 0 until its first row is written.
     int action() const { return action_; }
     int rowsWritten() const { return order_; }
+    // The transaction went back to a savepoint taken when action() and rowsWritten() answered
+    // `action` and `rows`: what was written since is forgotten.
+    void rewind(int action, int rows)
+    {
+        action_ = action;
+        order_ = rows;
+    }
 
 private:
     QString read(const QString& table, const QString& keyColumn, const QVariant& key);

@@ -108,7 +108,8 @@ bool TfrmLogin::readProfile()
 
 bool TfrmLogin::gateOn()
 {
-    return readProfile() && profile_.gateOn();
+    // A profile that cannot be read (the server cut off) keeps the gate shut.
+    return !readProfile() || profile_.gateOn();
 }
 
 void TfrmLogin::FormActivate()
@@ -123,6 +124,10 @@ bool TfrmLogin::FormCloseQuery() const
 
 void TfrmLogin::btnOKClick()
 {
+    // The password is checked against the profile as stored now; none is accepted while it
+    // cannot be read.
+    if (!readProfile())
+        return;
     if (!profile_.confirm(edtAdmin->text(), edtSenha->text()))
         return;
     accepted_ = true;

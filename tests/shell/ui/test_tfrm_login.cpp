@@ -204,6 +204,19 @@ TEST_F(LoginTest, EachShowingReadsTheProfileOfTheDatabaseOpenNow)
     EXPECT_FALSE(f->gateOn());
 }
 
+// The database cannot be reached: the gate stays shut and the password read before opens
+// nothing.
+TEST_F(LoginTest, AProfileThatCannotBeReadKeepsTheGateShut)
+{
+    auto f = makeForm();
+    ASSERT_TRUE(f->gateOn());
+    dm.closeDatabase();
+    EXPECT_TRUE(f->gateOn());
+    showActive(*f);
+    login(*f, "maria", "Segredo");
+    EXPECT_FALSE(f->accepted());
+}
+
 TEST_F(LoginTest, TheEndOfTheProgramIsNotHeldUp)
 {
     auto f = makeForm();
