@@ -45,8 +45,10 @@ public:
     void recomputeBalance();
 
     // Settles every loaded open entry after the user confirms. The question names the months
-    // those entries fall in and their number; the run goes into the undo journal, each settled
-    // entry committed with its journal line. The balance summary follows.
+    // those entries fall in and their number. The entry rules run over each entry first; the
+    // entries settled are then written at once with their action of the undo journal, in one
+    // commit (SettlementWriter). An entry another user changed since it was loaded is left as
+    // stored, and the user told. The balance summary follows.
     void settleAll();
     // What the bulk settlement would change now: the open entries loaded, and the months they
     // fall in as the question names them ("05/2027 e meses anteriores").

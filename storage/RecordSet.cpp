@@ -864,7 +864,14 @@ void RecordSet::beginNewRow(int at)
     try {
         if (!generator_.isEmpty()) {
             Field* key = findField(generatorField_);
-            if (key && key->isNull()) {
+            if (key && key->isNull() && reservedKeys_ > 0) {
+                rows_.setValue(at, key->slot_, key->normalise(reservedKey_));
+                ++reservedKey_;
+                --reservedKeys_;
+                invalidateRowCaches();
+                if (disabled_ == 0)
+                    emit rowChanged(at);
+            } else if (key && key->isNull()) {
                 db_.transaction().ensureStarted();
                 const auto call = db_.call();
                 QSqlQuery q(db_.connection());
@@ -1165,12 +1172,27 @@ bool RecordSet::post()
     if (!checkRequired())
         return false;
     const Row row = rows_.row(current_);
-    db_.transaction().ensureStarted();
-    if (state_ == State::Insert) {
+    if (writesHeld_) {
+        HeldWrite w;
+        w.row = current_;
+        w.inserted = state_ == State::Insert;
+        const Row& read = w.inserted ? row : oldRow_;
+        for (Field* f : dataFields_) {
+            const QVariant now = row[size_t(f->slot_)];
+            const QVariant was = read[size_t(f->slot_)];
+            w.params.insert(f->name().toUpper(), bindable(now, f));
+            w.params.insert(QStringLiteral("OLD_") + f->name().toUpper(), bindable(was, f));
+            if (w.inserted || now.isNull() != was.isNull() || now != was)
+                w.changed << f->name().toUpper();
+        }
+        heldWrites_.push_back(std::move(w));
+    } else if (state_ == State::Insert) {
+        db_.transaction().ensureStarted();
         if (insertSql_.isEmpty())
             throw DatabaseError(QStringLiteral("%1 não permite inclusão.").arg(name_));
         execute(insertSql_, &row, &row);
     } else {
+        db_.transaction().ensureStarted();
         if (modifySql_.isEmpty())
             throw DatabaseError(QStringLiteral("%1 não permite alteração.").arg(name_));
         if (!writeChange(row))

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Database;
@@ -146,6 +147,31 @@ public:
     // What the user typed in the last post given up for the stored values, by field name.
     const QVariantMap& setAside() const { return setAside_; }
 
+    // --- writes held for one run over many rows ------------------------------------------
+    // While held, a post runs its handlers and checks as usual and keeps the row as posted, but
+    // runs no statement: the change waits in takeHeldWrites() until the caller writes them all in
+    // few round trips (or gives them up with a rollback and a reopen). A changed row is then
+    // checked by the caller against the stored row.
+    struct HeldWrite {
+        int row = -1;
+        bool inserted = false;
+        // The statements' parameters as a post binds them: every data field as posted (`NAME`)
+        // and as read (`OLD_NAME`; a new row's own values).
+        QVariantMap params;
+        // The data fields whose value the post changes (every one for a new row).
+        QStringList changed;
+    };
+    void holdWrites(bool held) { writesHeld_ = held; }
+    bool writesHeld() const { return writesHeld_; }
+    std::vector<HeldWrite> takeHeldWrites() { return std::exchange(heldWrites_, {}); }
+    // New rows take their keys from `first` on, `count` of them, before drawing the generator
+    // one value at a time (a run draws its keys in one statement).
+    void reserveKeys(qint64 first, int count)
+    {
+        reservedKey_ = first;
+        reservedKeys_ = count;
+    }
+
     // --- display --------------------------------------------------------------------------
     // While switched off, bound views stop following the record set and nothing is redrawn per
     // row; switching on again redraws once. Calls nest.
@@ -255,6 +281,10 @@ private:
     QString deletedText_ =
         QStringLiteral("Este registro foi excluído por outro usuário depois que você o abriu.");
     bool askOnConflict_ = true;
+    bool writesHeld_ = false;
+    std::vector<HeldWrite> heldWrites_;
+    qint64 reservedKey_ = 0;
+    int reservedKeys_ = 0;
     QVariantMap setAside_;
     QString generatorField_, generator_;
     QHash<QString, QVariant> params_;

@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 const QString kDate = QStringLiteral("date");
 const QString kTimestamp = QStringLiteral("ts");
@@ -124,18 +126,24 @@ QVariant RowImage::value(const QString& image, const QString& column)
 QHash<QString, QString> RowImage::read(Database& db, const QString& table, const QString& keyColumn,
                                        const QVariantList& keys)
 {
-    // Few enough for one statement's list of values.
-    constexpr int kKeysPerRead = 500;
+    // A list of values holds at most 1,500 of them: a read asks for a few lists at once, a
+    // round trip for each statement counting more than the engine's work.
+    constexpr int kKeysPerList = 500;
+    constexpr int kKeysPerRead = 3000;
     QHash<QString, QString> images;
     for (int at = 0; at < keys.size(); at += kKeysPerRead) {
         const QVariantList part = keys.mid(at, kKeysPerRead);
-        QStringList marks;
-        for (int i = 0; i < part.size(); ++i)
-            marks << QStringLiteral("?");
+        QStringList lists;
+        for (int from = 0; from < part.size(); from += kKeysPerList) {
+            QStringList marks;
+            for (int i = from; i < std::min<int>(part.size(), from + kKeysPerList); ++i)
+                marks << QStringLiteral("?");
+            lists << QStringLiteral("%1 in (%2)").arg(keyColumn, marks.join(QLatin1Char(',')));
+        }
         QSqlQuery q(db.connection());
         q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("select * from %1 where %2 in (%3)")
-                           .arg(table.toUpper(), keyColumn, marks.join(QLatin1Char(',')))))
+        if (!q.prepare(QStringLiteral("select * from %1 where %2")
+                           .arg(table.toUpper(), lists.join(QStringLiteral(" or ")))))
             throw db.error(q.lastError());
         for (const QVariant& k : part)
             q.addBindValue(k);

@@ -1,10 +1,12 @@
 #pragma once
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class Database;
 class QSqlQuery;
@@ -34,6 +36,16 @@ public:
     // the journal beside its image from `before` (none: the action made it).
     void after(const QString& table, const QString& keyColumn, const QVariant& key);
 
+    // Many rows at once, each as it is now (read in few statements), written beside its image
+    // from `before` in few round trips: a run over many rows journals as fast as it writes.
+    void after(const QString& table, const QString& keyColumn, const QVariantList& keys);
+    // The same with the rows' images now already known (by the key's text; a key without one
+    // was deleted).
+    void after(const QString& table, const QString& keyColumn, const QVariantList& keys,
+               const QHash<QString, QString>& now);
+    // The image `before` read of a row; null when the row was not there (or not read).
+    QString beforeImage(const QString& table, const QVariant& key) const;
+
     // The journal's number of the action; 0 until its first row is written.
     int action() const { return action_; }
     int rowsWritten() const { return order_; }
@@ -49,6 +61,10 @@ private:
     QString read(const QString& table, const QString& keyColumn, const QVariant& key);
     QSqlQuery& query(const QString& sql);
     void begin();
+    void writeLine(const QString& table, const QString& keyColumn, const QVariant& key,
+                   const QString& was, const QString& now);
+    void flushLines(const QString& table, const QString& keyColumn,
+                    const std::vector<QByteArray>& packs, const std::vector<int>& lines);
 
     Database& db_;
     QString description_;

@@ -308,6 +308,7 @@ TEST_F(ChartsPageTest, CrowdedMonthKeepsMarksApartAndEveryNameFound)
     build(crowdedMonth());
     page->resize(1366, 680);
     page->cxTabSheet4Show();
+    settle();
     for (int sub = 0; sub < 3; ++sub) {
         ui->cxpagecontrol3->setCurrentIndex(sub);
         QApplication::processEvents();
@@ -366,6 +367,7 @@ TEST_F(ChartsPageTest, PivotChartOverAllMonthsHasTitledAxesAndLabelsThatFit)
     page->cxTabSheet4Show();
     ui->cxpagecontrol3->setCurrentIndex(3);
     ui->cxpagecontrol4->setCurrentIndex(1);
+    settle();
     QApplication::processEvents();
     PivotChart* chart = ui->xChart;
     const PivotChartData& drawn = chart->drawn();
