@@ -6,17 +6,31 @@
 #   - the bare statements through isql, their time and round trips (a session that only connects
 #     is measured too, and taken off);
 #   - bench_status on the server database: the summary as the program reads it, beside the bare
-#     statement over the same connection, in the same run.
-# The embedded file's figures are bench_status's on the local copy, run first.
+#     statement over the same connection, in the same run;
+#   - bench_network on a copy of the 100,000-entry database (TESOURIM_BENCH_DATA, h100k.gdb):
+#     start, a month step, posting an entry, "Mostrar Tudo", "Marcar tudo Liquidado" of a month of
+#     1,157 open entries and "Novo Mês" of 50 standard entries, each beside the bare statements
+#     of the same work, with the round trips of each side;
+#   - bench_other_users: the check of a post and of "Marcar tudo Liquidado" over 1,000 entries
+#     against the bare statements without it.
+# The embedded file's figures are bench_status's and bench_network's on local copies, run first.
 #
-# usage: bench/net_bench.sh [BUILD_DIR]   (builds nothing: needs bench/bench_status built)
+# usage: bench/net_bench.sh [BUILD_DIR]   (builds nothing: needs bench/bench_status,
+#        bench/bench_network and bench/bench_other_users built)
 set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BENCH_STATUS=$BUILD/bench/bench_status
+BENCH_NETWORK=$BUILD/bench/bench_network
+BENCH_OTHERS=$BUILD/bench/bench_other_users
 PORT=${TESOURIM_NET_BENCH_PORT:-3071}
-[ -x "$BENCH_STATUS" ] || { echo "missing $BENCH_STATUS" >&2; exit 2; }
+export TESOURIM_BENCH_DATA=${TESOURIM_BENCH_DATA:-/work/benchdata}
+for b in "$BENCH_STATUS" "$BENCH_NETWORK" "$BENCH_OTHERS"; do
+  [ -x "$b" ] || { echo "missing $b" >&2; exit 2; }
+done
+# The lines of a benchmark's report worth keeping.
+figures() { grep -E 'BM_|status dialog' || true; }
 
 WORK=$(mktemp -d /tmp/tesourim-net-bench.XXXXXX)
 chmod 700 "$WORK"
@@ -49,9 +63,14 @@ for _ in $(seq 1 100); do (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null && brea
 
 # The benchmarks' generated database (made by bench_status's first run when missing).
 echo "== embedded file"
-[ -n "${SKIP_EMBEDDED:-}" ] || "$BENCH_STATUS" 2>/dev/null | grep -E 'BM_|status dialog'
+if [ -z "${SKIP_EMBEDDED:-}" ]; then
+  "$BENCH_STATUS" 2>/dev/null | figures
+  "$BENCH_NETWORK" 2>/dev/null | figures
+fi
 DB=$WORK/status.gdb
 cp "/tmp/tesourim-bench-$(id -u)/DIVIDAS.GDB" "$DB"
+# The actions' database, written by them: a copy for each round trip.
+LEDGER_DB=$WORK/h100k.gdb
 
 ISQL=(isql-fb -q -user SYSDBA -password masterkey)
 today=2024-06-15
@@ -93,7 +112,12 @@ for rtt in 0 1 5; do
     read -r ms trips < <(session "$relay_port" "$WORK/$what.sql")
     echo "bare $what statements (isql): $(( ms - c_ms )) ms, $(( trips - c_trips )) round trips (connect alone: $c_ms ms, $c_trips)"
   done
-  TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$DB" "$BENCH_STATUS" 2>/dev/null | grep -E 'BM_|status dialog'
+  TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$DB" "$BENCH_STATUS" 2>/dev/null | figures
+  cp "$TESOURIM_BENCH_DATA/h100k.gdb" "$LEDGER_DB"
+  TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$LEDGER_DB" TESOURIM_RELAY_STATS="$WORK/relay.stats" \
+    "$BENCH_NETWORK" 2>/dev/null | figures
+  TESOURIM_TEST_SERVER="127.0.0.1/$relay_port" TESOURIM_TEST_SERVER_DIR="$WORK" \
+    "$BENCH_OTHERS" 2>/dev/null | figures
   kill -TERM "$relay"; wait "$relay" 2>/dev/null || true
   PIDS=("${PIDS[@]/$relay}")
   relay_port=$((relay_port + 1))

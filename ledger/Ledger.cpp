@@ -218,8 +218,10 @@ void Ledger::settleAll()
             }
             rs.holdWrites(false);
             rules_.holdCommits(false);
-            const SettlementWriter::Outcome outcome = SettlementWriter(dm_).write(
-                rs.takeHeldWrites(), QStringLiteral("Marcar tudo Liquidado ") + scope);
+            SettlementWriter writer(dm_);
+            writer.progress = settleProgress;
+            const SettlementWriter::Outcome outcome =
+                writer.write(rs.takeHeldWrites(), QStringLiteral("Marcar tudo Liquidado ") + scope);
             if (outcome.changedByOthers > 0) {
                 // The ledger shows what is stored, the other user's changes included.
                 rs.reopen();

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class DataModule;
 
 // The monthly ledger without its widgets: the selected month, the filters, the reload of the
@@ -50,6 +52,8 @@ public:
     // commit (SettlementWriter). An entry another user changed since it was loaded is left as
     // stored, and the user told. The balance summary follows.
     void settleAll();
+    // Told while the bulk settlement writes the entries, with those written and their number.
+    std::function<void(int done, int total)> settleProgress;
     // What the bulk settlement would change now: the open entries loaded, and the months they
     // fall in as the question names them ("05/2027 e meses anteriores").
     int openLoaded() const;

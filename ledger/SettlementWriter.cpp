@@ -11,7 +11,9 @@
 
 #include <cmath>
 
-SettlementWriter::SettlementWriter(DataModule& dm) : dm_(dm) {}
+SettlementWriter::SettlementWriter(DataModule& dm) : dm_(dm)
+{
+}
 
 bool SettlementWriter::unchanged(const RecordSet::HeldWrite& w, const QString& storedImage) const
 {
@@ -82,14 +84,15 @@ SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::H
                 rows.push_back(w.params);
                 written << key;
             }
-            BlockStatement block(db, Titulos::TABLE, update);
-            const int changed = block.run(rows);
-            if (changed != int(rows.size()))
-                throw DatabaseError(QStringLiteral("conflict"), false,
-                                    DatabaseError::Cause::Conflict);
+            // Every row was read in this snapshot: a row another transaction changed or deleted
+            // since meets the engine's conflict, so each statement changes its row.
+            BlockStatement(db, Titulos::TABLE, update).run(rows, [&](int done) {
+                if (progress)
+                    progress(done, int(rows.size()));
+            });
             journal.after(Titulos::TABLE, Titulos::CODIGO, written);
             tr.commitRetaining();
-            outcome.written = changed;
+            outcome.written = int(rows.size());
             return outcome;
         } catch (const DatabaseError& e) {
             // Another transaction changed an entry after this one began: what this one wrote goes

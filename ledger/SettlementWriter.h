@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class DataModule;
@@ -26,6 +27,9 @@ public:
     // `description` names the action in the undo journal. Throws DatabaseError when the
     // database refuses; nothing is written then.
     Outcome write(const std::vector<RecordSet::HeldWrite>& writes, const QString& description);
+
+    // Told while the entries are written, with the entries written and their number.
+    std::function<void(int done, int total)> progress;
 
 private:
     // Whether the stored image of an entry still holds the values the ledger read.

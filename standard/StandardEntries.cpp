@@ -7,9 +7,12 @@
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "ledger/ReplicationMark.h"
+#include "storage/BlockStatement.h"
+#include "storage/RowImage.h"
 #include "storage/UndoRecording.h"
 
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <optional>
@@ -165,6 +168,40 @@ QSet<int> StandardEntries::alreadyIn(const SelectedMonth& month)
     return found;
 }
 
+namespace {
+// The statement that writes one produced entry with its counter step: the standard entry's
+// counter is stepped first, under the check that its stored row is still as read (the modify
+// statement of the standard entries, its parameters prefixed "F_"); the entry goes with the
+// instalment text only when the step was made, and with its link to the standard entry and the
+// month. One statement: the entry and its counter step are written together or not at all.
+QString entryBlock(const RecordSet& entries, const RecordSet& standard)
+{
+    QStringList declared;
+    for (const QString& p : BlockStatement::parameters(entries.insertSql()))
+        declared << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p + QStringLiteral(" = ?");
+    for (const QString& p : {Titulos::ORIGEM_FIXO, Titulos::ORIGEM_MES})
+        declared << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p + QStringLiteral(" = ?");
+    declared << QStringLiteral("SEM_PARCELA TYPE OF COLUMN TITULOS.HISTORICO = ?")
+             << QStringLiteral("PASSO SMALLINT = ?");
+    const QString step = standard.checkedModifySql();
+    for (const QString& p : BlockStatement::parameters(step))
+        declared << QStringLiteral("F_") + p + QStringLiteral(" TYPE OF COLUMN TITULOS_FIXOS.") +
+                        (p.startsWith(QLatin1String("OLD_")) ? p.mid(4) : p) +
+                        QStringLiteral(" = ?");
+    return QStringLiteral("EXECUTE BLOCK (") + declared.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               ")\nAS\nDECLARE DEU INTEGER = 0;\nBEGIN\n  IF (PASSO = 1) THEN BEGIN\n    ") +
+           BlockStatement::renamed(step, QStringLiteral("F_")) +
+           QStringLiteral(
+               ";\n    DEU = ROW_COUNT;\n  END\n"
+               "  IF (DEU = 0) THEN HISTORICO = SEM_PARCELA;\n  ") +
+           entries.insertSql() +
+           QStringLiteral(
+               ";\n  UPDATE TITULOS SET ORIGEM_FIXO = :ORIGEM_FIXO, ORIGEM_MES = "
+               ":ORIGEM_MES WHERE CODIGO = :CODIGO;\nEND");
+}
+}  // namespace
+
 int StandardEntries::replicateInto(const SelectedMonth& month)
 {
     const QString question =
@@ -185,83 +222,165 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
         if (entries.editing())
             entries.cancel();
         entries.disableControls();
+        Database& db = dm_.IBDatabase;
         Transaction& tr = dm_.IBTransaction1;
         EntryRules& rules = ledger_.rules();
-        auto hold = [&](bool held) {
-            commitsHeld_ = held;
-            rules.holdCommits(held);
-        };
-        int raced = 0;
-        // A conflict on a standard entry's counter is told by an exception, not asked.
-        struct AskAgain {
-            RecordSet& rs;
-            ~AskAgain() { rs.setAskOnConflict(true); }
-        } askAgain{standard};
-        standard.setAskOnConflict(false);
-        auto savepoint = [this](const QString& statement) {
-            Database& db = dm_.IBDatabase;
-            QSqlQuery q(db.connection());
-            const auto call = db.call();
-            if (!q.exec(statement))
-                throw db.error(q.lastError());
+        // The rules run over each entry and its counter step as a post would, the change kept in
+        // memory; each entry then goes out with its step in one statement, prepared once for the
+        // run, and the run is committed once with its journal.
+        struct Hold {
+            StandardEntries& self;
+            RecordSet& entries;
+            RecordSet& standard;
+            EntryRules& rules;
+            void set(bool held)
+            {
+                self.commitsHeld_ = held;
+                rules.holdCommits(held);
+                entries.holdWrites(held);
+                standard.holdWrites(held);
+                if (!held) {
+                    entries.takeHeldWrites();
+                    standard.takeHeldWrites();
+                    entries.reserveKeys(0, 0);
+                }
+            }
+            ~Hold() { set(false); }
+        } hold{*this, entries, standard, rules};
+        bool reread = false;
+        std::optional<UndoRecording> journal;
+        QVariantList made, stepped;
+        QHash<QString, int> counters;  // the counter each stepped standard entry should show
+        // The entries written so far and their counter steps go into the journal, and all is
+        // committed.
+        auto finish = [&] {
+            const QHash<QString, QString> now = RowImage::read(db, TABLE, CODIGO, stepped);
+            QVariantList steppedNow;
+            for (const QVariant& code : stepped) {
+                // A counter another user changed meanwhile was not stepped: its entry went
+                // without the instalment text.
+                if (RowImage::value(now.value(code.toString()), PARCELA_ATUAL).toInt() ==
+                    counters.value(code.toString()))
+                    steppedNow << code;
+                else
+                    reread = true;
+            }
+            journal->after(Titulos::TABLE, Titulos::CODIGO, made);
+            journal->after(TABLE, CODIGO, steppedNow, now);
+            tr.commitRetaining();
         };
         try {
             tr.commitRetaining();
             const QSet<int> already = alreadyIn(month);
-            UndoRecording journal(dm_.IBDatabase, QStringLiteral("Novo Mês ") + month.label(),
-                                  true);
+            journal.emplace(db, QStringLiteral("Novo Mês ") + month.label(), true);
+            // The counters that may step, read as they are before; the keys of the new entries,
+            // drawn at once.
+            QVariantList steps;
+            int going = 0;
+            const Field& codeField = standard[CODIGO];
+            for (int row = 0; row < standard.recordCount(); ++row) {
+                const int code = standard.valueAt(row, codeField).toInt();
+                if (already.contains(code))
+                    continue;
+                ++going;
+                const QVariant plan = standard.valueAt(row, standard[PARCELAS]);
+                if (!plan.isNull() &&
+                    standard.valueAt(row, standard[PARCELA_ATUAL]).toInt() < plan.toInt())
+                    steps << code;
+            }
+            journal->before(TABLE, CODIGO, steps);
+            if (going > 0) {
+                const qint64 last =
+                    db.selectValue(QStringLiteral("select gen_id(GEN_TITULOS_ID, %1) from "
+                                                  "RDB$DATABASE")
+                                       .arg(going))
+                        .toLongLong();
+                entries.reserveKeys(last - going + 1, going);
+            }
+            hold.set(true);
+            QSqlQuery block(db.connection());
+            const QStringList entryParams = BlockStatement::parameters(entries.insertSql());
+            const QStringList stepParams = BlockStatement::parameters(standard.checkedModifySql());
+            {
+                const auto call = db.call();
+                if (!block.prepare(entryBlock(entries, standard)))
+                    throw db.error(block.lastError());
+            }
             while (!standard.eof()) {
-                if (already.contains(standard[CODIGO].asInteger())) {
+                const QVariant code = standard[CODIGO].value();
+                if (already.contains(code.toInt())) {
                     ++skipped;
                     standard.next();
                     continue;
                 }
-                // The entry and its counter step, committed as one. Another copy of the program
-                // replicating the same month meanwhile holds the link of the month and the
-                // standard entry first (a unique index): this one's work on it goes back.
-                const int action = journal.action();
-                const int rows = journal.rowsWritten();
-                savepoint(QStringLiteral("SAVEPOINT NOVO_MES"));
+                const QString plainHistory = replicate(standard, month);
+                const std::vector<RecordSet::HeldWrite> step = standard.takeHeldWrites();
+                const std::vector<RecordSet::HeldWrite> entry = entries.takeHeldWrites();
+                if (entry.size() != 1)
+                    throw Abort();
+                const QVariantMap& e = entry.front().params;
+                for (const QString& p : entryParams)
+                    block.addBindValue(e.value(p));
+                block.addBindValue(code);
+                block.addBindValue(monthKey(month));
+                block.addBindValue(plainHistory);
+                block.addBindValue(step.empty() ? 0 : 1);
+                for (const QString& p : stepParams)
+                    block.addBindValue(step.empty() ? QVariant() : step.front().params.value(p));
                 try {
-                    hold(true);
-                    replicate(standard, month, journal);
-                    hold(false);
-                } catch (const DatabaseError& e) {
-                    if (e.cause() != DatabaseError::Cause::DuplicateKey &&
-                        e.cause() != DatabaseError::Cause::Conflict)
+                    const auto call = db.call();
+                    tr.noteWrite();
+                    if (!block.exec())
+                        throw db.error(block.lastError());
+                } catch (const DatabaseError& err) {
+                    // Another copy of the program replicating the same month holds the link of
+                    // the month and the standard entry first (a unique index): the statement,
+                    // entry and counter step together, went back.
+                    if (err.cause() != DatabaseError::Cause::DuplicateKey &&
+                        err.cause() != DatabaseError::Cause::Conflict)
                         throw;
-                    hold(false);
-                    if (entries.editing())
-                        entries.cancel();
-                    if (standard.editing())
-                        standard.cancel();
-                    savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT NOVO_MES"));
-                    journal.rewind(action, rows);
                     ++skipped;
-                    ++raced;
+                    reread = true;
                     standard.next();
                     continue;
                 }
-                tr.commitRetaining();
+                made << e.value(Titulos::CODIGO);
+                if (!step.empty()) {
+                    stepped << code;
+                    counters.insert(code.toString(),
+                                    step.front().params.value(PARCELA_ATUAL).toInt());
+                }
                 ++produced;
                 standard.next();
             }
-            if (raced > 0) {
-                // The rows in memory hold this copy's give-up work: read what the other wrote.
-                tr.commitRetaining();
+            hold.set(false);
+            finish();
+            if (reread) {
+                // The rows in memory hold work given up: read what is stored.
                 entries.reopen();
                 standard.reopen();
             }
         } catch (...) {
-            hold(false);
+            hold.set(false);
             if (entries.editing())
                 entries.cancel();
             if (standard.editing())
                 standard.cancel();
-            // The standard entry that failed goes back whole: its counter step too.
+            // The entries written before the failure stay, with their counter steps and journal;
+            // the standard entry that failed goes back whole.
             const int at = standard.recNo();
             try {
-                tr.rollback();
+                if (journal && !made.isEmpty())
+                    finish();
+                else
+                    tr.rollback();
+            } catch (const std::exception&) {
+                try {
+                    tr.rollback();
+                } catch (const std::exception&) {
+                }
+            }
+            try {
                 entries.reopen();
                 standard.reopen();
                 standard.moveTo(at);
@@ -281,8 +400,7 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
-                                UndoRecording& journal)
+QString StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month)
 {
     EntryValues entry;
     entry.counterparty = standard[FORNECEDOR].value();
@@ -300,18 +418,14 @@ void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
     QString instalment;
     Field& instalments = standard[PARCELAS];
     Field& current = standard[PARCELA_ATUAL];
-    const QVariant code = standard[CODIGO].value();
     if (!instalments.value().isNull() && current.asInteger() < instalments.asInteger()) {
         try {
-            journal.before(TABLE, CODIGO, code);
             if (standard.edit()) {
                 current.setValue(current.asInteger() + 1);
-                if (standard.post()) {
-                    journal.after(TABLE, CODIGO, code);
+                if (standard.post())
                     instalment = QStringLiteral(" Parc.: %1 de %2")
                                      .arg(current.asInteger())
                                      .arg(instalments.asInteger());
-                }
             }
         } catch (const std::exception&) {
             // DatabaseError and Abort alike: the entry goes on without the instalment text.
@@ -320,15 +434,12 @@ void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
             standard.cancel();
     }
 
-    const QString history = standard[HISTORICO].asString() +
-                            ReplicationMark::text(month.month(), month.year()) + instalment;
-    entry.history = history.left(ReplicationMark::kHistoryLength);
+    const QString history =
+        standard[HISTORICO].asString() + ReplicationMark::text(month.month(), month.year());
+    entry.history = (history + instalment).left(ReplicationMark::kHistoryLength);
     entry.settled = QStringLiteral("N");
     entry.account = standard[BANCO].value().isNull() ? QVariant(1) : standard[BANCO].value();
-    entry.origin = code;
-    entry.originMonth = monthKey(month);
-    QVariant produced;
-    if (!ledger_.book(entry, &produced))
+    if (!ledger_.book(entry))
         throw Abort();
-    journal.after(Titulos::TABLE, Titulos::CODIGO, produced);
+    return history.left(ReplicationMark::kHistoryLength);
 }

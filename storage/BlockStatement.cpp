@@ -60,16 +60,14 @@ QSqlQuery& BlockStatement::prepared(int rows)
     for (int r = 0; r < rows; ++r) {
         const QString prefix = QStringLiteral("R%1_").arg(r);
         for (const QString& name : names_) {
-            const QString column =
-                name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name;
+            const QString column = name.startsWith(QLatin1String("OLD_")) ? name.mid(4) : name;
             declared << prefix + name + QStringLiteral(" TYPE OF COLUMN ") + table_ +
                             QLatin1Char('.') + column + QStringLiteral(" = ?");
         }
-        body += renamed(statement_, prefix) + QStringLiteral(";\n  N = N + ROW_COUNT;\n");
+        body += QStringLiteral("  ") + renamed(statement_, prefix) + QStringLiteral(";\n");
     }
     const QString block = QStringLiteral("EXECUTE BLOCK (") + declared.join(QStringLiteral(", ")) +
-                          QStringLiteral(")\nRETURNS (N INTEGER)\nAS\nBEGIN\n  N = 0;\n") + body +
-                          QStringLiteral("  SUSPEND;\nEND");
+                          QStringLiteral(")\nAS\nBEGIN\n") + body + QStringLiteral("END");
     q = std::make_unique<QSqlQuery>(db_.connection());
     q->setForwardOnly(true);
     const auto call = db_.call();
@@ -81,10 +79,10 @@ QSqlQuery& BlockStatement::prepared(int rows)
     return *q;
 }
 
-int BlockStatement::run(const std::vector<QVariantMap>& rows)
+void BlockStatement::run(const std::vector<QVariantMap>& rows,
+                         const std::function<void(int written)>& progress)
 {
     db_.transaction().ensureStarted();
-    int changed = 0;
     for (size_t at = 0; at < rows.size(); at += size_t(rowsPerBlock_)) {
         const int n = int(std::min(rows.size() - at, size_t(rowsPerBlock_)));
         QSqlQuery& q = prepared(n);
@@ -95,9 +93,7 @@ int BlockStatement::run(const std::vector<QVariantMap>& rows)
         db_.transaction().noteWrite();
         if (!q.exec())
             throw db_.error(q.lastError());
-        if (q.next())
-            changed += q.value(0).toInt();
-        q.finish();
+        if (progress)
+            progress(int(at) + n);
     }
-    return changed;
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,9 +25,11 @@ public:
     BlockStatement(const BlockStatement&) = delete;
     BlockStatement& operator=(const BlockStatement&) = delete;
 
-    // Runs the statement once for each row (its parameters by name); answers the number of rows
-    // the statements changed.
-    int run(const std::vector<QVariantMap>& rows);
+    // Runs the statement once for each row (its parameters by name). A block answers nothing:
+    // the client library would fetch an answer in a round trip of its own.
+    // `progress` is told after each run of the block with the rows written so far.
+    void run(const std::vector<QVariantMap>& rows,
+             const std::function<void(int written)>& progress = {});
 
     // The parameters a statement names, each once, in the order they first appear.
     static QStringList parameters(const QString& statement);

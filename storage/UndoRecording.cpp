@@ -128,7 +128,8 @@ void UndoRecording::after(const QString& table, const QString& keyColumn, const 
         const QString was = before_.take(slot(table, key));
         if (image.isNull() && was.isNull())
             continue;  // nothing there before or after: nothing to take back
-        QByteArray line = key.toString().toUtf8() + kEnd + was.toUtf8() + kEnd + image.toUtf8() + kEnd;
+        QByteArray line =
+            key.toString().toUtf8() + kEnd + was.toUtf8() + kEnd + image.toUtf8() + kEnd;
         if (line.size() > kPackBytes) {
             // Too long to travel packed: written on its own, in its place.
             before_.insert(slot(table, key), was);
