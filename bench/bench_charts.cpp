@@ -29,7 +29,7 @@ struct ChartsSession {
     ChartsSession()
     {
         // A path in the server field opens that file.
-        dm.openDatabase(BenchDatabase::scratchCopy(folder.path()));
+        dm.openDatabase(BenchDatabase::scratchCopy(folder.path(), BenchDatabase::reportsSource()));
         // The generator that tells a change of the entries, so that the rows read are kept.
         dm.runBootstrap();
         page.resize(1400, 900);

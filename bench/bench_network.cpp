@@ -36,7 +36,10 @@ constexpr int kStandardEntries = 50;
 
 long long roundTrips()
 {
-    QFile f(qEnvironmentVariable("TESOURIM_RELAY_STATS"));
+    const QString stats = qEnvironmentVariable("TESOURIM_RELAY_STATS");
+    if (stats.isEmpty())
+        return 0;
+    QFile f(stats);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 0).toLongLong();

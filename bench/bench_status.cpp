@@ -24,7 +24,7 @@ struct StatusSession {
     // benchmark; the program folder's own file otherwise.
     StatusSession() { dm.openDatabase(qEnvironmentVariable("TESOURIM_BENCH_SERVER")); }
     ~StatusSession() { dm.closeDatabase(); }
-    BenchDatabase::ScratchProgram folder;
+    BenchDatabase::ScratchProgram folder{BenchDatabase::reportsSource()};
     DataModule dm;
 };
 

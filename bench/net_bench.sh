@@ -122,3 +122,33 @@ for rtt in 0 1 5; do
   PIDS=("${PIDS[@]/$relay}")
   relay_port=$((relay_port + 1))
 done
+
+# The reports at 1,000,000 entries on the embedded file (a copy of h1m.gdb): the charts on
+# "Todos os Meses" with "Tudo" and the status summary as the program reads them, beside their
+# bare statements; time from the benchmarks, memory as the peak resident size of each process
+# (the program's side through its benchmark, the bare side through isql on the same engine).
+if [ -z "${SKIP_REPORTS_1M:-}" ]; then
+  echo "== reports at 1,000,000 entries (embedded file)"
+  BENCH_CHARTS=$BUILD/bench/bench_charts
+  BIG=$WORK/h1m.gdb
+  cp "$TESOURIM_BENCH_DATA/h1m.gdb" "$BIG"
+  peak() { /usr/bin/time -f '%M' -o "$WORK/peak" "$@" > "$WORK/out" 2>/dev/null || true; echo "$(( $(cat "$WORK/peak") / 1024 )) MB"; }
+  for what in charts status; do
+    start=$(date +%s%N)
+    mb=$(peak isql-fb -q -user SYSDBA -password masterkey -i "$WORK/$what.sql" "$BIG")
+    end=$(date +%s%N)
+    echo "bare $what statements (isql, embedded): $(( (end - start) / 1000000 )) ms, peak $mb"
+  done
+  export TESOURIM_BENCH_ENTRIES=1000000
+  mb=$(peak "$BENCH_CHARTS" --benchmark_filter='BM_ChartsRebuild_(Bare|Program)$' --benchmark_min_time=1)
+  figures < "$WORK/out"
+  echo "charts benchmark process (page built, bare and program sides): peak $mb"
+  mb=$(peak "$BENCH_CHARTS" --benchmark_filter='BM_ChartsRebuild_Program$' --benchmark_min_time=1)
+  echo "charts as the program reads them, alone: peak $mb"
+  mb=$(peak "$BENCH_STATUS" --benchmark_filter='BM_StatusOffTheWindowsThread' --benchmark_min_time=1)
+  figures < "$WORK/out"
+  echo "status summary as the program reads it, alone: peak $mb"
+  mb=$(peak "$BENCH_STATUS" --benchmark_filter='BM_StatusDialogAgainstBareStatement' --benchmark_min_time=1)
+  figures < "$WORK/out"
+  echo "status bench with the bare statement beside the dialog: peak $mb"
+fi

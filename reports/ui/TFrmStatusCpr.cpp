@@ -119,10 +119,19 @@ void TFrmStatusCpr::FormCreate()
     chbstatus->setChecked(!StatusSummary::shownAtStart());
 }
 
+namespace {
+bool ending = false;
+}  // namespace
+
+void TFrmStatusCpr::programEnding(bool end)
+{
+    ending = end;
+}
+
 void TFrmStatusCpr::execute(DataModule& dm, const QDate& dtINI, QWidget* parent)
 {
     static bool reading = false;
-    if (reading)
+    if (reading || ending)
         return;
     reading = true;
     // "Today" is the day the dialog was asked for.
@@ -146,7 +155,7 @@ void TFrmStatusCpr::execute(DataModule& dm, const QDate& dtINI, QWidget* parent)
     wait.exec();
     pending->wait = nullptr;
     reading = false;
-    if (!pending->read) {
+    if (!pending->read || ending) {
         dm.statusReader.cancel();
         return;
     }

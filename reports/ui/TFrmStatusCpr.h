@@ -30,6 +30,10 @@ public:
     // A request while one is being read is ignored; the end of the program (every event loop
     // left) drops it.
     static void execute(DataModule& dm, const QDate& dtINI, QWidget* parent = nullptr);
+    // The program has been told to end (a termination request, "Finalisar"): a summary being
+    // read is dropped, also when its sums arrive together with the request, and none is shown
+    // any more, so no dialog opens its own event loop after the program's have been left.
+    static void programEnding(bool ending = true);
 
     void FormCreate();
     void FormActivate();
