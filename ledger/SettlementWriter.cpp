@@ -11,6 +11,11 @@
 
 #include <cmath>
 
+namespace {
+// The engine takes at most 256 contexts in one statement, two for each update.
+constexpr int kRowsPerBlock = 120;
+}  // namespace
+
 SettlementWriter::SettlementWriter(DataModule& dm) : dm_(dm)
 {
 }
@@ -42,6 +47,38 @@ bool SettlementWriter::unchanged(const RecordSet::HeldWrite& w, const QString& s
     return true;
 }
 
+QHash<QString, QString> SettlementWriter::afterImages(const UndoRecording& journal,
+                                                      const std::vector<QVariantMap>& rows) const
+{
+    // The rows as written: their stored images with the columns the settlement set, which the
+    // statements wrote exactly as bound. A row whose image cannot be made so is read again.
+    const RecordSet& rs = dm_.IbLancamentos;
+    QStringList fixed;
+    for (const auto& f : rs.fields())
+        if (f->kind() == Field::Kind::Data && f->type() == Field::Type::FixedText)
+            fixed << f->name().toUpper();
+    QHash<QString, QString> images;
+    QVariantList unknown;
+    for (const QVariantMap& row : rows) {
+        const QVariant key = row.value(QStringLiteral("OLD_") + Titulos::CODIGO);
+        QVariantMap set;
+        for (const QString& c : columns_)
+            set.insert(c, row.value(c));
+        const QString image = RowImage::with(journal.beforeImage(Titulos::TABLE, key), set, fixed);
+        if (image.isNull())
+            unknown << key;
+        else
+            images.insert(key.toString(), image);
+    }
+    if (!unknown.isEmpty()) {
+        const QHash<QString, QString> read =
+            RowImage::read(dm_.IBDatabase, Titulos::TABLE, Titulos::CODIGO, unknown);
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            images.insert(it.key(), it.value());
+    }
+    return images;
+}
+
 SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::HeldWrite>& writes,
                                                   const QString& description)
 {
@@ -50,13 +87,13 @@ SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::H
         return outcome;
     // The columns the rules changed in any entry (the settled flag and amount), each entry's
     // posted value written to each: a column an entry kept is written with its stored value.
-    QStringList columns;
+    columns_.clear();
     for (const RecordSet::HeldWrite& w : writes)
         for (const QString& c : w.changed)
-            if (!columns.contains(c))
-                columns << c;
+            if (!columns_.contains(c))
+                columns_ << c;
     QStringList sets;
-    for (const QString& c : columns)
+    for (const QString& c : columns_)
         sets << c + QStringLiteral(" = :") + c;
     const QString update = QStringLiteral("update TITULOS set ") + sets.join(QStringLiteral(", ")) +
                            QStringLiteral(" where CODIGO = :OLD_CODIGO");
@@ -86,11 +123,11 @@ SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::H
             }
             // Every row was read in this snapshot: a row another transaction changed or deleted
             // since meets the engine's conflict, so each statement changes its row.
-            BlockStatement(db, Titulos::TABLE, update).run(rows, [&](int done) {
+            BlockStatement(db, Titulos::TABLE, update, kRowsPerBlock).run(rows, [&](int done) {
                 if (progress)
                     progress(done, int(rows.size()));
             });
-            journal.after(Titulos::TABLE, Titulos::CODIGO, written);
+            journal.after(Titulos::TABLE, Titulos::CODIGO, written, afterImages(journal, rows));
             tr.commitRetaining();
             outcome.written = int(rows.size());
             return outcome;

@@ -1,12 +1,16 @@
 #pragma once
 #include "storage/RecordSet.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <vector>
 
 class DataModule;
+class UndoRecording;
 
 // Writes at once the changes a bulk settlement ("Marcar tudo Liquidado") made to the ledger's
 // entries under the entry rules, held in the ledger record set: in one transaction, committed
@@ -34,6 +38,10 @@ public:
 private:
     // Whether the stored image of an entry still holds the values the ledger read.
     bool unchanged(const RecordSet::HeldWrite& w, const QString& storedImage) const;
+    // The journal's images of the rows after their statements ran, by the key's text.
+    QHash<QString, QString> afterImages(const UndoRecording& journal,
+                                        const std::vector<QVariantMap>& rows) const;
 
     DataModule& dm_;
+    QStringList columns_;  // the columns the rules changed in any entry of the run
 };

@@ -102,6 +102,34 @@ QString RowImage::of(const QSqlRecord& record)
     return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
 }
 
+QString RowImage::with(const QString& image, const QVariantMap& values,
+                       const QStringList& fixedLength)
+{
+    if (image.isEmpty())
+        return QString();
+    QJsonArray columns = QJsonDocument::fromJson(image.toUtf8()).array();
+    int found = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QJsonArray pair = columns.at(i).toArray();
+        const QString name = pair.at(0).toString();
+        const auto v = values.constFind(name);
+        if (v == values.constEnd())
+            continue;
+        ++found;
+        QVariant value = *v;
+        if (fixedLength.contains(name) && !value.isNull()) {
+            const QJsonValue stored = pair.at(1);
+            if (!stored.isString())
+                return QString();
+            value = value.toString().leftJustified(int(stored.toString().size()), QLatin1Char(' '));
+        }
+        columns.replace(i, QJsonArray{name, encode(value)});
+    }
+    if (found != values.size())
+        return QString();
+    return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
+}
+
 RowImage::Columns RowImage::columns(const QString& image)
 {
     Columns result;
