@@ -108,16 +108,19 @@ for rtt in 0 1 5; do
   for _ in $(seq 1 50); do [ -s "$WORK/relay.stats" ] && break; sleep 0.1; done
   echo "== round trip ${rtt} ms"
   read -r c_ms c_trips < <(session "$relay_port" "$WORK/connect.sql")
-  for what in status charts; do
+  for what in ${BARE_REPORTS-status charts}; do
     read -r ms trips < <(session "$relay_port" "$WORK/$what.sql")
     echo "bare $what statements (isql): $(( ms - c_ms )) ms, $(( trips - c_trips )) round trips (connect alone: $c_ms ms, $c_trips)"
   done
-  TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$DB" "$BENCH_STATUS" 2>/dev/null | figures
+  [ -n "${SKIP_STATUS:-}" ] ||
+    TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$DB" "$BENCH_STATUS" 2>/dev/null | figures
   cp "$TESOURIM_BENCH_DATA/h100k.gdb" "$LEDGER_DB"
   TESOURIM_BENCH_SERVER="127.0.0.1/$relay_port:$LEDGER_DB" TESOURIM_RELAY_STATS="$WORK/relay.stats" \
-    "$BENCH_NETWORK" 2>/dev/null | figures
-  TESOURIM_TEST_SERVER="127.0.0.1/$relay_port" TESOURIM_TEST_SERVER_DIR="$WORK" \
-    "$BENCH_OTHERS" 2>/dev/null | figures
+    "$BENCH_NETWORK" --benchmark_filter="${NETWORK_FILTER:-.}" 2>"$WORK/network.err" | figures ||
+    { echo "bench_network failed:"; tail -5 "$WORK/network.err"; }
+  [ -n "${SKIP_OTHERS:-}" ] ||
+    TESOURIM_TEST_SERVER="127.0.0.1/$relay_port" TESOURIM_TEST_SERVER_DIR="$WORK" \
+      "$BENCH_OTHERS" 2>/dev/null | figures
   kill -TERM "$relay"; wait "$relay" 2>/dev/null || true
   PIDS=("${PIDS[@]/$relay}")
   relay_port=$((relay_port + 1))

@@ -15,6 +15,9 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -169,37 +172,51 @@ QSet<int> StandardEntries::alreadyIn(const SelectedMonth& month)
 }
 
 namespace {
-// The statement that writes one produced entry with its counter step: the standard entry's
+// The statement that writes produced entries, each with its counter step: the standard entry's
 // counter is stepped first, under the check that its stored row is still as read (the modify
 // statement of the standard entries, its parameters prefixed "F_"); the entry goes with the
 // instalment text only when the step was made, and with its link to the standard entry and the
-// month. One statement: the entry and its counter step are written together or not at all.
-QString entryBlock(const RecordSet& entries, const RecordSet& standard)
+// month. For `count` entries at once, each one's parameters prefixed "E<n>_": one statement, so
+// that an entry and its counter step are written together or not at all.
+QString entryBlock(const RecordSet& entries, const RecordSet& standard, int count)
 {
-    QStringList declared;
+    QStringList one;
     for (const QString& p : BlockStatement::parameters(entries.insertSql()))
-        declared << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p + QStringLiteral(" = ?");
+        one << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p;
     for (const QString& p : {Titulos::ORIGEM_FIXO, Titulos::ORIGEM_MES})
-        declared << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p + QStringLiteral(" = ?");
-    declared << QStringLiteral("SEM_PARCELA TYPE OF COLUMN TITULOS.HISTORICO = ?")
-             << QStringLiteral("PASSO SMALLINT = ?");
+        one << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p;
+    one << QStringLiteral("SEM_PARCELA TYPE OF COLUMN TITULOS.HISTORICO")
+        << QStringLiteral("PASSO SMALLINT");
     const QString step = standard.checkedModifySql();
     for (const QString& p : BlockStatement::parameters(step))
-        declared << QStringLiteral("F_") + p + QStringLiteral(" TYPE OF COLUMN TITULOS_FIXOS.") +
-                        (p.startsWith(QLatin1String("OLD_")) ? p.mid(4) : p) +
-                        QStringLiteral(" = ?");
+        one << QStringLiteral("F_") + p + QStringLiteral(" TYPE OF COLUMN TITULOS_FIXOS.") +
+                   (p.startsWith(QLatin1String("OLD_")) ? p.mid(4) : p);
+    const QString body =
+        QStringLiteral("  DEU = 0;\n  IF (:PASSO = 1) THEN BEGIN\n    ") +
+        BlockStatement::renamed(step, QStringLiteral("F_")) +
+        QStringLiteral(";\n    DEU = ROW_COUNT;\n  END\n"
+                       "  IF (DEU = 0) THEN HISTORICO = :SEM_PARCELA;\n  ") +
+        entries.insertSql() +
+        QStringLiteral(";\n  UPDATE TITULOS SET ORIGEM_FIXO = :ORIGEM_FIXO, ORIGEM_MES = "
+                       ":ORIGEM_MES WHERE CODIGO = :CODIGO;\n");
+    QStringList declared;
+    QString bodies;
+    for (int n = 0; n < count; ++n) {
+        const QString prefix = QStringLiteral("E%1_").arg(n);
+        for (const QString& d : one)
+            declared << prefix + d + QStringLiteral(" = ?");
+        // Assignments name the parameter without the colon: renamed by hand.
+        bodies += BlockStatement::renamed(body, prefix)
+                      .replace(QStringLiteral("THEN HISTORICO ="),
+                               QStringLiteral("THEN ") + prefix + QStringLiteral("HISTORICO ="));
+    }
     return QStringLiteral("EXECUTE BLOCK (") + declared.join(QStringLiteral(", ")) +
-           QStringLiteral(
-               ")\nAS\nDECLARE DEU INTEGER = 0;\nBEGIN\n  IF (PASSO = 1) THEN BEGIN\n    ") +
-           BlockStatement::renamed(step, QStringLiteral("F_")) +
-           QStringLiteral(
-               ";\n    DEU = ROW_COUNT;\n  END\n"
-               "  IF (DEU = 0) THEN HISTORICO = SEM_PARCELA;\n  ") +
-           entries.insertSql() +
-           QStringLiteral(
-               ";\n  UPDATE TITULOS SET ORIGEM_FIXO = :ORIGEM_FIXO, ORIGEM_MES = "
-               ":ORIGEM_MES WHERE CODIGO = :CODIGO;\nEND");
+           QStringLiteral(")\nAS\nDECLARE DEU INTEGER;\nBEGIN\n") + bodies + QStringLiteral("END");
 }
+
+// Entries a block writes at once: the engine takes at most 256 contexts and 64 KB of text in one
+// statement.
+constexpr int kEntriesPerBlock = 10;
 }  // namespace
 
 int StandardEntries::replicateInto(const SelectedMonth& month)
@@ -269,6 +286,76 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
             journal->after(TABLE, CODIGO, steppedNow, now);
             tr.commitRetaining();
         };
+        const QStringList entryParams = BlockStatement::parameters(entries.insertSql());
+        const QStringList stepParams = BlockStatement::parameters(standard.checkedModifySql());
+        // The blocks, by the number of entries they write, prepared once for the run.
+        std::map<int, std::unique_ptr<QSqlQuery>> blocks;
+        auto block = [&](int count) -> QSqlQuery& {
+            auto& q = blocks[count];
+            if (!q) {
+                q = std::make_unique<QSqlQuery>(db.connection());
+                const auto call = db.call();
+                if (!q->prepare(entryBlock(entries, standard, count)))
+                    throw db.error(q->lastError());
+            }
+            return *q;
+        };
+        struct Pending {
+            QVariantList values;  // the block's parameters for this entry, in order
+            QVariant key;
+            QVariant standardCode;
+            std::optional<int> counter;  // the counter after its step
+        };
+        std::vector<Pending> pending;
+        auto run = [&](QSqlQuery& q, size_t from, size_t count) {
+            for (size_t i = from; i < from + count; ++i)
+                for (const QVariant& v : pending[i].values)
+                    q.addBindValue(v);
+            const auto call = db.call();
+            tr.noteWrite();
+            if (!q.exec())
+                throw db.error(q.lastError());
+        };
+        auto written = [&](const Pending& p) {
+            made << p.key;
+            if (p.counter) {
+                stepped << p.standardCode;
+                counters.insert(p.standardCode.toString(), *p.counter);
+            }
+            ++produced;
+        };
+        // Writes the entries waiting. Another copy of the program replicating the same month
+        // holds the link of the month and a standard entry first (a unique index): the
+        // block goes back whole, and its entries are written one by one, the one met before
+        // given up (its entry and counter step together).
+        const std::function<void()> flush = [&] {
+            for (size_t at = 0; at < pending.size(); at += kEntriesPerBlock) {
+                const size_t n = std::min(pending.size() - at, size_t(kEntriesPerBlock));
+                try {
+                    run(block(int(n)), at, n);
+                    for (size_t i = at; i < at + n; ++i)
+                        written(pending[i]);
+                    continue;
+                } catch (const DatabaseError& err) {
+                    if (err.cause() != DatabaseError::Cause::DuplicateKey &&
+                        err.cause() != DatabaseError::Cause::Conflict)
+                        throw;
+                }
+                for (size_t i = at; i < at + n; ++i) {
+                    try {
+                        run(block(1), i, 1);
+                        written(pending[i]);
+                    } catch (const DatabaseError& err) {
+                        if (err.cause() != DatabaseError::Cause::DuplicateKey &&
+                            err.cause() != DatabaseError::Cause::Conflict)
+                            throw;
+                        ++skipped;
+                        reread = true;
+                    }
+                }
+            }
+            pending.clear();
+        };
         try {
             tr.commitRetaining();
             const QSet<int> already = alreadyIn(month);
@@ -298,14 +385,6 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
                 entries.reserveKeys(last - going + 1, going);
             }
             hold.set(true);
-            QSqlQuery block(db.connection());
-            const QStringList entryParams = BlockStatement::parameters(entries.insertSql());
-            const QStringList stepParams = BlockStatement::parameters(standard.checkedModifySql());
-            {
-                const auto call = db.call();
-                if (!block.prepare(entryBlock(entries, standard)))
-                    throw db.error(block.lastError());
-            }
             while (!standard.eof()) {
                 const QVariant code = standard[CODIGO].value();
                 if (already.contains(code.toInt())) {
@@ -319,40 +398,22 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
                 if (entry.size() != 1)
                     throw Abort();
                 const QVariantMap& e = entry.front().params;
-                for (const QString& p : entryParams)
-                    block.addBindValue(e.value(p));
-                block.addBindValue(code);
-                block.addBindValue(monthKey(month));
-                block.addBindValue(plainHistory);
-                block.addBindValue(step.empty() ? 0 : 1);
-                for (const QString& p : stepParams)
-                    block.addBindValue(step.empty() ? QVariant() : step.front().params.value(p));
-                try {
-                    const auto call = db.call();
-                    tr.noteWrite();
-                    if (!block.exec())
-                        throw db.error(block.lastError());
-                } catch (const DatabaseError& err) {
-                    // Another copy of the program replicating the same month holds the link of
-                    // the month and the standard entry first (a unique index): the statement,
-                    // entry and counter step together, went back.
-                    if (err.cause() != DatabaseError::Cause::DuplicateKey &&
-                        err.cause() != DatabaseError::Cause::Conflict)
-                        throw;
-                    ++skipped;
-                    reread = true;
-                    standard.next();
-                    continue;
-                }
-                made << e.value(Titulos::CODIGO);
-                if (!step.empty()) {
-                    stepped << code;
-                    counters.insert(code.toString(),
-                                    step.front().params.value(PARCELA_ATUAL).toInt());
-                }
-                ++produced;
+                Pending p;
+                for (const QString& name : entryParams)
+                    p.values << e.value(name);
+                p.values << code << monthKey(month) << plainHistory << (step.empty() ? 0 : 1);
+                for (const QString& name : stepParams)
+                    p.values << (step.empty() ? QVariant() : step.front().params.value(name));
+                p.key = e.value(Titulos::CODIGO);
+                p.standardCode = code;
+                if (!step.empty())
+                    p.counter = step.front().params.value(PARCELA_ATUAL).toInt();
+                pending.push_back(std::move(p));
+                if (pending.size() == size_t(kEntriesPerBlock))
+                    flush();
                 standard.next();
             }
+            flush();
             hold.set(false);
             finish();
             if (reread) {
@@ -370,6 +431,7 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
             // the standard entry that failed goes back whole.
             const int at = standard.recNo();
             try {
+                flush();
                 if (journal && !made.isEmpty())
                     finish();
                 else
