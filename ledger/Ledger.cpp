@@ -220,8 +220,8 @@ void Ledger::settleAll()
             rules_.holdCommits(false);
             SettlementWriter writer(dm_);
             writer.progress = settleProgress;
-            const SettlementWriter::Outcome outcome =
-                writer.write(rs.takeHeldWrites(), QStringLiteral("Marcar tudo Liquidado ") + scope);
+            const SettlementWriter::Outcome outcome = writer.write(
+                rs.takeHeldWrites(), QStringLiteral("Marcar tudo Liquidado ") + scope, condition_);
             if (outcome.changedByOthers > 0) {
                 // The ledger shows what is stored, the other user's changes included.
                 rs.reopen();

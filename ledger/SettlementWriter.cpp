@@ -80,8 +80,17 @@ QHash<QString, QString> SettlementWriter::afterImages(const UndoRecording& journ
 }
 
 SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::HeldWrite>& writes,
-                                                  const QString& description)
+                                                  const QString& description,
+                                                  const QString& condition)
 {
+    // The open entries of the rows the ledger loaded: those it settles, as stored now (an entry
+    // another user settled meanwhile is read by its key).
+    QString covering = condition.trimmed();
+    if (covering.startsWith(QLatin1String("where"), Qt::CaseInsensitive))
+        covering = QStringLiteral("where (") + covering.mid(5).trimmed() +
+                   QStringLiteral(") and EFETIVADO <> 'S'");
+    else
+        covering = QStringLiteral("where EFETIVADO <> 'S'");
     Outcome outcome;
     if (writes.empty())
         return outcome;
@@ -108,7 +117,7 @@ SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::H
             QVariantList keys;
             for (const RecordSet::HeldWrite& w : writes)
                 keys << w.params.value(oldKey);
-            journal.before(Titulos::TABLE, Titulos::CODIGO, keys);
+            journal.before(Titulos::TABLE, Titulos::CODIGO, keys, covering);
             std::vector<QVariantMap> rows;
             QVariantList written;
             outcome = Outcome();

@@ -28,9 +28,12 @@ public:
         int written = 0;
         int changedByOthers = 0;  // left as another user stored them
     };
-    // `description` names the action in the undo journal. Throws DatabaseError when the
-    // database refuses; nothing is written then.
-    Outcome write(const std::vector<RecordSet::HeldWrite>& writes, const QString& description);
+    // `description` names the action in the undo journal; `condition` is the ledger's condition
+    // ("where ...", empty for every entry) the entries were loaded by, which reads the stored
+    // rows in one pass over the engine's index. Throws DatabaseError when the database refuses;
+    // nothing is written then.
+    Outcome write(const std::vector<RecordSet::HeldWrite>& writes, const QString& description,
+                  const QString& condition = QString());
 
     // Told while the entries are written, with the entries written and their number.
     std::function<void(int done, int total)> progress;

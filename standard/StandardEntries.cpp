@@ -191,14 +191,15 @@ QString entryBlock(const RecordSet& entries, const RecordSet& standard, int coun
     for (const QString& p : BlockStatement::parameters(step))
         one << QStringLiteral("F_") + p + QStringLiteral(" TYPE OF COLUMN TITULOS_FIXOS.") +
                    (p.startsWith(QLatin1String("OLD_")) ? p.mid(4) : p);
-    const QString body =
-        QStringLiteral("  DEU = 0;\n  IF (:PASSO = 1) THEN BEGIN\n    ") +
-        BlockStatement::renamed(step, QStringLiteral("F_")) +
-        QStringLiteral(";\n    DEU = ROW_COUNT;\n  END\n"
-                       "  IF (DEU = 0) THEN HISTORICO = :SEM_PARCELA;\n  ") +
-        entries.insertSql() +
-        QStringLiteral(";\n  UPDATE TITULOS SET ORIGEM_FIXO = :ORIGEM_FIXO, ORIGEM_MES = "
-                       ":ORIGEM_MES WHERE CODIGO = :CODIGO;\n");
+    const QString body = QStringLiteral("  DEU = 0;\n  IF (:PASSO = 1) THEN BEGIN\n    ") +
+                         BlockStatement::renamed(step, QStringLiteral("F_")) +
+                         QStringLiteral(
+                             ";\n    DEU = ROW_COUNT;\n  END\n"
+                             "  IF (DEU = 0) THEN HISTORICO = :SEM_PARCELA;\n  ") +
+                         entries.insertSql() +
+                         QStringLiteral(
+                             ";\n  UPDATE TITULOS SET ORIGEM_FIXO = :ORIGEM_FIXO, ORIGEM_MES = "
+                             ":ORIGEM_MES WHERE CODIGO = :CODIGO;\n");
     QStringList declared;
     QString bodies;
     for (int n = 0; n < count; ++n) {

@@ -13,6 +13,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QTime>
 
 #include <algorithm>
@@ -152,8 +153,37 @@ QVariant RowImage::value(const QString& image, const QString& column)
 }
 
 QHash<QString, QString> RowImage::read(Database& db, const QString& table, const QString& keyColumn,
-                                       const QVariantList& keys)
+                                       const QVariantList& keys, const QString& covering)
 {
+    if (!covering.isEmpty()) {
+        QSet<QString> wanted;
+        for (const QVariant& k : keys)
+            wanted.insert(k.toString());
+        QHash<QString, QString> images;
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("select * from %1 ").arg(table.toUpper()) + covering))
+            throw db.error(q.lastError());
+        {
+            const auto call = db.call();
+            if (!q.exec())
+                throw db.error(q.lastError());
+            while (q.next()) {
+                const QString key = q.value(keyColumn).toString();
+                if (wanted.contains(key))
+                    images.insert(key, of(q.record()));
+            }
+            if (q.lastError().isValid())
+                throw db.error(q.lastError());
+        }
+        QVariantList missed;
+        for (const QVariant& k : keys)
+            if (!images.contains(k.toString()))
+                missed << k;
+        if (!missed.isEmpty())
+            images.insert(read(db, table, keyColumn, missed));
+        return images;
+    }
     // A list of values holds at most 1,500 of them: a read asks for a few lists at once, a
     // round trip for each statement counting more than the engine's work.
     constexpr int kKeysPerList = 500;

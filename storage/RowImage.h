@@ -33,6 +33,10 @@ public:
     // The images of the rows of `table` whose `keyColumn` is one of `keys`, by the key's text
     // (keys without a row are left out), read a few hundred at a time in the running transaction.
     // Throws DatabaseError when the database refuses.
+    // `covering`, when given, is a condition ("where ...") that selects the rows of most keys in
+    // one pass over an index of its own, cheaper for the engine than a lookup per key; the keys
+    // it misses are read by key.
     static QHash<QString, QString> read(Database& db, const QString& table,
-                                        const QString& keyColumn, const QVariantList& keys);
+                                        const QString& keyColumn, const QVariantList& keys,
+                                        const QString& covering = QString());
 };

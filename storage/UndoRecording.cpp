@@ -61,10 +61,11 @@ void UndoRecording::before(const QString& table, const QString& keyColumn, const
     before_.insert(slot(table, key), read(table, keyColumn, key));
 }
 
-void UndoRecording::before(const QString& table, const QString& keyColumn, const QVariantList& keys)
+void UndoRecording::before(const QString& table, const QString& keyColumn, const QVariantList& keys,
+                           const QString& covering)
 {
     db_.transaction().ensureStarted();
-    const QHash<QString, QString> images = RowImage::read(db_, table, keyColumn, keys);
+    const QHash<QString, QString> images = RowImage::read(db_, table, keyColumn, keys, covering);
     // Rows not found are made by the action.
     for (const QVariant& k : keys)
         before_.insert(slot(table, k), images.value(k.toString()));

@@ -31,7 +31,9 @@ public:
     // The row as it is now, before the action changes it; no row when the action makes it.
     void before(const QString& table, const QString& keyColumn, const QVariant& key);
     // The same for many rows at once (fewer reads for a large action).
-    void before(const QString& table, const QString& keyColumn, const QVariantList& keys);
+    // `covering`: see RowImage::read.
+    void before(const QString& table, const QString& keyColumn, const QVariantList& keys,
+                const QString& covering = QString());
     // The row as it is now, after its change (no row when the action deleted it), written into
     // the journal beside its image from `before` (none: the action made it).
     void after(const QString& table, const QString& keyColumn, const QVariant& key);
