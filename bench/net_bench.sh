@@ -100,7 +100,7 @@ session() {
 }
 
 relay_port=$((PORT + 1))
-for rtt in 0 1 5; do
+for rtt in ${ROUND_TRIPS-0 1 5}; do
   rm -f "$WORK/relay.stats"
   python3 "$HERE/delay_relay.py" "$relay_port" 127.0.0.1 "$PORT" "$rtt" "$WORK/relay.stats" &
   relay=$!
@@ -143,10 +143,10 @@ if [ -z "${SKIP_REPORTS_1M:-}" ]; then
     echo "bare $what statements (isql, embedded): $(( (end - start) / 1000000 )) ms, peak $mb"
   done
   export TESOURIM_BENCH_ENTRIES=1000000
-  mb=$(peak "$BENCH_CHARTS" --benchmark_filter='BM_ChartsRebuild_(Bare|Program)$' --benchmark_min_time=1)
+  mb=$(peak "$BENCH_CHARTS" --benchmark_filter='BM_ChartsRebuild_(Bare|Program)/' --benchmark_min_time=1)
   figures < "$WORK/out"
   echo "charts benchmark process (page built, bare and program sides): peak $mb"
-  mb=$(peak "$BENCH_CHARTS" --benchmark_filter='BM_ChartsRebuild_Program$' --benchmark_min_time=1)
+  mb=$(peak "$BENCH_CHARTS" --benchmark_filter='BM_ChartsRebuild_Program/' --benchmark_min_time=1)
   echo "charts as the program reads them, alone: peak $mb"
   mb=$(peak "$BENCH_STATUS" --benchmark_filter='BM_StatusOffTheWindowsThread' --benchmark_min_time=1)
   figures < "$WORK/out"
