@@ -103,6 +103,14 @@ inline QString generated(int entries)
     return path;
 }
 
+// The database the reports' benchmarks read: the pristine one, or the generated one of
+// TESOURIM_BENCH_ENTRIES entries when that is 1000000 (or 100000).
+inline QString reportsSource()
+{
+    const int entries = qEnvironmentVariableIntValue("TESOURIM_BENCH_ENTRIES");
+    return entries == 1000000 || entries == 100000 ? generated(entries) : QString();
+}
+
 // A copy of the pristine database (or of `source`) for a benchmark that writes; `folder` becomes
 // the program folder of the copy.
 inline QString scratchCopy(const QString& folder, const QString& source = QString())

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -28,12 +29,16 @@ struct ChartsSession {
     ChartsSession()
     {
         // A path in the server field opens that file.
-        dm.openDatabase(BenchDatabase::scratchCopy(folder.path()));
+        dm.openDatabase(BenchDatabase::scratchCopy(folder.path(), BenchDatabase::reportsSource()));
+        // The generator that tells a change of the entries, so that the rows read are kept.
+        dm.runBootstrap();
         page.resize(1400, 900);
         page.show();
         page.findChild<RadioGroup*>(QStringLiteral("cbSoNomes"))->item(1)->setChecked(true);
         page.findChild<RadioGroup*>(QStringLiteral("rgTipoConta"))->item(4)->setChecked(true);
         page.cxTabSheet4Show();
+        while (page.data().reading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
     }
     static SelectedMonth lastMonth()
@@ -77,17 +82,60 @@ void BM_ChartsRebuild_Bare(benchmark::State& state)
 }
 BENCHMARK(BM_ChartsRebuild_Bare)->Unit(benchmark::kMillisecond)->MinTime(4);
 
-void BM_ChartsRebuild_Program(benchmark::State& state)
+// As the page rebuilt before its statements went off the window's thread: the window waits for
+// both statements, the charts and the cube.
+void BM_ChartsRebuild_OnTheWindowsThread(benchmark::State& state)
 {
     setUp();
     part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(0);
     for (auto _ : state) {
-        page->cbSoNomesClick();
+        page->data().rebuild();
         QApplication::processEvents();
     }
     state.counters["rows"] = dm->IBpgarGrafico.recordCount() + dm->ibcompara.recordCount();
 }
+BENCHMARK(BM_ChartsRebuild_OnTheWindowsThread)->Unit(benchmark::kMillisecond)->MinTime(4);
+
+// A choice after a change of the entries: read off the window's thread. The time is until the
+// charts and the cube are rebuilt; `window_ms` is what the click itself kept the window busy.
+void BM_ChartsRebuild_Program(benchmark::State& state)
+{
+    setUp();
+    part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(0);
+    const QString step = QStringLiteral("select gen_id(GEN_ENTRY_CHANGES, 1) from rdb$database");
+    QElapsedTimer clock;
+    double windowNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dm->IBDatabase.selectValue(step);
+        state.ResumeTiming();
+        clock.start();
+        page->cbSoNomesClick();
+        windowNs += double(clock.nsecsElapsed());
+        while (page->data().reading())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+    }
+    state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
+    state.counters["rows"] = dm->IBpgarGrafico.recordCount() + dm->ibcompara.recordCount();
+}
 BENCHMARK(BM_ChartsRebuild_Program)->Unit(benchmark::kMillisecond)->MinTime(4);
+
+// Back to a choice already read, no entry changed since: the rows kept are shown again.
+void BM_ChartsRebuild_Kept(benchmark::State& state)
+{
+    setUp();
+    part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(0);
+    page->cbSoNomesClick();
+    while (page->data().reading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) {
+        page->cbSoNomesClick();
+        QApplication::processEvents();
+    }
+    state.counters["reading"] = page->data().reading() ? 1 : 0;
+}
+BENCHMARK(BM_ChartsRebuild_Kept)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SummaryFunctionChange(benchmark::State& state)
 {

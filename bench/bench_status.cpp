@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -19,9 +20,11 @@ namespace {
 
 // A copy of its own, whose folder also holds the dialog's settings file.
 struct StatusSession {
-    StatusSession() { dm.openDatabase(QString()); }
+    // TESOURIM_BENCH_SERVER names a database on a server ("host/port:path"), for the network
+    // benchmark; the program folder's own file otherwise.
+    StatusSession() { dm.openDatabase(qEnvironmentVariable("TESOURIM_BENCH_SERVER")); }
     ~StatusSession() { dm.closeDatabase(); }
-    BenchDatabase::ScratchProgram folder;
+    BenchDatabase::ScratchProgram folder{BenchDatabase::reportsSource()};
     DataModule dm;
 };
 
@@ -74,5 +77,37 @@ void BM_StatusDialogAgainstBareStatement(benchmark::State& state)
     state.counters["dialog_ms"] = dialogTotal;
 }
 BENCHMARK(BM_StatusDialogAgainstBareStatement)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The summary as the program now reads it: the statement on the status reader's thread, the
+// window's thread waiting in its event loop (`window_ms`: what it spent itself, the request and
+// the rows taken into the dialog's query).
+void BM_StatusOffTheWindowsThread(benchmark::State& state)
+{
+    const QDate today = BenchDatabase::today();
+    const QDate monthStart(today.year(), today.month(), 1);
+    DataModule* dm = &BenchSession::get<StatusSession>().dm;
+    QElapsedTimer clock;
+    double windowNs = 0;
+    for (auto _ : state) {
+        QEventLoop wait;
+        BackgroundQuery::Result read;
+        clock.start();
+        dm->statusReader.run(dm->IBDatabase.databaseName(),
+                             {StatusSummary::boundStatement(today, monthStart)},
+                             [&](const BackgroundQuery::Result& r) {
+                                 read = r;
+                                 wait.quit();
+                             });
+        windowNs += double(clock.nsecsElapsed());
+        wait.exec();
+        clock.start();
+        StatusSummary summary(*dm, false);
+        summary.take(read);
+        benchmark::DoNotOptimize(summary.IbExecuta_sql.recordCount());
+        windowNs += double(clock.nsecsElapsed());
+    }
+    state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
+}
+BENCHMARK(BM_StatusOffTheWindowsThread)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

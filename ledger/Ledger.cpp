@@ -5,7 +5,7 @@
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "base/DatabaseError.h"
-#include "storage/UndoRecording.h"
+#include "ledger/SettlementWriter.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -186,39 +186,59 @@ void Ledger::settleAll()
         busy.emplace();
         rs.disableControls();
         Transaction& tr = dm_.IBTransaction1;
+        // The rules run over every open entry as a post would, each change kept in memory; the
+        // changes are then written at once. A refusal by the rules ends the walk, that entry's
+        // change given up: the entries before it are written, as one action of the journal.
+        struct Held {
+            Ledger& ledger;
+            RecordSet& rs;
+            ~Held()
+            {
+                rs.holdWrites(false);
+                rs.takeHeldWrites();
+                ledger.rules_.holdCommits(false);
+            }
+        } held{*this, rs};
         try {
-            UndoRecording journal(dm_.IBDatabase, QStringLiteral("Marcar tudo Liquidado ") + scope,
-                                  true);
-            QVariantList keys;
-            forEachOpen(rs, [&](const QVariant& code, const QDate&) { keys << code; });
-            journal.before(Titulos::TABLE, Titulos::CODIGO, keys);
-            Field& settledFlag = rs[Titulos::EFETIVADO];
-            Field& code = rs[Titulos::CODIGO];
-            // Each entry is committed together with its line of the journal.
             rules_.holdCommits(true);
+            rs.holdWrites(true);
+            Field& settledFlag = rs[Titulos::EFETIVADO];
             while (!rs.eof()) {
                 if (settledFlag.asString() != QLatin1String("S")) {
                     if (!rs.edit())
                         break;
                     settledFlag.setValue(QStringLiteral("S"));
-                    // A refusal by the rules ends the run, this row's change given up; the rows
-                    // before it stay settled and committed.
                     if (!rs.post()) {
                         if (rs.editing())
                             rs.cancel();
                         break;
                     }
-                    journal.after(Titulos::TABLE, Titulos::CODIGO, code.value());
-                    tr.commitRetaining();
                 }
                 rs.next();
             }
+            rs.holdWrites(false);
             rules_.holdCommits(false);
+            SettlementWriter writer(dm_);
+            writer.progress = settleProgress;
+            const SettlementWriter::Outcome outcome = writer.write(
+                rs.takeHeldWrites(), QStringLiteral("Marcar tudo Liquidado ") + scope, condition_);
+            if (outcome.changedByOthers > 0) {
+                // The ledger shows what is stored, the other user's changes included.
+                rs.reopen();
+                Prompter::instance().notice(
+                    outcome.changedByOthers == 1
+                        ? QStringLiteral("Um lançamento foi alterado por outro usuário depois que "
+                                         "você o abriu e não foi marcado.\r\rOs valores gravados "
+                                         "estão na tela.")
+                        : QStringLiteral("%1 lançamentos foram alterados por outro usuário depois "
+                                         "que você os abriu e não foram marcados.\r\rOs valores "
+                                         "gravados estão na tela.")
+                              .arg(outcome.changedByOthers));
+            }
         } catch (...) {
-            rules_.holdCommits(false);
             if (rs.editing())
                 rs.cancel();
-            // The entry settled last goes back with its journal line.
+            // Nothing of the run stays: the rows go back to what is stored.
             try {
                 tr.rollback();
                 rs.reopen();

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class DataModule;
 
 // The monthly ledger without its widgets: the selected month, the filters, the reload of the
@@ -45,9 +47,13 @@ public:
     void recomputeBalance();
 
     // Settles every loaded open entry after the user confirms. The question names the months
-    // those entries fall in and their number; the run goes into the undo journal, each settled
-    // entry committed with its journal line. The balance summary follows.
+    // those entries fall in and their number. The entry rules run over each entry first; the
+    // entries settled are then written at once with their action of the undo journal, in one
+    // commit (SettlementWriter). An entry another user changed since it was loaded is left as
+    // stored, and the user told. The balance summary follows.
     void settleAll();
+    // Told while the bulk settlement writes the entries, with those written and their number.
+    std::function<void(int done, int total)> settleProgress;
     // What the bulk settlement would change now: the open entries loaded, and the months they
     // fall in as the question names them ("05/2027 e meses anteriores").
     int openLoaded() const;

@@ -1,9 +1,12 @@
 #include "reports/ChartsData.h"
 
+#include "base/DatabaseError.h"
 #include "ledger/SelectedMonth.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "storage/RecordSet.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -126,9 +129,10 @@ void ChartsData::MontarSqlCompara(const QString& v)
 }
 
 template <typename Half>
-void ChartsData::buildStatement(RecordSet& rs, Half half)
+void ChartsData::buildStatement(RecordSet& rs, Half half, bool closing)
 {
-    rs.close();
+    if (closing)
+        rs.close();
     rs.sql().clear();
     if (kind_ == Everything) {
         half(kReceived);
@@ -152,4 +156,96 @@ void ChartsData::rebuild()
     buildStatement(dm_.ibcompara, [this](const QString& v) { MontarSqlCompara(v); });
     dm_.ibcompara.open();
     HierCube1.setActive(true);
+}
+
+void ChartsData::apply(const BackgroundQuery::Result& read)
+{
+    if (!read.rows.empty())
+        dm_.IBpgarGrafico.openWithRows(read.columns[0], read.rows[0]);
+    else
+        dm_.IBpgarGrafico.close();
+    // A failed chart statement leaves the pivot with the rows of its previous rebuild.
+    if (read.failed() && read.rows.empty())
+        throw DatabaseError(read.error);
+    HierCube1.setActive(false);
+    if (read.rows.size() < 2) {
+        dm_.ibcompara.close();
+        throw DatabaseError(read.error);
+    }
+    dm_.ibcompara.openWithRows(read.columns[1], read.rows[1]);
+    HierCube1.setActive(true);
+}
+
+void ChartsData::request()
+{
+    // The statements are built from the choices and the month as the window sees them now; the
+    // record sets keep their rows until the answer comes.
+    QStringList chart, compara;
+    {
+        const QStringList keptChart = dm_.IBpgarGrafico.sql();
+        const QStringList keptCompara = dm_.ibcompara.sql();
+        buildStatement(
+            dm_.IBpgarGrafico, [this](const QString& v) { MontarSqlGrafico(v); }, false);
+        buildStatement(
+            dm_.ibcompara, [this](const QString& v) { MontarSqlCompara(v); }, false);
+        chart = dm_.IBpgarGrafico.sql();
+        compara = dm_.ibcompara.sql();
+        dm_.IBpgarGrafico.sql() = keptChart;
+        dm_.ibcompara.sql() = keptCompara;
+    }
+    const QString key =
+        chart.join(QLatin1Char('\n')) + QStringLiteral("\n;\n") + compara.join(QLatin1Char('\n'));
+    if (ticket_ != 0) {
+        ticket_ = 0;
+        dm_.chartsReader.cancel();
+    }
+    const qint64 changes = dm_.changeCount();
+    auto found = kept_.constFind(key);
+    if (changes >= 0 && found != kept_.constEnd() && found->changeCount == changes) {
+        const auto read = found->read;
+        dm_.IBpgarGrafico.sql() = chart;
+        dm_.ibcompara.sql() = compara;
+        apply(*read);
+        emit ready();
+        return;
+    }
+    if (changes < 0 || (!kept_.isEmpty() && kept_.constBegin()->changeCount != changes))
+        kept_.clear();
+
+    const int ticket = ticket_ = ++lastTicket_;
+    emit readingStarted();
+    QPointer<ChartsData> self(this);
+    dm_.chartsReader.run(
+        dm_.IBDatabase.databaseName(),
+        {{chart.join(QLatin1Char('\n')), {}}, {compara.join(QLatin1Char('\n')), {}}},
+        [self, ticket, key, chart, compara, changes](const BackgroundQuery::Result& read) {
+            if (!self || self->ticket_ != ticket)
+                return;  // replaced or cancelled meanwhile
+            self->ticket_ = 0;
+            if (read.cancelled) {
+                emit self->cancelled();
+                return;
+            }
+            self->dm_.IBpgarGrafico.sql() = chart;
+            self->dm_.ibcompara.sql() = compara;
+            try {
+                self->apply(read);
+            } catch (const DatabaseError& e) {
+                emit self->failed(e.text());
+                return;
+            }
+            if (changes >= 0)
+                self->kept_.insert(
+                    key, {changes, std::make_shared<const BackgroundQuery::Result>(read)});
+            emit self->ready();
+        });
+}
+
+void ChartsData::cancel()
+{
+    if (ticket_ == 0)
+        return;
+    ticket_ = 0;
+    dm_.chartsReader.cancel();
+    emit cancelled();
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include "reports/PivotCube.h"
+#include "storage/BackgroundQuery.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+
+#include <memory>
 
 class DataModule;
 class RecordSet;
@@ -41,6 +45,17 @@ public:
     // the record set that failed stays closed.
     void rebuild();
 
+    // The same off the window's thread: both statements are read by the charts' reader in one
+    // snapshot while the window answers, and the record sets reopen over their rows when they
+    // come (`ready`; `failed` with the engine's text, the record set that failed closed and the
+    // pivot kept when the chart statement failed). The rows of every choice read are kept until
+    // an entry, a counterparty or an entry type changes: a choice already seen since is answered
+    // at once, before request() returns. A request while another is read replaces it.
+    void request();
+    // Stops the read under way: answered by `cancelled`, the record sets left as they were.
+    void cancel();
+    bool reading() const { return ticket_ != 0; }
+
     // `pnlNavega`: shown while the period is the selected month.
     bool navegaVisible() const { return navegaVisible_; }
 
@@ -53,14 +68,28 @@ public:
 
 signals:
     void navegaVisibilityChanged(bool visible);
+    void readingStarted();
+    void ready();
+    void failed(const QString& text);
+    void cancelled();
 
 private:
     void setNavegaVisible(bool visible);
     // " Union all " between the halves of "Tudo", each half built by `half`.
     template <typename Half>
-    void buildStatement(RecordSet& rs, Half half);
+    void buildStatement(RecordSet& rs, Half half, bool closing = true);
+
+    // Reopens both record sets over what the reader gave. Throws DatabaseError when it failed.
+    void apply(const BackgroundQuery::Result& read);
 
     DataModule& dm_;
+    struct Kept {
+        qint64 changeCount;
+        std::shared_ptr<const BackgroundQuery::Result> read;
+    };
+    QHash<QString, Kept> kept_;  // by the two statements' text
+    int ticket_ = 0;             // of the read under way; 0 when none
+    int lastTicket_ = 0;
     const SelectedMonth& month_;
     int period_ = ThisMonth;
     int kind_ = Pay;

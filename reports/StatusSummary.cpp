@@ -1,5 +1,6 @@
 #include "reports/StatusSummary.h"
 
+#include "base/DatabaseError.h"
 #include "base/IniFile.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
@@ -32,9 +33,10 @@ const QStringList& StatusSummary::statement()
     return lines;
 }
 
-StatusSummary::StatusSummary(DataModule& dm)
-    : IbExecuta_sql(dm.openStatusConnection(), QStringLiteral("IbExecuta_sql")),
-      connection_(IbExecuta_sql.database())
+StatusSummary::StatusSummary(DataModule& dm, bool ownConnection)
+    : IbExecuta_sql(ownConnection ? dm.openStatusConnection() : dm.IBDatabase,
+                    QStringLiteral("IbExecuta_sql")),
+      connection_(ownConnection ? &IbExecuta_sql.database() : nullptr)
 {
     IbExecuta_sql.sql() = statement();
     // The statement's columns have no names of their own: they are read by position.
@@ -46,12 +48,23 @@ StatusSummary::StatusSummary(DataModule& dm)
 StatusSummary::~StatusSummary()
 {
     IbExecuta_sql.close();
+    if (!connection_)
+        return;
     // The summary's transaction only read: ending it releases its snapshot.
     try {
-        connection_.transaction().commit();
+        connection_->transaction().commit();
     } catch (const std::exception&) {
         // The connection went away underneath; there is nothing to keep.
     }
+}
+
+BackgroundQuery::Statement StatusSummary::boundStatement(const QDate& today,
+                                                         const QDate& monthStart)
+{
+    QString text = statement().join(QLatin1Char('\n'));
+    text.replace(QStringLiteral(":\"DATA2\""), QStringLiteral("?"));
+    text.replace(QStringLiteral(":\"DATA\""), QStringLiteral("?"));
+    return {text, {today, today, monthStart, today, today, monthStart}};
 }
 
 void StatusSummary::open(const QDate& today, const QDate& monthStart)
@@ -60,10 +73,21 @@ void StatusSummary::open(const QDate& today, const QDate& monthStart)
     IbExecuta_sql.setParam(QStringLiteral("DATA"), today);
     IbExecuta_sql.setParam(QStringLiteral("DATA2"), monthStart);
     // A new snapshot: what the main window has committed up to now.
-    Transaction& own = connection_.transaction();
+    if (!connection_)
+        throw DatabaseError(QStringLiteral("IbExecuta_sql: sem conexão própria."));
+    Transaction& own = connection_->transaction();
     own.commit();
     own.start();
     IbExecuta_sql.open();
+}
+
+void StatusSummary::take(const BackgroundQuery::Result& read)
+{
+    if (read.failed())
+        throw DatabaseError(read.error);
+    if (read.rows.empty())
+        throw DatabaseError(QStringLiteral("IbExecuta_sql: leitura interrompida."));
+    IbExecuta_sql.openWithRows(read.columns.front(), read.rows.front());
 }
 
 bool StatusSummary::shownAtStart()

@@ -1,4 +1,5 @@
 #pragma once
+#include "storage/BackgroundQuery.h"
 #include "storage/RecordSet.h"
 
 #include <QDate>
@@ -16,7 +17,13 @@ public:
     // the selected month.
     static const QStringList& statement();
 
-    explicit StatusSummary(DataModule& dm);
+    // The statement with its parameters bound in order (DATA, DATA, DATA2, DATA, DATA, DATA2),
+    // for a reader off the window's thread.
+    static BackgroundQuery::Statement boundStatement(const QDate& today, const QDate& monthStart);
+
+    // Reads through the status connection when `ownConnection`, otherwise only shows what take()
+    // is given.
+    explicit StatusSummary(DataModule& dm, bool ownConnection = true);
     ~StatusSummary();
     StatusSummary(const StatusSummary&) = delete;
     StatusSummary& operator=(const StatusSummary&) = delete;
@@ -24,6 +31,8 @@ public:
     // Reads the four sums as of `today` from `monthStart` (`dtINI`) on, in a fresh snapshot.
     // Throws DatabaseError when the database refuses the statement.
     void open(const QDate& today, const QDate& monthStart);
+    // Shows the sums read elsewhere (a reader's answer to boundStatement).
+    void take(const BackgroundQuery::Result& read);
 
     // The label `F_1` (27 characters wide) and the sum `SUM` (null over no rows), in the order
     // the database returns them.
@@ -35,5 +44,5 @@ public:
     static void storeChoice(bool dontShowAgain);
 
 private:
-    Database& connection_;
+    Database* connection_;  // the status connection when it reads on its own
 };

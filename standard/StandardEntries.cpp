@@ -7,11 +7,17 @@
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
 #include "ledger/ReplicationMark.h"
+#include "storage/BlockStatement.h"
+#include "storage/RowImage.h"
 #include "storage/UndoRecording.h"
 
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -165,6 +171,55 @@ QSet<int> StandardEntries::alreadyIn(const SelectedMonth& month)
     return found;
 }
 
+namespace {
+// The statement that writes produced entries, each with its counter step: the standard entry's
+// counter is stepped first, under the check that its stored row is still as read (the modify
+// statement of the standard entries, its parameters prefixed "F_"); the entry goes with the
+// instalment text only when the step was made, and with its link to the standard entry and the
+// month. For `count` entries at once, each one's parameters prefixed "E<n>_": one statement, so
+// that an entry and its counter step are written together or not at all.
+QString entryBlock(const RecordSet& entries, const RecordSet& standard, int count)
+{
+    QStringList one;
+    for (const QString& p : BlockStatement::parameters(entries.insertSql()))
+        one << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p;
+    for (const QString& p : {Titulos::ORIGEM_FIXO, Titulos::ORIGEM_MES})
+        one << p + QStringLiteral(" TYPE OF COLUMN TITULOS.") + p;
+    one << QStringLiteral("SEM_PARCELA TYPE OF COLUMN TITULOS.HISTORICO")
+        << QStringLiteral("PASSO SMALLINT");
+    const QString step = standard.checkedModifySql();
+    for (const QString& p : BlockStatement::parameters(step))
+        one << QStringLiteral("F_") + p + QStringLiteral(" TYPE OF COLUMN TITULOS_FIXOS.") +
+                   (p.startsWith(QLatin1String("OLD_")) ? p.mid(4) : p);
+    const QString body = QStringLiteral("  DEU = 0;\n  IF (:PASSO = 1) THEN BEGIN\n    ") +
+                         BlockStatement::renamed(step, QStringLiteral("F_")) +
+                         QStringLiteral(
+                             ";\n    DEU = ROW_COUNT;\n  END\n"
+                             "  IF (DEU = 0) THEN HISTORICO = :SEM_PARCELA;\n  ") +
+                         entries.insertSql() +
+                         QStringLiteral(
+                             ";\n  UPDATE TITULOS SET ORIGEM_FIXO = :ORIGEM_FIXO, ORIGEM_MES = "
+                             ":ORIGEM_MES WHERE CODIGO = :CODIGO;\n");
+    QStringList declared;
+    QString bodies;
+    for (int n = 0; n < count; ++n) {
+        const QString prefix = QStringLiteral("E%1_").arg(n);
+        for (const QString& d : one)
+            declared << prefix + d + QStringLiteral(" = ?");
+        // Assignments name the parameter without the colon: renamed by hand.
+        bodies += BlockStatement::renamed(body, prefix)
+                      .replace(QStringLiteral("THEN HISTORICO ="),
+                               QStringLiteral("THEN ") + prefix + QStringLiteral("HISTORICO ="));
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + declared.join(QStringLiteral(", ")) +
+           QStringLiteral(")\nAS\nDECLARE DEU INTEGER;\nBEGIN\n") + bodies + QStringLiteral("END");
+}
+
+// Entries a block writes at once: the engine takes at most 256 contexts and 64 KB of text in one
+// statement.
+constexpr int kEntriesPerBlock = 10;
+}  // namespace
+
 int StandardEntries::replicateInto(const SelectedMonth& month)
 {
     const QString question =
@@ -185,83 +240,210 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
         if (entries.editing())
             entries.cancel();
         entries.disableControls();
+        Database& db = dm_.IBDatabase;
         Transaction& tr = dm_.IBTransaction1;
         EntryRules& rules = ledger_.rules();
-        auto hold = [&](bool held) {
-            commitsHeld_ = held;
-            rules.holdCommits(held);
+        // The rules run over each entry and its counter step as a post would, the change kept in
+        // memory; each entry then goes out with its step in one statement, prepared once for the
+        // run, and the run is committed once with its journal.
+        struct Hold {
+            StandardEntries& self;
+            RecordSet& entries;
+            RecordSet& standard;
+            EntryRules& rules;
+            void set(bool held)
+            {
+                self.commitsHeld_ = held;
+                rules.holdCommits(held);
+                entries.holdWrites(held);
+                standard.holdWrites(held);
+                if (!held) {
+                    entries.takeHeldWrites();
+                    standard.takeHeldWrites();
+                    entries.reserveKeys(0, 0);
+                }
+            }
+            ~Hold() { set(false); }
+        } hold{*this, entries, standard, rules};
+        bool reread = false;
+        std::optional<UndoRecording> journal;
+        QVariantList made, stepped;
+        QHash<QString, int> counters;  // the counter each stepped standard entry should show
+        // The entries written so far and their counter steps go into the journal, and all is
+        // committed.
+        auto finish = [&] {
+            const QHash<QString, QString> now = RowImage::read(db, TABLE, CODIGO, stepped);
+            QVariantList steppedNow;
+            for (const QVariant& code : stepped) {
+                // A counter another user changed meanwhile was not stepped: its entry went
+                // without the instalment text.
+                if (RowImage::value(now.value(code.toString()), PARCELA_ATUAL).toInt() ==
+                    counters.value(code.toString()))
+                    steppedNow << code;
+                else
+                    reread = true;
+            }
+            journal->after(Titulos::TABLE, Titulos::CODIGO, made);
+            journal->after(TABLE, CODIGO, steppedNow, now);
+            tr.commitRetaining();
         };
-        int raced = 0;
-        // A conflict on a standard entry's counter is told by an exception, not asked.
-        struct AskAgain {
-            RecordSet& rs;
-            ~AskAgain() { rs.setAskOnConflict(true); }
-        } askAgain{standard};
-        standard.setAskOnConflict(false);
-        auto savepoint = [this](const QString& statement) {
-            Database& db = dm_.IBDatabase;
-            QSqlQuery q(db.connection());
+        const QStringList entryParams = BlockStatement::parameters(entries.insertSql());
+        const QStringList stepParams = BlockStatement::parameters(standard.checkedModifySql());
+        // The blocks, by the number of entries they write, prepared once for the run.
+        std::map<int, std::unique_ptr<QSqlQuery>> blocks;
+        auto block = [&](int count) -> QSqlQuery& {
+            auto& q = blocks[count];
+            if (!q) {
+                q = std::make_unique<QSqlQuery>(db.connection());
+                const auto call = db.call();
+                if (!q->prepare(entryBlock(entries, standard, count)))
+                    throw db.error(q->lastError());
+            }
+            return *q;
+        };
+        struct Pending {
+            QVariantList values;  // the block's parameters for this entry, in order
+            QVariant key;
+            QVariant standardCode;
+            std::optional<int> counter;  // the counter after its step
+        };
+        std::vector<Pending> pending;
+        auto run = [&](QSqlQuery& q, size_t from, size_t count) {
+            for (size_t i = from; i < from + count; ++i)
+                for (const QVariant& v : pending[i].values)
+                    q.addBindValue(v);
             const auto call = db.call();
-            if (!q.exec(statement))
+            tr.noteWrite();
+            if (!q.exec())
                 throw db.error(q.lastError());
+        };
+        auto written = [&](const Pending& p) {
+            made << p.key;
+            if (p.counter) {
+                stepped << p.standardCode;
+                counters.insert(p.standardCode.toString(), *p.counter);
+            }
+            ++produced;
+        };
+        // Writes the entries waiting. Another copy of the program replicating the same month
+        // holds the link of the month and a standard entry first (a unique index): the
+        // block goes back whole, and its entries are written one by one, the one met before
+        // given up (its entry and counter step together).
+        const std::function<void()> flush = [&] {
+            for (size_t at = 0; at < pending.size(); at += kEntriesPerBlock) {
+                const size_t n = std::min(pending.size() - at, size_t(kEntriesPerBlock));
+                try {
+                    run(block(int(n)), at, n);
+                    for (size_t i = at; i < at + n; ++i)
+                        written(pending[i]);
+                    continue;
+                } catch (const DatabaseError& err) {
+                    if (err.cause() != DatabaseError::Cause::DuplicateKey &&
+                        err.cause() != DatabaseError::Cause::Conflict)
+                        throw;
+                }
+                for (size_t i = at; i < at + n; ++i) {
+                    try {
+                        run(block(1), i, 1);
+                        written(pending[i]);
+                    } catch (const DatabaseError& err) {
+                        if (err.cause() != DatabaseError::Cause::DuplicateKey &&
+                            err.cause() != DatabaseError::Cause::Conflict)
+                            throw;
+                        ++skipped;
+                        reread = true;
+                    }
+                }
+            }
+            pending.clear();
         };
         try {
             tr.commitRetaining();
             const QSet<int> already = alreadyIn(month);
-            UndoRecording journal(dm_.IBDatabase, QStringLiteral("Novo Mês ") + month.label(),
-                                  true);
+            journal.emplace(db, QStringLiteral("Novo Mês ") + month.label(), true);
+            // The counters that may step, read as they are before; the keys of the new entries,
+            // drawn at once.
+            QVariantList steps;
+            int going = 0;
+            const Field& codeField = standard[CODIGO];
+            for (int row = 0; row < standard.recordCount(); ++row) {
+                const int code = standard.valueAt(row, codeField).toInt();
+                if (already.contains(code))
+                    continue;
+                ++going;
+                const QVariant plan = standard.valueAt(row, standard[PARCELAS]);
+                if (!plan.isNull() &&
+                    standard.valueAt(row, standard[PARCELA_ATUAL]).toInt() < plan.toInt())
+                    steps << code;
+            }
+            journal->before(TABLE, CODIGO, steps);
+            if (going > 0) {
+                const qint64 last =
+                    db.selectValue(QStringLiteral("select gen_id(GEN_TITULOS_ID, %1) from "
+                                                  "RDB$DATABASE")
+                                       .arg(going))
+                        .toLongLong();
+                entries.reserveKeys(last - going + 1, going);
+            }
+            hold.set(true);
             while (!standard.eof()) {
-                if (already.contains(standard[CODIGO].asInteger())) {
+                const QVariant code = standard[CODIGO].value();
+                if (already.contains(code.toInt())) {
                     ++skipped;
                     standard.next();
                     continue;
                 }
-                // The entry and its counter step, committed as one. Another copy of the program
-                // replicating the same month meanwhile holds the link of the month and the
-                // standard entry first (a unique index): this one's work on it goes back.
-                const int action = journal.action();
-                const int rows = journal.rowsWritten();
-                savepoint(QStringLiteral("SAVEPOINT NOVO_MES"));
-                try {
-                    hold(true);
-                    replicate(standard, month, journal);
-                    hold(false);
-                } catch (const DatabaseError& e) {
-                    if (e.cause() != DatabaseError::Cause::DuplicateKey &&
-                        e.cause() != DatabaseError::Cause::Conflict)
-                        throw;
-                    hold(false);
-                    if (entries.editing())
-                        entries.cancel();
-                    if (standard.editing())
-                        standard.cancel();
-                    savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT NOVO_MES"));
-                    journal.rewind(action, rows);
-                    ++skipped;
-                    ++raced;
-                    standard.next();
-                    continue;
-                }
-                tr.commitRetaining();
-                ++produced;
+                const QString plainHistory = replicate(standard, month);
+                const std::vector<RecordSet::HeldWrite> step = standard.takeHeldWrites();
+                const std::vector<RecordSet::HeldWrite> entry = entries.takeHeldWrites();
+                if (entry.size() != 1)
+                    throw Abort();
+                const QVariantMap& e = entry.front().params;
+                Pending p;
+                for (const QString& name : entryParams)
+                    p.values << e.value(name);
+                p.values << code << monthKey(month) << plainHistory << (step.empty() ? 0 : 1);
+                for (const QString& name : stepParams)
+                    p.values << (step.empty() ? QVariant() : step.front().params.value(name));
+                p.key = e.value(Titulos::CODIGO);
+                p.standardCode = code;
+                if (!step.empty())
+                    p.counter = step.front().params.value(PARCELA_ATUAL).toInt();
+                pending.push_back(std::move(p));
+                if (pending.size() == size_t(kEntriesPerBlock))
+                    flush();
                 standard.next();
             }
-            if (raced > 0) {
-                // The rows in memory hold this copy's give-up work: read what the other wrote.
-                tr.commitRetaining();
+            flush();
+            hold.set(false);
+            finish();
+            if (reread) {
+                // The rows in memory hold work given up: read what is stored.
                 entries.reopen();
                 standard.reopen();
             }
         } catch (...) {
-            hold(false);
+            hold.set(false);
             if (entries.editing())
                 entries.cancel();
             if (standard.editing())
                 standard.cancel();
-            // The standard entry that failed goes back whole: its counter step too.
+            // The entries written before the failure stay, with their counter steps and journal;
+            // the standard entry that failed goes back whole.
             const int at = standard.recNo();
             try {
-                tr.rollback();
+                flush();
+                if (journal && !made.isEmpty())
+                    finish();
+                else
+                    tr.rollback();
+            } catch (const std::exception&) {
+                try {
+                    tr.rollback();
+                } catch (const std::exception&) {
+                }
+            }
+            try {
                 entries.reopen();
                 standard.reopen();
                 standard.moveTo(at);
@@ -281,8 +463,7 @@ int StandardEntries::replicateInto(const SelectedMonth& month)
     return produced;
 }
 
-void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
-                                UndoRecording& journal)
+QString StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month)
 {
     EntryValues entry;
     entry.counterparty = standard[FORNECEDOR].value();
@@ -300,18 +481,14 @@ void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
     QString instalment;
     Field& instalments = standard[PARCELAS];
     Field& current = standard[PARCELA_ATUAL];
-    const QVariant code = standard[CODIGO].value();
     if (!instalments.value().isNull() && current.asInteger() < instalments.asInteger()) {
         try {
-            journal.before(TABLE, CODIGO, code);
             if (standard.edit()) {
                 current.setValue(current.asInteger() + 1);
-                if (standard.post()) {
-                    journal.after(TABLE, CODIGO, code);
+                if (standard.post())
                     instalment = QStringLiteral(" Parc.: %1 de %2")
                                      .arg(current.asInteger())
                                      .arg(instalments.asInteger());
-                }
             }
         } catch (const std::exception&) {
             // DatabaseError and Abort alike: the entry goes on without the instalment text.
@@ -320,15 +497,12 @@ void StandardEntries::replicate(RecordSet& standard, const SelectedMonth& month,
             standard.cancel();
     }
 
-    const QString history = standard[HISTORICO].asString() +
-                            ReplicationMark::text(month.month(), month.year()) + instalment;
-    entry.history = history.left(ReplicationMark::kHistoryLength);
+    const QString history =
+        standard[HISTORICO].asString() + ReplicationMark::text(month.month(), month.year());
+    entry.history = (history + instalment).left(ReplicationMark::kHistoryLength);
     entry.settled = QStringLiteral("N");
     entry.account = standard[BANCO].value().isNull() ? QVariant(1) : standard[BANCO].value();
-    entry.origin = code;
-    entry.originMonth = monthKey(month);
-    QVariant produced;
-    if (!ledger_.book(entry, &produced))
+    if (!ledger_.book(entry))
         throw Abort();
-    journal.after(Titulos::TABLE, Titulos::CODIGO, produced);
+    return history.left(ReplicationMark::kHistoryLength);
 }

@@ -1,12 +1,12 @@
 #pragma once
 #include <QDate>
 #include <QSet>
+#include <QString>
 
 class DataModule;
 class Ledger;
 class RecordSet;
 class SelectedMonth;
-class UndoRecording;
 
 // The standard entries (rent, salary, instalment plans) and their replication into the selected
 // month as open entries, written through the ledger so that the entry rules apply to each.
@@ -21,11 +21,12 @@ public:
     // "Novo Mês": after the user confirms, every standard entry becomes an open entry of the
     // selected month, unless it is already there (it produced an entry for that month before):
     // that one is skipped, its counter left alone, and the user is told how many were skipped
-    // after the run. Answers the number of entries produced. Each new entry, its origin, the step
-    // of its standard entry's instalment counter and their lines in the undo journal are
-    // committed together or not at all, so a run cut short (an error, the process killed) never
-    // leaves a counter advanced without its entry. A database error stops the run: what was
-    // produced before it stays committed, no half-built entry is left pending and the ledger's
+    // after the run. Answers the number of entries produced. Each new entry, its origin and the
+    // step of its standard entry's instalment counter are one statement (a block prepared once
+    // per run), so they are written together or not at all; the run is committed once with its
+    // lines in the undo journal, so a run cut short by the process killed leaves nothing and
+    // never a counter advanced without its entry. A database error stops the run: what was
+    // produced before it is committed, no half-built entry is left pending and the ledger's
     // display is switched back on; the error is passed on. The balance summary follows.
     int replicateInto(const SelectedMonth& month);
 
@@ -41,7 +42,9 @@ public:
     static QDate dueDate(const QDate& standardDate, int month, int year);
 
 private:
-    void replicate(RecordSet& standard, const SelectedMonth& month, UndoRecording& journal);
+    // Begins the entry of the current standard entry and steps its counter, under the rules,
+    // the writes held; answers the entry's history without the instalment text.
+    QString replicate(RecordSet& standard, const SelectedMonth& month);
 
     DataModule& dm_;
     Ledger& ledger_;

@@ -186,6 +186,26 @@ void Bootstrap::ensureOpenTotals()
         tr.commitRetaining();
 }
 
+void Bootstrap::ensureChangeCount()
+{
+    ensureGenerator(Changes::GENERATOR);
+    // The triggers compile against the generator: it is committed first.
+    Transaction& tr = db_.transaction();
+    if (tr.inTransaction())
+        tr.commitRetaining();
+    for (const QString& table : {Titulos::TABLE, Fornecedor::TABLE, Tipo::TABLE}) {
+        const QString trigger = table + QStringLiteral("_CHANGES");
+        if (exists(QStringLiteral("select RDB$TRIGGER_NAME from RDB$TRIGGERS where "
+                                  "RDB$TRIGGER_NAME='") +
+                   trigger + QStringLiteral("'")))
+            continue;
+        execute(QStringLiteral("CREATE TRIGGER %1 FOR %2 AFTER INSERT OR UPDATE OR DELETE "
+                               "POSITION 20 AS\nDECLARE VARIABLE STEP BIGINT;\nBEGIN\n  STEP = "
+                               "GEN_ID(%3, 1);\nEND")
+                    .arg(trigger, table, Changes::GENERATOR));
+    }
+}
+
 void Bootstrap::ensureUndoJournal()
 {
     // Kept in the database, so that an undo outlives a restart and travels with a backup.
@@ -272,6 +292,7 @@ void Bootstrap::run()
     ensureIndex(QStringLiteral("IX_TITULOS_ORIGEM"), Titulos::TABLE,
                 QStringLiteral("ORIGEM_MES, ORIGEM_FIXO"), true);
     ensureUndoJournal();
+    ensureChangeCount();
     statementImportTables();
     exec_.close();
     // The column additions of an upgrade run in the retained transaction; they are committed here

@@ -32,6 +32,8 @@ private:
     // The tables of the bank statement import: imports, their lines, the accounts of the bank
     // files, the learned text rules and the saved CSV mappings.
     void statementImportTables();
+    // The generator of Changes and the triggers that step it.
+    void ensureChangeCount();
     // ABERTOS_MES, the trigger that keeps it and its first totals.
     void ensureOpenTotals();
     // The tables and generator of the undo journal.

@@ -115,6 +115,12 @@ inline const QString QUANTIDADE = QStringLiteral("QUANTIDADE");
 inline const QString CENTAVOS = QStringLiteral("CENTAVOS");
 }  // namespace AbertosMes
 
+// The generator stepped by the triggers on TITULOS, FORNECEDOR and TIPO at every write: a result
+// read from those tables stays true while it has not moved.
+namespace Changes {
+inline const QString GENERATOR = QStringLiteral("GEN_ENTRY_CHANGES");
+}  // namespace Changes
+
 // The undo journal: the last mass changes and deletes, newest first by `CODIGO`, each with the
 // rows it changed (`DESFAZER_LINHA`, in the order written): the row's table, key column and key,
 // and its image before (`ANTES`, empty when the action made the row) and the fingerprint of its
@@ -138,6 +144,7 @@ inline const QString CHAVE = QStringLiteral("CHAVE");
 inline const QString ANTES = QStringLiteral("ANTES");
 inline const QString DEPOIS = QStringLiteral("DEPOIS");
 }  // namespace DesfazerLinha
+
 // The bank statement import: one row per file imported.
 namespace ExtratoImportacao {
 inline const QString TABLE = QStringLiteral("EXTRATO_IMPORTACAO");

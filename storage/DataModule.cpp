@@ -102,6 +102,8 @@ DataModule::DataModule(const QString& connectionName)
       statusConnection(connectionName == QLatin1String("IBDatabase")
                            ? QStringLiteral("IBStatusConnection")
                            : connectionName + QStringLiteral("Status")),
+      statusReader(QStringLiteral("status")),
+      chartsReader(QStringLiteral("charts")),
       undoJournal(IBDatabase)
 {
     defineTipos();
@@ -220,7 +222,21 @@ Database& DataModule::openStatusConnection()
 
 void DataModule::closeStatusConnection()
 {
+    statusReader.close();
+    chartsReader.close();
     statusConnection.close();
+}
+
+qint64 DataModule::changeCount()
+{
+    try {
+        return IBDatabase
+            .selectValue(QStringLiteral("select gen_id(") + Changes::GENERATOR +
+                         QStringLiteral(", 0) from rdb$database"))
+            .toLongLong();
+    } catch (const DatabaseError&) {
+        return -1;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

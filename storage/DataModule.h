@@ -1,4 +1,5 @@
 #pragma once
+#include "storage/BackgroundQuery.h"
 #include "storage/Database.h"
 #include "storage/RecordSet.h"
 #include "storage/UndoJournal.h"
@@ -60,6 +61,13 @@ public:
     RecordSet ibSQLExec;
 
     Database statusConnection;
+    // The readers that run the status summary's and the charts' statements off the window's
+    // thread, each over a connection of its own, closed with the main one.
+    BackgroundQuery statusReader;
+    BackgroundQuery chartsReader;
+    // A number that moves whenever an entry, a counterparty or an entry type is written by anyone
+    // (the generator the database's triggers step); -1 when the database has none.
+    qint64 changeCount();
 
     // The last mass changes and deletes, for "Desfazer".
     UndoJournal undoJournal;

@@ -268,14 +268,55 @@ void RecordSet::open()
             throw db_.error(q.lastError());
     }
 
+    const QSqlRecord rec = direct ? QSqlRecord() : q.record();
+    const int columnCount = direct ? direct->columnCount() : rec.count();
+    load(
+        rec, columnCount, [&](int c) { return direct ? direct->columnName(c) : rec.fieldName(c); },
+        [&](const std::vector<int>& columns, Row& row) {
+            if (direct) {
+                if (!direct->next())
+                    return false;
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = dataFields_[i]->normalise(direct->value(columns[i]));
+                return true;
+            }
+            if (!q.next()) {
+                if (q.lastError().isValid())
+                    throw db_.error(q.lastError());
+                q.finish();
+                return false;
+            }
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = dataFields_[i]->normalise(q.value(columns[i]));
+            return true;
+        });
+}
+
+void RecordSet::openWithRows(const QSqlRecord& columns,
+                             const std::vector<std::vector<QVariant>>& rows)
+{
+    close();
+    size_t next = 0;
+    load(
+        columns, columns.count(), [&](int c) { return columns.fieldName(c); },
+        [&](const std::vector<int>& at, Row& row) {
+            if (next == rows.size())
+                return false;
+            const std::vector<QVariant>& from = rows[next++];
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = dataFields_[i]->normalise(size_t(at[i]) < from.size() ? from[size_t(at[i])]
+                                                                               : QVariant());
+            return true;
+        });
+}
+
+void RecordSet::load(const QSqlRecord& rec, int columnCount,
+                     const std::function<QString(int)>& columnName,
+                     const std::function<bool(const std::vector<int>&, Row&)>& nextRow)
+{
     {
         ResetNotice notice(*this);
         try {
-            const QSqlRecord rec = direct ? QSqlRecord() : q.record();
-            const int columnCount = direct ? direct->columnCount() : rec.count();
-            const auto columnName = [&](int c) {
-                return direct ? direct->columnName(c) : rec.fieldName(c);
-            };
             if (fields_.empty()) {
                 createDefaultFields(rec);
                 defaultFields_ = true;
@@ -303,24 +344,9 @@ void RecordSet::open()
             rows_.reset(types);
             const size_t width = dataFields_.size();
             Row row(width);
-            if (direct) {
-                while (direct->next()) {
-                    for (size_t i = 0; i < width; ++i)
-                        row[i] = dataFields_[i]->normalise(direct->value(columns[i]));
-                    rows_.appendRow(row);
-                }
-            } else {
-                while (q.next()) {
-                    for (size_t i = 0; i < width; ++i)
-                        row[i] = dataFields_[i]->normalise(q.value(columns[i]));
-                    rows_.appendRow(row);
-                }
-                if (q.lastError().isValid())
-                    throw db_.error(q.lastError());
-                q.finish();
-            }
+            while (nextRow(columns, row))
+                rows_.appendRow(row);
             rows_.squeeze();
-            direct.reset();
             buildLookupCaches();
         } catch (...) {
             rows_.clear();
@@ -839,7 +865,14 @@ void RecordSet::beginNewRow(int at)
     try {
         if (!generator_.isEmpty()) {
             Field* key = findField(generatorField_);
-            if (key && key->isNull()) {
+            if (key && key->isNull() && reservedKeys_ > 0) {
+                rows_.setValue(at, key->slot_, key->normalise(reservedKey_));
+                ++reservedKey_;
+                --reservedKeys_;
+                invalidateRowCaches();
+                if (disabled_ == 0)
+                    emit rowChanged(at);
+            } else if (key && key->isNull()) {
                 db_.transaction().ensureStarted();
                 const auto call = db_.call();
                 QSqlQuery& q =
@@ -1149,12 +1182,27 @@ bool RecordSet::post()
     if (!checkRequired())
         return false;
     const Row row = rows_.row(current_);
-    db_.transaction().ensureStarted();
-    if (state_ == State::Insert) {
+    if (writesHeld_) {
+        HeldWrite w;
+        w.row = current_;
+        w.inserted = state_ == State::Insert;
+        const Row& read = w.inserted ? row : oldRow_;
+        for (Field* f : dataFields_) {
+            const QVariant now = row[size_t(f->slot_)];
+            const QVariant was = read[size_t(f->slot_)];
+            w.params.insert(f->name().toUpper(), bindable(now, f));
+            w.params.insert(QStringLiteral("OLD_") + f->name().toUpper(), bindable(was, f));
+            if (w.inserted || now.isNull() != was.isNull() || now != was)
+                w.changed << f->name().toUpper();
+        }
+        heldWrites_.push_back(std::move(w));
+    } else if (state_ == State::Insert) {
+        db_.transaction().ensureStarted();
         if (insertSql_.isEmpty())
             throw DatabaseError(QStringLiteral("%1 não permite inclusão.").arg(name_));
         execute(insertSql_, &row, &row);
     } else {
+        db_.transaction().ensureStarted();
         if (modifySql_.isEmpty())
             throw DatabaseError(QStringLiteral("%1 não permite alteração.").arg(name_));
         if (!writeChange(row))

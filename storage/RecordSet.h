@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Database;
@@ -82,6 +83,11 @@ public:
     State state() const { return state_; }
     bool editing() const { return state_ == State::Edit || state_ == State::Insert; }
     void open();
+    // Opens over rows read elsewhere (on another connection, off the window's thread): `columns`
+    // names the statement's columns, each row holds their values in that order. The fields are
+    // matched to the columns as open() matches them.
+    void openWithRows(const class QSqlRecord& columns,
+                      const std::vector<std::vector<QVariant>>& rows);
     void close();
     // Closes and opens again, keeping the current row where the same key is found again.
     void reopen();
@@ -142,6 +148,31 @@ public:
     const QString& checkedModifySql() const;
     // What the user typed in the last post given up for the stored values, by field name.
     const QVariantMap& setAside() const { return setAside_; }
+
+    // --- writes held for one run over many rows ------------------------------------------
+    // While held, a post runs its handlers and checks as usual and keeps the row as posted, but
+    // runs no statement: the change waits in takeHeldWrites() until the caller writes them all in
+    // few round trips (or gives them up with a rollback and a reopen). A changed row is then
+    // checked by the caller against the stored row.
+    struct HeldWrite {
+        int row = -1;
+        bool inserted = false;
+        // The statements' parameters as a post binds them: every data field as posted (`NAME`)
+        // and as read (`OLD_NAME`; a new row's own values).
+        QVariantMap params;
+        // The data fields whose value the post changes (every one for a new row).
+        QStringList changed;
+    };
+    void holdWrites(bool held) { writesHeld_ = held; }
+    bool writesHeld() const { return writesHeld_; }
+    std::vector<HeldWrite> takeHeldWrites() { return std::exchange(heldWrites_, {}); }
+    // New rows take their keys from `first` on, `count` of them, before drawing the generator
+    // one value at a time (a run draws its keys in one statement).
+    void reserveKeys(qint64 first, int count)
+    {
+        reservedKey_ = first;
+        reservedKeys_ = count;
+    }
 
     // --- display --------------------------------------------------------------------------
     // While switched off, bound views stop following the record set and nothing is redrawn per
@@ -216,6 +247,10 @@ private:
     void scrolled();
     void masterScrolled();
     void createDefaultFields(const class QSqlRecord& rec);
+    // Lays out the fields over the columns and reads the rows `nextRow` gives (false after the
+    // last), then stands on the first one.
+    void load(const QSqlRecord& rec, int columnCount, const std::function<QString(int)>& columnName,
+              const std::function<bool(const std::vector<int>&, Row&)>& nextRow);
     void buildLookupCaches();
     // A lookup record set's rows changed: the cached names are read again before the next use.
     void lookupRowsChanged();
@@ -258,6 +293,10 @@ private:
     QString deletedText_ =
         QStringLiteral("Este registro foi excluído por outro usuário depois que você o abriu.");
     bool askOnConflict_ = true;
+    bool writesHeld_ = false;
+    std::vector<HeldWrite> heldWrites_;
+    qint64 reservedKey_ = 0;
+    int reservedKeys_ = 0;
     QVariantMap setAside_;
     QString generatorField_, generator_;
     QHash<QString, QVariant> params_;

@@ -14,6 +14,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QTime>
 
 #include <algorithm>
@@ -104,6 +105,34 @@ QString RowImage::of(const QSqlRecord& record)
     return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
 }
 
+QString RowImage::with(const QString& image, const QVariantMap& values,
+                       const QStringList& fixedLength)
+{
+    if (image.isEmpty())
+        return QString();
+    QJsonArray columns = QJsonDocument::fromJson(image.toUtf8()).array();
+    int found = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QJsonArray pair = columns.at(i).toArray();
+        const QString name = pair.at(0).toString();
+        const auto v = values.constFind(name);
+        if (v == values.constEnd())
+            continue;
+        ++found;
+        QVariant value = *v;
+        if (fixedLength.contains(name) && !value.isNull()) {
+            const QJsonValue stored = pair.at(1);
+            if (!stored.isString())
+                return QString();
+            value = value.toString().leftJustified(int(stored.toString().size()), QLatin1Char(' '));
+        }
+        columns.replace(i, QJsonArray{name, encode(value)});
+    }
+    if (found != values.size())
+        return QString();
+    return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
+}
+
 RowImage::Columns RowImage::columns(const QString& image)
 {
     Columns result;
@@ -144,8 +173,37 @@ bool RowImage::matches(const QString& image, const QString& recorded)
 }
 
 QHash<QString, QString> RowImage::read(Database& db, const QString& table, const QString& keyColumn,
-                                       const QVariantList& keys)
+                                       const QVariantList& keys, const QString& covering)
 {
+    if (!covering.isEmpty()) {
+        QSet<QString> wanted;
+        for (const QVariant& k : keys)
+            wanted.insert(k.toString());
+        QHash<QString, QString> images;
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("select * from %1 ").arg(table.toUpper()) + covering))
+            throw db.error(q.lastError());
+        {
+            const auto call = db.call();
+            if (!q.exec())
+                throw db.error(q.lastError());
+            while (q.next()) {
+                const QString key = q.value(keyColumn).toString();
+                if (wanted.contains(key))
+                    images.insert(key, of(q.record()));
+            }
+            if (q.lastError().isValid())
+                throw db.error(q.lastError());
+        }
+        QVariantList missed;
+        for (const QVariant& k : keys)
+            if (!images.contains(k.toString()))
+                missed << k;
+        if (!missed.isEmpty())
+            images.insert(read(db, table, keyColumn, missed));
+        return images;
+    }
     // The engine tests a row against every value of the list in turn: short lists, one statement
     // for all of them (the last list filled up with its last key).
     constexpr int kKeysPerRead = 32;

@@ -4,7 +4,9 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 class Database;
 class QSqlRecord;
@@ -20,6 +22,12 @@ public:
     static QString of(const QSqlRecord& record);
     // The columns of an image, with values to bind when writing the row again.
     static Columns columns(const QString& image);
+    // The image with the named columns given new values (by column name), written as a read of
+    // the row holding them writes them. A fixed-length text keeps the stored length (the blanks
+    // a read pads it with); answers a null text when that length is not known (the column was
+    // empty) or a column is not in the image, so that the caller reads the row instead.
+    static QString with(const QString& image, const QVariantMap& values,
+                        const QStringList& fixedLength);
     // The value of one column of an image; null when the image has no such column.
     static QVariant value(const QString& image, const QString& column);
     // The images of the rows of `table` whose `keyColumn` is one of `keys`, by the key's text
@@ -32,6 +40,10 @@ public:
     // Whether `image` (null: no row) is the row that `recorded` stands for: an image, or a
     // fingerprint of one.
     static bool matches(const QString& image, const QString& recorded);
+    // `covering`, when given, is a condition ("where ...") that selects the rows of most keys in
+    // one pass over an index of its own, cheaper for the engine than a lookup per key; the keys
+    // it misses are read by key.
     static QHash<QString, QString> read(Database& db, const QString& table,
-                                        const QString& keyColumn, const QVariantList& keys);
+                                        const QString& keyColumn, const QVariantList& keys,
+                                        const QString& covering = QString());
 };

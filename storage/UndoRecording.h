@@ -1,10 +1,12 @@
 #pragma once
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 class Database;
 class QSqlQuery;
@@ -31,13 +33,22 @@ public:
     // The row as it is now, before the action changes it; no row when the action makes it.
     void before(const QString& table, const QString& keyColumn, const QVariant& key);
     // The same for many rows at once (fewer reads for a large action).
-    void before(const QString& table, const QString& keyColumn, const QVariantList& keys);
+    // `covering`: see RowImage::read.
+    void before(const QString& table, const QString& keyColumn, const QVariantList& keys,
+                const QString& covering = QString());
     // The row as it is now, after its change (no row when the action deleted it), written into
     // the journal beside its image from `before` (none: the action made it).
     void after(const QString& table, const QString& keyColumn, const QVariant& key);
-    // The same for many rows of one table at once, in this order (fewer reads for a large action
-    // that records its rows once they are all written).
+
+    // Many rows at once, each as it is now (read in few statements), written beside its image
+    // from `before` in few round trips: a run over many rows journals as fast as it writes.
     void after(const QString& table, const QString& keyColumn, const QVariantList& keys);
+    // The same with the rows' images now already known (by the key's text; a key without one
+    // was deleted).
+    void after(const QString& table, const QString& keyColumn, const QVariantList& keys,
+               const QHash<QString, QString>& now);
+    // The image `before` read of a row; null when the row was not there (or not read).
+    QString beforeImage(const QString& table, const QVariant& key) const;
 
     // The journal's number of the action; 0 until its first row is written.
     int action() const { return action_; }
@@ -54,8 +65,10 @@ private:
     QString read(const QString& table, const QString& keyColumn, const QVariant& key);
     QSqlQuery& query(const QString& sql);
     void begin();
-    void write(const QString& table, const QString& keyColumn, const QVariant& key,
-               const QString& now);
+    void writeLine(const QString& table, const QString& keyColumn, const QVariant& key,
+                   const QString& was, const QString& now);
+    void flushLines(const QString& table, const QString& keyColumn,
+                    const std::vector<QByteArray>& packs, const std::vector<int>& lines);
 
     Database& db_;
     QString description_;

@@ -1,5 +1,6 @@
 #include "reports/ui/ChartsPage.h"
 
+#include "base/DatabaseError.h"
 #include "base/Guarded.h"
 #include "base/ui/RadioGroup.h"
 #include "ledger/SelectedMonth.h"
@@ -11,6 +12,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -66,7 +69,33 @@ void ChartsPage::buildStrip()
     lblMES2->hide();
     strip->addWidget(cbSoNomes);
     strip->addWidget(rgTipoConta);
+    pnlLendo = new QWidget(this);
+    pnlLendo->setObjectName(QStringLiteral("pnlLendo"));
+    auto* reading = new QHBoxLayout(pnlLendo);
+    progress = new QProgressBar(pnlLendo);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setRange(0, 0);  // the engine tells no share done: a busy bar
+    progress->setFormat(QStringLiteral("Lendo os lançamentos..."));
+    progress->setTextVisible(true);
+    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), pnlLendo);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    reading->addWidget(progress);
+    reading->addWidget(btnCancelar);
+    pnlLendo->hide();
+    connect(btnCancelar, &QPushButton::clicked, this, &ChartsPage::btnCancelarClick);
+    connect(data_, &ChartsData::readingStarted, pnlLendo, &QWidget::show);
+    connect(data_, &ChartsData::ready, this, [this] {
+        pnlLendo->hide();
+        shownPeriod_ = data_->period();
+        shownKind_ = data_->kind();
+    });
+    connect(data_, &ChartsData::cancelled, pnlLendo, &QWidget::hide);
+    connect(data_, &ChartsData::failed, this, [this](const QString& text) {
+        pnlLendo->hide();
+        guarded([&text] { throw DatabaseError(text); });
+    });
     strip->addWidget(pnlNavega, 1);
+    strip->addWidget(pnlLendo);
     strip->addStretch(0);  // takes the room of the month panel while it is hidden
     static_cast<QVBoxLayout*>(layout())->addLayout(strip);
 
@@ -156,8 +185,25 @@ void ChartsPage::cbSoNomesClick()
     guarded([this] {
         data_->setPeriod(cbSoNomes->itemIndex());
         data_->setKind(rgTipoConta->itemIndex());
-        data_->rebuild();
+        data_->request();
     });
+}
+
+void ChartsPage::btnCancelarClick()
+{
+    data_->cancel();
+    // Back to the choices the charts show, without reading them again.
+    for (RadioGroup* g : {cbSoNomes, rgTipoConta})
+        for (int i = 0; i < g->count(); ++i)
+            g->item(i)->blockSignals(true);
+    cbSoNomes->setItemIndex(shownPeriod_);
+    rgTipoConta->setItemIndex(shownKind_);
+    for (RadioGroup* g : {cbSoNomes, rgTipoConta})
+        for (int i = 0; i < g->count(); ++i)
+            g->item(i)->blockSignals(false);
+    data_->setPeriod(shownPeriod_);
+    data_->setKind(shownKind_);
+    pnlNavega->setVisible(shownPeriod_ == ChartsData::ThisMonth);
 }
 
 void ChartsPage::showMonth(const SelectedMonth& month)

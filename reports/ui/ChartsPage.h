@@ -7,6 +7,8 @@ class DataModule;
 class PivotChart;
 class PivotGrid;
 class QLabel;
+class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class RadioGroup;
 class SelectedMonth;
@@ -23,9 +25,13 @@ public:
 
     // The page came into view: rebuild, then start on the first chart and on the pivot's data.
     void cxTabSheet4Show();
-    // Either radio group was clicked: rebuild both statements and reopen both record sets. An
-    // error of the database ends the rebuild and is shown in the error box.
+    // Either radio group was clicked: rebuild both statements and reopen both record sets over
+    // rows read off the window's thread (at once for a choice already read since the last change
+    // of an entry), the strip showing the reading with "Cancelar" meanwhile. An error of the
+    // database ends the rebuild and is shown in the error box.
     void cbSoNomesClick();
+    // "Cancelar" of the reading strip: the choices go back to the ones the charts show.
+    void btnCancelarClick();
 
     ChartsData& data() { return *data_; }
     // `lblMES2` copies the header's month label after each month step.
@@ -35,7 +41,12 @@ private:
     RadioGroup* cbSoNomes;
     RadioGroup* rgTipoConta;
     QWidget* pnlNavega;
-    QLabel* lblMES2;  // the header's month label, copied after each month step (not shown)
+    QLabel* lblMES2;
+    QWidget* pnlLendo;  // the reading under way, with its progress and "Cancelar"
+    QProgressBar* progress;
+    QPushButton* btnCancelar;
+    int shownPeriod_ = 0, shownKind_ = 0;  // the choices the charts show  // the header's month
+                                           // label, copied after each month step (not shown)
     QTabWidget* cxpagecontrol3;
     QWidget* cxTabSheet2;
     QWidget* cxTabSheet6;

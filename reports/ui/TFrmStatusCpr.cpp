@@ -4,16 +4,21 @@
 #include "base/ui/DialogLayout.h"
 #include "grid/ui/DataGrid.h"
 #include "storage/Columns.h"
+#include "storage/DataModule.h"
 #include "storage/ui/GridBinding.h"
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 #include <memory>
 
@@ -31,6 +36,27 @@ TFrmStatusCpr::TFrmStatusCpr(DataModule& dm, const QDate& dtINI, const QDate& to
       summary(dm),
       dtINI_(dtINI),
       today_(today)
+{
+    build();
+    FormCreate();
+    fitToRows();
+}
+
+TFrmStatusCpr::TFrmStatusCpr(DataModule& dm, const QDate& dtINI,
+                             const BackgroundQuery::Result& read, QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),  // no close box
+      summary(dm, false),
+      dtINI_(dtINI),
+      today_(QDate::currentDate())
+{
+    build();
+    summary.take(read);
+    chbstatus->setChecked(!StatusSummary::shownAtStart());
+    fitToRows();
+}
+
+void TFrmStatusCpr::build()
 {
     setObjectName(QStringLiteral("FrmStatusCpr"));
     setWindowTitle(QStringLiteral("Informações de Controle"));
@@ -73,8 +99,10 @@ TFrmStatusCpr::TFrmStatusCpr(DataModule& dm, const QDate& dtINI, const QDate& to
     layout->addWidget(panel);
     // Sized to its content: the two columns side by side over the rows read.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    FormCreate();
+void TFrmStatusCpr::fitToRows()
+{
     const int rows = std::max(summary.IbExecuta_sql.recordCount(), 1);
     grid->setFixedSize(kLabelWidth + kSumWidth, rows * grid->rowHeight() + 2);
 }
@@ -91,12 +119,51 @@ void TFrmStatusCpr::FormCreate()
     chbstatus->setChecked(!StatusSummary::shownAtStart());
 }
 
+namespace {
+bool ending = false;
+}  // namespace
+
+void TFrmStatusCpr::programEnding(bool end)
+{
+    ending = end;
+}
+
 void TFrmStatusCpr::execute(DataModule& dm, const QDate& dtINI, QWidget* parent)
 {
+    static bool reading = false;
+    if (reading || ending)
+        return;
+    reading = true;
+    // "Today" is the day the dialog was asked for.
+    const QDate today = QDate::currentDate();
+    struct Pending {
+        std::optional<BackgroundQuery::Result> read;
+        QEventLoop* wait = nullptr;
+    };
+    auto pending = std::make_shared<Pending>();
+    QEventLoop wait;
+    pending->wait = &wait;
+    dm.statusReader.run(dm.IBDatabase.databaseName(), {StatusSummary::boundStatement(today, dtINI)},
+                        [pending](const BackgroundQuery::Result& r) {
+                            pending->read = r;
+                            if (pending->wait)
+                                pending->wait->quit();
+                        });
+    // The windows keep answering while the engine sums. Leaving every event loop (the end of
+    // the program) leaves this one before the answer: the request is then dropped, as is one
+    // interrupted by the closing of the database.
+    wait.exec();
+    pending->wait = nullptr;
+    reading = false;
+    if (!pending->read || ending) {
+        dm.statusReader.cancel();
+        return;
+    }
+    const BackgroundQuery::Result& read = *pending->read;
+    if (read.cancelled)
+        return;
     std::unique_ptr<TFrmStatusCpr> dialog;
-    if (!guarded([&] {
-            dialog = std::make_unique<TFrmStatusCpr>(dm, dtINI, QDate::currentDate(), parent);
-        }))
+    if (!guarded([&] { dialog = std::make_unique<TFrmStatusCpr>(dm, dtINI, read, parent); }))
         return;
     dialog->exec();
 }

@@ -19,11 +19,21 @@ public:
     // cannot be read.
     TFrmStatusCpr(DataModule& dm, const QDate& dtINI, const QDate& today = QDate::currentDate(),
                   QWidget* parent = nullptr);
+    // The same over sums already read (a reader's answer to StatusSummary::boundStatement).
+    // Throws DatabaseError when the reading failed.
+    TFrmStatusCpr(DataModule& dm, const QDate& dtINI, const BackgroundQuery::Result& read,
+                  QWidget* parent = nullptr);
     ~TFrmStatusCpr() override;
 
-    // Makes the dialog and shows it modally; an error reading the sums is shown in the error box
-    // and no dialog appears.
+    // Reads the sums off the window's thread, the windows answering meanwhile, then shows the
+    // dialog modally; an error reading the sums is shown in the error box and no dialog appears.
+    // A request while one is being read is ignored; the end of the program (every event loop
+    // left) drops it.
     static void execute(DataModule& dm, const QDate& dtINI, QWidget* parent = nullptr);
+    // The program has been told to end (a termination request, "Finalisar"): a summary being
+    // read is dropped, also when its sums arrive together with the request, and none is shown
+    // any more, so no dialog opens its own event loop after the program's have been left.
+    static void programEnding(bool ending = true);
 
     void FormCreate();
     void FormActivate();
@@ -37,6 +47,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    void build();
+    void fitToRows();
+
     DataGrid* grid;
     QCheckBox* chbstatus;
     QPushButton* BtnSair;

@@ -72,6 +72,7 @@ public:
         Desktop::instance().watchTermination([this] {
             requested = true;
             ServerWatch::programEnding();
+            TFrmStatusCpr::programEnding();
             FecharPermitido = 1;
             closeModalWindows();
             QApplication::quit();

@@ -96,6 +96,8 @@ void openAddress(const QUrl& url)
 TfrmPrincipalTesourim::TfrmPrincipalTesourim(Core& core, QWidget* parent)
     : QMainWindow(parent), core_(core)
 {
+    // A new main window: the program runs (again, in the tests).
+    TFrmStatusCpr::programEnding(false);
     initResources();
     // Dialogs and the desktop's task list show the program's own icon.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tesourim.svg")));
@@ -735,6 +737,7 @@ void TfrmPrincipalTesourim::endProgram()
     if (ending_)
         return;
     ending_ = true;
+    TFrmStatusCpr::programEnding();
     emit endRequested();
     QApplication::quit();
 }

@@ -1,10 +1,18 @@
 #include "LedgerFixture.h"
+#include "ChildTest.h"
+#include "TestDesktop.h"
+#include "storage/Columns.h"
+
+#include <QProcess>
 
 #include <QSignalSpy>
 
 #include <functional>
 #include <vector>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 class BulkSettlement : public LedgerFixture {
 protected:
@@ -191,4 +199,89 @@ TEST_F(BulkSettlement, TheProgramShowsItselfBusyForTheRunsOverEveryRow)
             EXPECT_GT(depth, 0);
     }
     EXPECT_FALSE(duringPosts.empty());
+}
+
+namespace {
+// 250 open entries of March 2009 with a history in accented Portuguese: more than one block of
+// the settlement's writes and more than one pack of its journal lines.
+void fillLongMonth(TempDatabase& db)
+{
+    QStringList s{"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Loja')"};
+    for (int code = 1; code <= 250; ++code)
+        s << QStringLiteral(
+                 "insert into TITULOS (CODIGO, FORNECEDOR, TIPO, DATA, VALOR_PAGO, "
+                 "HISTORICO, EFETIVADO, BANCO) values (%1, 1, 'P', '2009-03-%2', "
+                 "%3.25, 'Água e luz São João nº %1', 'N', 1)")
+                 .arg(code)
+                 .arg(1 + code % 28)
+                 .arg(code);
+    db.exec(s);
+}
+}  // namespace
+
+// Runs in a child process only: "Marcar tudo Liquidado" over 03/2009, killed once the first
+// entries are written and before the run is committed.
+TEST(BulkSettlementKillChild, DISABLED_DieWhileWriting)
+{
+    const QString folder = qEnvironmentVariable("TESOURIM_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "helper of BulkSettlementKill";
+    TestDesktop::installed().setExecutablePath(folder + QStringLiteral("/tesourim"));
+    ScriptedPrompter prompter;
+    prompter.answers = {true};
+    DataModule dm;
+    dm.openDatabase(QString());
+    Ledger ledger(dm);
+    dm.ibFornecedor.open();
+    ledger.selectMonth(SelectedMonth(3, 2009));
+    ASSERT_TRUE(ledger.reload());
+    ledger.settleProgress = [](int done, int) {
+        if (done >= 100)
+            ::kill(::getpid(), SIGKILL);
+    };
+    ledger.settleAll();
+    ADD_FAILURE() << "the run was not killed";
+}
+
+TEST(BulkSettlementKill, AKilledRunLeavesEveryEntryAsItWasAndARunToTheEndIsUndoneWhole)
+{
+    TempDatabase db;
+    fillLongMonth(db);
+    const ChildTestResult r =
+        runChildTest(QStringLiteral("BulkSettlementKillChild.DISABLED_DieWhileWriting"),
+                     {{QStringLiteral("TESOURIM_CHILD_FOLDER"), db.folder()}});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.status, QProcess::CrashExit) << r.output.toStdString();
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where EFETIVADO = 'S' or "
+                        "VALOR_INTEGRALIZADO is not null")
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar("select count(*) from DESFAZER_LINHA").toInt(), 0);
+
+    // The same run to its end: every entry settled by the rules, and taken back whole, the
+    // histories as they were.
+    TestDesktop::installed().setExecutablePath(db.folder() + QStringLiteral("/tesourim"));
+    ScriptedPrompter prompter;
+    prompter.answers = {true};
+    DataModule dm;
+    dm.openDatabase(QString());
+    Ledger ledger(dm);
+    dm.ibFornecedor.open();
+    ledger.selectMonth(SelectedMonth(3, 2009));
+    ASSERT_TRUE(ledger.reload());
+    ledger.settleAll();
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where EFETIVADO = 'S' and "
+                        "VALOR_INTEGRALIZADO = VALOR_PAGO")
+                  .toInt(),
+              250);
+    EXPECT_EQ(dm.IbLancamentos[Titulos::EFETIVADO].asString(), "S");
+    EXPECT_EQ(db.scalar("select count(*) from DESFAZER_LINHA").toInt(), 250);
+    EXPECT_EQ(dm.undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where EFETIVADO = 'N' and "
+                        "VALOR_INTEGRALIZADO is null")
+                  .toInt(),
+              250);
+    EXPECT_EQ(db.scalar("select HISTORICO from TITULOS where CODIGO = 249").toString(),
+              QStringLiteral("Água e luz São João nº 249"));
+    dm.closeDatabase();
 }

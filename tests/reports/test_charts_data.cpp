@@ -6,6 +6,9 @@
 #include "ledger/SelectedMonth.h"
 #include "reports/ChartsData.h"
 
+#include <QApplication>
+#include <QTest>
+
 #include <algorithm>
 
 namespace {
@@ -52,6 +55,14 @@ protected:
         charts.setKind(kind);
         charts.setPeriod(period);
         charts.rebuild();
+    }
+    // The same off the window's thread, waiting for the answer.
+    void request(int kind, int period)
+    {
+        charts.setKind(kind);
+        charts.setPeriod(period);
+        charts.request();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !charts.reading(); }, 20000));
     }
 };
 
@@ -216,7 +227,62 @@ TEST_F(ChartsDataTest, RowsPerTypeAndPeriod)
         rebuild(c.kind, c.period);
         EXPECT_EQ(chartPoints(dm.IBpgarGrafico), c.points);
         EXPECT_EQ(pivotCells(charts.cube()), c.cells);
+        // Read off the window's thread, the rows are the same.
+        dm.IBpgarGrafico.close();
+        dm.ibcompara.close();
+        request(c.kind, c.period);
+        EXPECT_EQ(chartPoints(dm.IBpgarGrafico), c.points);
+        EXPECT_EQ(pivotCells(charts.cube()), c.cells);
     }
+}
+
+TEST_F(ChartsDataTest, ChoicesReadOnceUntilAnEntryChangesAndACancelKeepsWhatIsShown)
+{
+    open(chartsLedger());
+    QStringList said;
+    for (auto [signal, name] : {std::pair{&ChartsData::readingStarted, "reading"},
+                                {&ChartsData::ready, "ready"},
+                                {&ChartsData::cancelled, "cancelled"}})
+        QObject::connect(&charts, signal, [&said, name = name] { said << name; });
+
+    request(ChartsData::Pay, ChartsData::AllMonths);
+    request(ChartsData::Everything, ChartsData::AllMonths);
+    EXPECT_EQ(said, QStringList({"reading", "ready", "reading", "ready"}));
+    // Back to a choice already read: answered before request() returns.
+    said.clear();
+    charts.setKind(ChartsData::Pay);
+    charts.request();
+    EXPECT_FALSE(charts.reading());
+    EXPECT_EQ(said, QStringList({"ready"}));
+    EXPECT_EQ(chartPoints(dm.IBpgarGrafico), QStringList({"Ana=105"}));
+
+    // Any change of an entry, by whoever, drops what was kept.
+    db.exec({"update TITULOS set VALOR_PAGO = VALOR_PAGO + 1 where TIPO = 'P'"});
+    said.clear();
+    request(ChartsData::Pay, ChartsData::AllMonths);
+    EXPECT_EQ(said, QStringList({"reading", "ready"}));
+    EXPECT_EQ(chartPoints(dm.IBpgarGrafico), QStringList({"Ana=107"}));
+
+    // A cancelled reading leaves the record sets as they were, and its answer is dropped.
+    said.clear();
+    charts.setKind(ChartsData::Receive);
+    charts.request();
+    ASSERT_TRUE(charts.reading());
+    charts.cancel();
+    EXPECT_FALSE(charts.reading());
+    QTest::qWait(200);
+    while (dm.chartsReader.pending() > 0)
+        QTest::qWait(20);
+    QApplication::processEvents();
+    EXPECT_EQ(said, QStringList({"reading", "cancelled"}));
+    EXPECT_EQ(chartPoints(dm.IBpgarGrafico), QStringList({"Ana=107"}));
+    // A request while another is read replaces it: only the last one is answered.
+    said.clear();
+    charts.setKind(ChartsData::Receive);
+    charts.request();
+    request(ChartsData::LoansPaid, ChartsData::AllMonths);
+    EXPECT_EQ(said, QStringList({"reading", "reading", "ready"}));
+    EXPECT_EQ(chartPoints(dm.IBpgarGrafico), QStringList({"Carla=70"}));
 }
 
 TEST_F(ChartsDataTest, EmptyMonthGivesNoPointsAndNoCells)

@@ -275,7 +275,7 @@ TEST(ReplicationKillChild, DISABLED_DieBeforeTheThirdEntry)
     ADD_FAILURE() << "the run was not killed";
 }
 
-TEST(ReplicationKill, AKilledRunNeverLeavesACounterAdvancedWithoutItsEntry)
+TEST(ReplicationKill, AKilledRunLeavesNothingAndNoCounterAdvanced)
 {
     TempDatabase db;
     db.exec({"insert into FORNECEDOR (CODIGO, NOME) values (1, 'Loja')"});
@@ -290,9 +290,8 @@ TEST(ReplicationKill, AKilledRunNeverLeavesACounterAdvancedWithoutItsEntry)
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.status, QProcess::CrashExit) << r.output.toStdString();
 
-    // The two entries finished before the kill stay, each with its counter step; no other
-    // counter moved.
-    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 2);
+    // The run is committed once: nothing of it stays, and no counter moved without its entry.
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
     for (int code = 1; code <= 5; ++code) {
         const int entries =
             db.scalar(QStringLiteral("select count(*) from TITULOS where HISTORICO = 'Carne %1 "
@@ -305,13 +304,7 @@ TEST(ReplicationKill, AKilledRunNeverLeavesACounterAdvancedWithoutItsEntry)
                 .toInt();
         EXPECT_EQ(counter, 4 + entries) << code;
     }
-    // The journal holds exactly what stayed, and takes it back.
-    EXPECT_EQ(db.scalar("select count(*) from DESFAZER_LINHA").toInt(), 4);
-    DataModule dm;
-    dm.openDatabase(QString());
-    EXPECT_EQ(dm.undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
-    dm.closeDatabase();
-    EXPECT_EQ(db.scalar("select count(*) from TITULOS").toInt(), 0);
+    EXPECT_EQ(db.scalar("select count(*) from DESFAZER_LINHA").toInt(), 0);
     EXPECT_EQ(db.scalar("select sum(PARCELA_ATUAL) from TITULOS_FIXOS").toInt(), 20);
 }
 

@@ -26,8 +26,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,6 +95,12 @@ protected:
         page->show();
         QApplication::processEvents();
         ui = std::make_unique<Controls>(*page);
+    }
+    // The statements are read off the window's thread: the window goes on until they come.
+    void settle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->data().reading(); }, 20000));
+        QApplication::processEvents();
     }
     QStringList cells()
     {
@@ -186,6 +194,7 @@ TEST_F(ChartsPageTest, RebuiltOnEachVisitAndChoiceOnly)
     ui->cxpagecontrol3->setCurrentIndex(3);
     ui->cxpagecontrol4->setCurrentIndex(1);
     page->cxTabSheet4Show();
+    settle();
     EXPECT_EQ(ui->cxpagecontrol3->currentIndex(), 0);
     EXPECT_EQ(ui->cxpagecontrol4->currentIndex(), 0);
     EXPECT_EQ(ui->DBChart2->labels(), QStringList({"Ana", "Bruno"}));
@@ -196,17 +205,22 @@ TEST_F(ChartsPageTest, RebuiltOnEachVisitAndChoiceOnly)
     QApplication::processEvents();
     EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({400, 600}));
     ui->cbSoNomes->item(1)->click();
+    settle();
     EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({900, 640}));
     EXPECT_FALSE(ui->pnlNavega->isVisible());
     ui->rgTipoConta->item(1)->click();
+    settle();
     EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({50}));
     ui->cbSoNomes->item(0)->click();
+    settle();
     EXPECT_TRUE(ui->pnlNavega->isVisible());
     EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'03/01/2024' and '03/31/2024'"));
     // The month is read at each rebuild.
     ui->rgTipoConta->item(0)->click();
+    settle();
     month = SelectedMonth(2, 2024);
     page->cxTabSheet4Show();
+    settle();
     EXPECT_TRUE(dm.IBpgarGrafico.selectText().contains("'02/01/2024' and '02/29/2024'"));
     EXPECT_EQ(ui->DBChart2->labels(), QStringList({"Bruno"}));
 
@@ -216,14 +230,40 @@ TEST_F(ChartsPageTest, RebuiltOnEachVisitAndChoiceOnly)
     EXPECT_TRUE(ui->DBChart2->labels().isEmpty());
     EXPECT_TRUE(page->data().cube().isEmpty());
     page->cxTabSheet4Show();
+    settle();
     EXPECT_EQ(ui->DBChart2->labels(), QStringList({"Bruno"}));
     EXPECT_FALSE(page->data().cube().isEmpty());
+}
+
+TEST_F(ChartsPageTest, AReadingShowsItsStripAndCancelarGoesBackToTheChoicesShown)
+{
+    build();
+    page->cxTabSheet4Show();
+    settle();
+    auto* strip = widget<QWidget>(*page, "pnlLendo");
+    EXPECT_FALSE(strip->isVisible());
+    ui->cbSoNomes->item(1)->click();
+    ASSERT_TRUE(page->data().reading());
+    EXPECT_TRUE(strip->isVisible());
+    widget<QPushButton>(*page, "btnCancelar")->click();
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(ui->cbSoNomes->itemIndex(), 0);
+    EXPECT_TRUE(ui->pnlNavega->isVisible());
+    QTest::qWait(100);
+    settle();
+    // The charts still show the month, and the next choice reads again.
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({400, 600}));
+    ui->cbSoNomes->item(1)->click();
+    settle();
+    EXPECT_EQ(ui->DBChart2->values(), std::vector<double>({400, 640}));
+    EXPECT_FALSE(strip->isVisible());
 }
 
 TEST_F(ChartsPageTest, ChartsDrawEachRowWithMarksAndLegendsAsSet)
 {
     build();
     page->cxTabSheet4Show();
+    settle();
     // Bars and pie of the first sub-page: percentage before the label in the bar legend.
     EXPECT_EQ(ui->DBChart2->markTexts(), QStringList({"Ana 40,0%", "Bruno 60,0%"}));
     EXPECT_EQ(ui->DBChart2->legendTexts(), QStringList({"40,0% Ana", "60,0% Bruno"}));
@@ -268,6 +308,7 @@ TEST_F(ChartsPageTest, CrowdedMonthKeepsMarksApartAndEveryNameFound)
     build(crowdedMonth());
     page->resize(1366, 680);
     page->cxTabSheet4Show();
+    settle();
     for (int sub = 0; sub < 3; ++sub) {
         ui->cxpagecontrol3->setCurrentIndex(sub);
         QApplication::processEvents();
@@ -326,6 +367,7 @@ TEST_F(ChartsPageTest, PivotChartOverAllMonthsHasTitledAxesAndLabelsThatFit)
     page->cxTabSheet4Show();
     ui->cxpagecontrol3->setCurrentIndex(3);
     ui->cxpagecontrol4->setCurrentIndex(1);
+    settle();
     QApplication::processEvents();
     PivotChart* chart = ui->xChart;
     const PivotChartData& drawn = chart->drawn();
@@ -350,9 +392,11 @@ TEST_F(ChartsPageTest, DatabaseErrorShownAndThePageGoesOn)
 {
     build();
     page->cxTabSheet4Show();
+    settle();
     ASSERT_FALSE(page->data().cube().isEmpty());
     db.exec({"drop table TIPO"});
     ui->rgTipoConta->item(4)->click();
+    settle();
     ASSERT_EQ(prompter.errors.size(), 1);
     // The chart totals opened before the pivot source failed.
     QStringList labels = ui->DBChart2->labels();
@@ -366,7 +410,9 @@ TEST_F(ChartsPageTest, PivotGridNestedHeadersTotalsFunctionsAndDimensions)
 {
     build();
     ui->cbSoNomes->item(1)->click();
+    settle();
     ui->rgTipoConta->item(4)->click();
+    settle();
     PivotGrid* grid = ui->HierCubeGrid1;
     PivotModel* model = grid->model();
     // Column band and captions, then year, month and counterparty nested down the rows (a member
@@ -424,6 +470,7 @@ TEST_F(ChartsPageTest, PivotGridLabelColumnsShowLongNamesWhole)
                       "Nascimento')"} +
           entries(1, {{1, "P", "2024-03-05", 300}}));
     ui->cbSoNomes->item(1)->click();
+    settle();
     PivotGrid* grid = ui->HierCubeGrid1;
     QTableView* table = widget<QTableView>(*grid, "table");
     int column = -1;
@@ -524,7 +571,9 @@ TEST_F(ChartsPageTest, PivotChartFollowsTheGridAndItsSettings)
 {
     build();
     ui->cbSoNomes->item(1)->click();
+    settle();
     ui->rgTipoConta->item(4)->click();
+    settle();
     PivotChart* chart = ui->xChart;
     auto action = [chart](const char* name) { return widget<QAction>(*chart, name); };
     EXPECT_EQ(widget<QChartView>(*chart, "chartView")->chart()->title(), "Super Análise");

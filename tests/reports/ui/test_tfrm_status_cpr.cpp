@@ -2,6 +2,12 @@
 #include "../StatusFixture.h"
 #include "WidgetByName.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
 TEST_F(StatusTest, OnlyAnExactNSwitchesTheSummaryOffAtStart)
 {
     EXPECT_TRUE(StatusSummary::shownAtStart());  // no settings file yet
@@ -118,6 +124,36 @@ TEST_F(StatusTest, AnOpenDialogDoesNotHoldUpTheEndOfTheProgram)
     EXPECT_TRUE(dialog.close());
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(prompter.errors.isEmpty());
+}
+
+// The end of the program told in the same turn of the event loop as the sums' arrival: the
+// summary is dropped, since a dialog opened now would wait for a user who has gone; later
+// requests show nothing.
+TEST_F(StatusTest, NoSummaryAppearsOnceTheProgramIsEnding)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [] {
+        // The sums are read meanwhile and wait in the queue.
+        QThread::msleep(1500);
+        TFrmStatusCpr::programEnding();
+    });
+    // Should a dialog open all the same, it is closed, so that the test goes on to fail.
+    QTimer::singleShot(4000, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TFrmStatusCpr*>(w); d && d->isVisible()) {
+                shown = true;
+                d->reject();
+            }
+    });
+    TFrmStatusCpr::execute(dm, QDate(2024, 3, 1));
+    EXPECT_FALSE(shown);
+    QElapsedTimer clock;
+    clock.start();
+    TFrmStatusCpr::execute(dm, QDate(2024, 3, 1));
+    EXPECT_LT(clock.elapsed(), 1000);
+    QTest::qWait(3000);
+    EXPECT_FALSE(shown);
+    TFrmStatusCpr::programEnding(false);
 }
 
 TEST_F(StatusTest, AnUnreadableDatabaseIsReportedAndNoDialogAppears)
