@@ -228,6 +228,13 @@ void Bootstrap::run()
     // waits until it is over, then finds its work done (every step below looks before it makes).
     const SchemaLock lock(db_.databaseName());
     Transaction& tr = db_.transaction();
+    // A transaction begun before the lock was taken does not see what the copy ahead of this one
+    // made (the lock's own table among it): its first statement of the step would meet that
+    // work as an update conflict at its commit. The step runs in one begun now.
+    if (tr.inTransaction()) {
+        tr.commit();
+        tr.start();
+    }
 
     CriarTabela(
         Usuario::TABLE,
