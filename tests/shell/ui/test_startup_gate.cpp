@@ -299,7 +299,14 @@ TEST_F(StartupGate, DISABLED_ACutServerShowsTheLoginInsteadOfTheWindow)
         EXPECT_EQ(user.watch.shownWhileShut, 0);
         // The user is told the connection was lost, and, when connecting again fails, why.
         ASSERT_EQ(prompter.messages.size(), 1) << prompter.messages.join("|").toStdString();
-        EXPECT_TRUE(prompter.messages.front().endsWith(kReconnectNow));
+        // In Portuguese alone, whether the server stopped or stopped answering.
+        EXPECT_EQ(prompter.messages.front().toStdString(),
+                  ((c.freeze ? QString::fromUtf8("O servidor do banco de dados não responde: a "
+                                                 "conexão foi encerrada.")
+                             : QString::fromUtf8(
+                                   "A conexão com o servidor do banco de dados foi perdida.")) +
+                   kReconnectNow)
+                      .toStdString());
         EXPECT_FALSE(prompter.notices.isEmpty());
         for (const QString& notice : prompter.notices)
             EXPECT_EQ(notice, kConnectionMessage);
