@@ -76,19 +76,18 @@ DatabaseError::Cause causeOf(const QString& engineText)
 DatabaseError Database::error(const QSqlError& e)
 {
     const QString text = engineText(e);
+    // A lost connection is told in Portuguese alone: the client library's English adds nothing
+    // the user can act on.
     if (watch_ && watch_->cut()) {
         lost_ = true;
         return DatabaseError(
-            QStringLiteral("O servidor do banco de dados não responde: a conexão foi "
-                           "encerrada.\r") +
-                text,
+            QStringLiteral("O servidor do banco de dados não responde: a conexão foi encerrada."),
             true);
     }
     if (ServerWatch::isRemote(name_) && meansConnectionLost(text)) {
         lost_ = true;
         return DatabaseError(
-            QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r") + text,
-            true);
+            QStringLiteral("A conexão com o servidor do banco de dados foi perdida."), true);
     }
     return DatabaseError(text, false, causeOf(text));
 }

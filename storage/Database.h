@@ -45,8 +45,8 @@ public:
 
     // Marks a call to the database in progress, for the watch over a server connection.
     ServerWatch::Call call() { return ServerWatch::Call(watch_.get()); }
-    // An error of the engine on this connection as the user reads it: the engine's own text,
-    // after a Portuguese sentence when it means that the connection to the server is gone.
+    // An error of the engine on this connection as the user reads it: the engine's own text, or
+    // only a Portuguese sentence when it means that the connection to the server is gone.
     DatabaseError error(const QSqlError& e);
     QString databaseName() const { return name_; }
     QString connectionName() const { return connectionName_; }

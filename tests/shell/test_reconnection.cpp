@@ -18,8 +18,9 @@ namespace {
 const QString kConnectionMessage = QStringLiteral(
     "Erro ao tentar conectar ao banco de dados!\r É necessario firebird 2.0 ou superior ou o "
     "servidor esta desligado");
-const QString kLost = QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r");
-const QString kReconnectNow = QStringLiteral("\r\rReconectar agora?");
+// In Portuguese alone: none of the client library's English reaches the user.
+const QString kLostQuestion =
+    QStringLiteral("A conexão com o servidor do banco de dados foi perdida.\r\rReconectar agora?");
 }  // namespace
 
 TEST_F(ServerFaults, AfterALostConnectionTheNextActionConnectsAgain)
@@ -35,14 +36,12 @@ TEST_F(ServerFaults, AfterALostConnectionTheNextActionConnectsAgain)
     const SelectedMonth shown = core.ledger.month();
     auto reload = [&] { return guarded([&] { core.data.IbLancamentos.reopen(); }); };
 
-    // The server goes away: the action fails with a word in Portuguese before the engine's, and
-    // the user declines to connect again at once.
+    // The server goes away: the action fails with a word in Portuguese, and the user declines to
+    // connect again at once.
     server.stop();
     EXPECT_FALSE(reload());
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_TRUE(prompter.messages.front().startsWith(kLost))
-        << prompter.messages.front().toStdString();
-    EXPECT_TRUE(prompter.messages.front().endsWith(kReconnectNow));
+    EXPECT_EQ(prompter.messages.front(), kLostQuestion);
     EXPECT_TRUE(core.data.IBDatabase.isLost());
 
     // Still away: the next action tries to connect, says it could not, and is skipped.
@@ -123,9 +122,7 @@ TEST_F(LostEdits, AChangeAndANewRowArePostedAfterReconnectingFromTheMessage)
     prompter.whileAsking = [&] { ASSERT_TRUE(server.start()); };
     EXPECT_FALSE(guarded([&] { fornecedor().post(); }));
     ASSERT_EQ(prompter.messages.size(), 1);
-    EXPECT_TRUE(prompter.messages.front().startsWith(kLost))
-        << prompter.messages.front().toStdString();
-    EXPECT_TRUE(prompter.messages.front().endsWith(kReconnectNow));
+    EXPECT_EQ(prompter.messages.front(), kLostQuestion);
 
     // Connected again, with both changes in hand as they were typed.
     EXPECT_FALSE(core->data.IBDatabase.isLost());

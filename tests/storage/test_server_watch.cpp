@@ -46,9 +46,9 @@ TEST_F(ServerFaults, AFrozenServerIsReportedWithinTenSeconds)
         ADD_FAILURE() << "no error from a frozen server";
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.connectionLost());
-        EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(
-            "O servidor do banco de dados não responde: a conexão foi encerrada.\r")))
-            << e.text().toStdString();
+        EXPECT_EQ(e.text(),
+                  QString::fromUtf8(
+                      "O servidor do banco de dados não responde: a conexão foi encerrada."));
     }
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(dm.IBDatabase.isLost());
@@ -138,9 +138,9 @@ TEST_F(SlowServerCalls, AServerThatFreezesDuringASlowCallIsReportedWithinTenSeco
     freezer.join();
     EXPECT_LT(clock.elapsed(), 4500 + 10000);
     EXPECT_TRUE(db.isLost());
-    EXPECT_TRUE(lastError.startsWith(
-        QString::fromUtf8("O servidor do banco de dados não responde: a conexão foi encerrada.\r")))
-        << lastError.toStdString();
+    EXPECT_EQ(
+        lastError,
+        QString::fromUtf8("O servidor do banco de dados não responde: a conexão foi encerrada."));
     server.thaw();
 }
 

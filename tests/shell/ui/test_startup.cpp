@@ -472,7 +472,9 @@ TEST_F(Startup, CancelOnTheLoginShownAgainFromTheTrayEndsTheProgram)
         }
     });
     user.start(20);
-    QTimer::singleShot(30000, [&] {
+    // Tied to the test's own timer: a run that ends in time leaves nothing behind that would
+    // fire later, in another test, over this test's dead locals.
+    QTimer::singleShot(30000, &user, [&] {
         timedOut = true;
         QApplication::quit();
     });

@@ -2,7 +2,6 @@
 // test's own that the test stops or freezes: the main window never shows without the password,
 // not when the profile cannot be read, not behind the first login, not after "Sair" on a desktop
 // without a notification area.
-#include "ChildTest.h"
 #include "ServerFaultsFixture.h"
 #include "TestDesktop.h"
 #include "WidgetByName.h"
@@ -235,7 +234,7 @@ protected:
 // Logged in, with the list of bills open, and hidden in the notification area; the server is
 // cut; a tray click or a second start asks whether to connect again and, whatever the answer,
 // shows the login, where the right password opens nothing while the profile cannot be read.
-TEST_F(StartupGate, DISABLED_ACutServerShowsTheLoginInsteadOfTheWindow)
+TEST_F(StartupGate, ACutServerShowsTheLoginInsteadOfTheWindow)
 {
     struct Case {
         const char* name;
@@ -299,7 +298,14 @@ TEST_F(StartupGate, DISABLED_ACutServerShowsTheLoginInsteadOfTheWindow)
         EXPECT_EQ(user.watch.shownWhileShut, 0);
         // The user is told the connection was lost, and, when connecting again fails, why.
         ASSERT_EQ(prompter.messages.size(), 1) << prompter.messages.join("|").toStdString();
-        EXPECT_TRUE(prompter.messages.front().endsWith(kReconnectNow));
+        // In Portuguese alone, whether the server stopped or stopped answering.
+        EXPECT_EQ(prompter.messages.front().toStdString(),
+                  ((c.freeze ? QString::fromUtf8("O servidor do banco de dados não responde: a "
+                                                 "conexão foi encerrada.")
+                             : QString::fromUtf8(
+                                   "A conexão com o servidor do banco de dados foi perdida.")) +
+                   kReconnectNow)
+                      .toStdString());
         EXPECT_FALSE(prompter.notices.isEmpty());
         for (const QString& notice : prompter.notices)
             EXPECT_EQ(notice, kConnectionMessage);
@@ -310,7 +316,7 @@ TEST_F(StartupGate, DISABLED_ACutServerShowsTheLoginInsteadOfTheWindow)
 
 // The first login is still asked when a second start or a tray click comes: the window stays
 // hidden behind it, with the server cut or the gate switched off meanwhile by another copy.
-TEST_F(StartupGate, DISABLED_NothingShowsBehindTheFirstLogin)
+TEST_F(StartupGate, NothingShowsBehindTheFirstLogin)
 {
     struct Case {
         const char* name;
@@ -362,7 +368,7 @@ TEST_F(StartupGate, DISABLED_NothingShowsBehindTheFirstLogin)
 // Without a notification area, leaving the window while the gate is on hides it behind the
 // login, which no close gets past; only the password brings the window back, and none does
 // while the server is stopped.
-TEST_F(StartupGate, DISABLED_WithoutNotificationAreaLeavingTheWindowLocksIt)
+TEST_F(StartupGate, WithoutNotificationAreaLeavingTheWindowLocksIt)
 {
     struct Case {
         const char* name;
@@ -436,18 +442,4 @@ TEST_F(StartupGate, DISABLED_WithoutNotificationAreaLeavingTheWindowLocksIt)
         EXPECT_EQ(user.watch.shownWhileShut, 0);
         restoreServer();
     }
-}
-
-// The runs above, each a whole program with its event loop, are run in a test process of their
-// own. After the other tests of this program, in the same process, a run has ended in a crash
-// while the core closed its record sets at the end (memory of the entries' record set
-// overwritten; the cause is not found yet); in a process of their own they pass.
-TEST(StartupGateInItsOwnProcess, AllCases)
-{
-    const ChildTestResult r = runChildTest(QStringLiteral("StartupGate.DISABLED_*"), {}, 600000);
-    ASSERT_TRUE(r.finished) << r.output.toStdString();
-    EXPECT_EQ(r.status, QProcess::NormalExit) << r.output.toStdString();
-    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-    EXPECT_TRUE(r.output.contains("[  PASSED  ]")) << r.output.toStdString();
-    EXPECT_FALSE(r.output.contains("[  FAILED  ]")) << r.output.toStdString();
 }
