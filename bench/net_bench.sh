@@ -2,7 +2,8 @@
 # The status summary and the charts' statements over a network of 0, 1 and 5 ms round trips: a
 # private Firebird server of our own on 127.0.0.1 (its own port, configuration and lock folder),
 # reached through bench/delay_relay.py, which holds every piece of data for half a round trip each
-# way and counts round trips (this kernel has no netem). For each round trip:
+# way and counts round trips (this kernel has no netem), all inside a network namespace of the
+# benchmark's own. For each round trip:
 #   - the bare statements through isql, their time and round trips (a session that only connects
 #     is measured too, and taken off);
 #   - bench_status on the server database: the summary as the program reads it, beside the bare
@@ -18,6 +19,16 @@
 # usage: bench/net_bench.sh [BUILD_DIR]   (builds nothing: needs bench/bench_status,
 #        bench/bench_network and bench/bench_other_users built)
 set -euo pipefail
+
+# Inside a private network namespace of its own where the machine allows one (root, or user
+# namespaces): nothing else on the machine reaches the private server or the relay, nor is reached
+# by them. TESOURIM_NET_BENCH_SHARED=1 runs on the machine's own loopback instead.
+if [ -z "${TESOURIM_NET_BENCH_NS:-}" ] && [ -z "${TESOURIM_NET_BENCH_SHARED:-}" ] &&
+  unshare -n true 2>/dev/null; then
+  export TESOURIM_NET_BENCH_NS=1
+  exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "${BASH_SOURCE[0]}" "$@"
+fi
+[ -n "${TESOURIM_NET_BENCH_NS:-}" ] && echo "(private network namespace)"
 
 BUILD=$(cd "${1:-build}" && pwd)
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -37,6 +48,14 @@ chmod 700 "$WORK"
 PIDS=()
 cleanup() {
   for p in "${PIDS[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  # A server that does not end within five seconds of being asked is stopped.
+  for _ in $(seq 1 50); do
+    alive=0
+    for p in "${PIDS[@]}"; do kill -0 "$p" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  for p in "${PIDS[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
