@@ -72,7 +72,8 @@ TEST(UndoRecordingMany, PackedLinesHoldTheRowsImagesAndTheUndoTakesThemBack)
         EXPECT_EQ(q.value(0).toInt(), n);
         EXPECT_EQ(code, n);
         EXPECT_EQ(q.value(2).toString(), before.value(code));
-        EXPECT_EQ(q.value(3).toString(), after.value(code));
+        // The row as the action left it is kept as its fingerprint.
+        EXPECT_EQ(q.value(3).toString(), RowImage::fingerprint(after.value(code)));
     }
     EXPECT_EQ(n, 401);
 
