@@ -10,6 +10,7 @@
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
 
+#include "accounts/Accounts.h"
 #include "ledger/LedgerStatement.h"
 #include "shell/StartupSequence.h"
 #include "standard/StandardEntries.h"
@@ -162,8 +163,10 @@ void sideBySide(benchmark::State& state, const std::function<void()>& reset,
     state.counters["bare_trips"] = double(bTrips);
 }
 
-// Start: the connection, the schema step and every record set the pages show, on the month;
-// bare: the connection and the same selects.
+// Start: the connection, the schema step and every record set the pages show, on the month, with
+// the standard entries and the accounts hooked on their record sets as the program's core holds
+// them (the account page's statement is then the month's entries of the first account, read when
+// the account list opens); bare: the connection and the same selects.
 void BM_Start(benchmark::State& state)
 {
     NetSession& s = session();
@@ -173,6 +176,8 @@ void BM_Start(benchmark::State& state)
         [&] {
             DataModule dm(QStringLiteral("benchStart"));
             Ledger ledger(dm);
+            StandardEntries standard(dm, ledger);
+            Accounts accounts(dm, ledger);
             dm.openDatabase(databaseName());
             dm.runBootstrap();
             StartupSequence(dm, ledger).openRecordSets(kSettleMonth);
@@ -181,13 +186,20 @@ void BM_Start(benchmark::State& state)
         [&] {
             Database db(QStringLiteral("benchStartBare"));
             db.open(name);
-            const QString month =
-                ledgerStatement(ledgerCondition(kSettleMonth.first(), kSettleMonth.last(), {}))
-                    .join(QLatin1Char('\n'));
+            const QString condition =
+                ledgerCondition(kSettleMonth.first(), kSettleMonth.last(), {});
+            const QString month = ledgerStatement(condition).join(QLatin1Char('\n'));
             for (const QString& sql : {QStringLiteral("select * from FORNECEDOR"),
                                        QStringLiteral("select * from TITULOS_FIXOS"), month,
                                        QStringLiteral("select * from BANCO")})
                 BenchDatabase::fetchAll(db.connection(), sql);
+            // The first account's entries of the month (the accounts are listed by code).
+            BenchDatabase::fetchAll(
+                db.connection(),
+                Accounts::statementSql(condition)
+                    .join(QLatin1Char('\n'))
+                    .replace(QStringLiteral(":\"CD_BANCO\""), QStringLiteral("?")),
+                {1});
             db.close();
         });
 }

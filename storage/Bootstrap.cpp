@@ -5,26 +5,41 @@
 #include "storage/RecordSet.h"
 #include "storage/SchemaLock.h"
 
+namespace {
+// Thrown by the look ahead of run() at the first statement the step would send: something is
+// missing, and the step runs under the lock.
+struct SomethingToMake {};
+}  // namespace
+
+const SchemaCatalog& Bootstrap::catalog()
+{
+    if (catalogStale_) {
+        catalog_.read(exec_);
+        catalogStale_ = false;
+    }
+    return catalog_;
+}
+
 void Bootstrap::execute(const QString& statement)
 {
+    if (lookingAhead_)
+        throw SomethingToMake{};
     exec_.close();
     exec_.setSql(statement);
     exec_.execSql();
+    catalogStale_ = true;
 }
 
-bool Bootstrap::exists(const QString& query)
+void Bootstrap::commitMade()
 {
-    exec_.close();
-    exec_.setSql(query);
-    exec_.open();
-    return exec_.recordCount() > 0;
+    Transaction& tr = db_.transaction();
+    if (!lookingAhead_ && tr.inTransaction())
+        tr.commitRetaining();
 }
 
 bool Bootstrap::CriarTabela(const QString& table, const QString& statement)
 {
-    if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
-                              " where RDB$RELATION_NAME='") +
-               table + QStringLiteral("' ")))
+    if (catalog().hasTable(table))
         return false;
     execute(statement);
     return true;
@@ -32,10 +47,7 @@ bool Bootstrap::CriarTabela(const QString& table, const QString& statement)
 
 bool Bootstrap::CriarCampo(const QString& table, const QString& column, const QString& type)
 {
-    if (exists(QStringLiteral("select RDB$FIELD_NAME, RDB$RELATION_NAME from RDB$RELATION_FIELDS "
-                              "where  RDB$FIELD_NAME ='") +
-               column + QStringLiteral("' and ") + QStringLiteral("RDB$RELATION_NAME='") + table +
-               QStringLiteral("' ")))
+    if (catalog().hasColumn(table, column))
         return false;
     execute(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column +
             QStringLiteral(" ") + type);
@@ -45,24 +57,20 @@ bool Bootstrap::CriarCampo(const QString& table, const QString& column, const QS
 void Bootstrap::ensureIndex(const QString& index, const QString& table, const QString& column,
                             bool unique)
 {
-    const QString named =
-        QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$INDEX_NAME='") + index +
-        QStringLiteral("'");
-    if (exists(named + (unique ? QStringLiteral(" and RDB$UNIQUE_FLAG = 1") : QString())))
+    if (unique ? catalog().hasUniqueIndex(index) : catalog().hasIndex(index))
         return;
-    if (unique && exists(named))
+    if (unique && catalog().hasIndex(index))
         execute(QStringLiteral("DROP INDEX ") + index);
     execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(unique ? QStringLiteral("UNIQUE ") : QString(), index, table, column));
 }
 
-void Bootstrap::ensureGenerator(const QString& generator)
+bool Bootstrap::ensureGenerator(const QString& generator)
 {
-    if (exists(QStringLiteral(
-                   "select RDB$GENERATOR_NAME from RDB$GENERATORS where RDB$GENERATOR_NAME='") +
-               generator + QStringLiteral("'")))
-        return;
+    if (catalog().hasGenerator(generator))
+        return false;
     execute(QStringLiteral("CREATE GENERATOR ") + generator);
+    return true;
 }
 
 void Bootstrap::statementImportTables()
@@ -117,8 +125,7 @@ void Bootstrap::statementImportTables()
 void Bootstrap::ensureExpressionIndex(const QString& index, const QString& table,
                                       const QString& expression)
 {
-    if (exists(QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$INDEX_NAME='") +
-               index + QStringLiteral("'")))
+    if (catalog().hasIndex(index))
         return;
     execute(QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)").arg(index, table, expression));
 }
@@ -152,14 +159,13 @@ void Bootstrap::ensureOpenTotals()
     CriarTabela(AbertosMes::TABLE,
                 QStringLiteral("CREATE TABLE ABERTOS_MES (MES INTEGER NOT NULL, RECEBER CHAR(1) "
                                "NOT NULL, QUANTIDADE INTEGER NOT NULL, CENTAVOS BIGINT NOT NULL)"));
-    if (exists(QStringLiteral("select RDB$TRIGGER_NAME from RDB$TRIGGERS where "
-                              "RDB$TRIGGER_NAME='TITULOS_ABERTOS_MES'")))
+    if (catalog().hasTrigger(QStringLiteral("TITULOS_ABERTOS_MES")))
         return;
-    Transaction& tr = db_.transaction();
+    if (lookingAhead_)
+        throw SomethingToMake{};
     // The table must be committed before rows go into it; the trigger and the first totals are
     // committed together, so that no change of an entry is counted twice or missed.
-    if (tr.inTransaction())
-        tr.commitRetaining();
+    commitMade();
     execute(QStringLiteral(
                 "CREATE TRIGGER TITULOS_ABERTOS_MES FOR TITULOS AFTER INSERT OR UPDATE OR DELETE "
                 "POSITION 10 AS\n"
@@ -182,22 +188,17 @@ void Bootstrap::ensureOpenTotals()
                 "IIF(T.VALOR_PAGO > 0, 'N', 'S'), COUNT(*), SUM(%1) FROM TITULOS T WHERE "
                 "T.EFETIVADO IS DISTINCT FROM 'S' AND T.DATA IS NOT NULL AND %1 > 0 GROUP BY 1, 2")
                 .arg(openCents("T.")));
-    if (tr.inTransaction())
-        tr.commitRetaining();
+    commitMade();
 }
 
 void Bootstrap::ensureChangeCount()
 {
-    ensureGenerator(Changes::GENERATOR);
-    // The triggers compile against the generator: it is committed first.
-    Transaction& tr = db_.transaction();
-    if (tr.inTransaction())
-        tr.commitRetaining();
+    // The triggers compile against the generator: one made now is committed first.
+    if (ensureGenerator(Changes::GENERATOR))
+        commitMade();
     for (const QString& table : {Titulos::TABLE, Fornecedor::TABLE, Tipo::TABLE}) {
         const QString trigger = table + QStringLiteral("_CHANGES");
-        if (exists(QStringLiteral("select RDB$TRIGGER_NAME from RDB$TRIGGERS where "
-                                  "RDB$TRIGGER_NAME='") +
-                   trigger + QStringLiteral("'")))
+        if (catalog().hasTrigger(trigger))
             continue;
         execute(QStringLiteral("CREATE TRIGGER %1 FOR %2 AFTER INSERT OR UPDATE OR DELETE "
                                "POSITION 20 AS\nDECLARE VARIABLE STEP BIGINT;\nBEGIN\n  STEP = "
@@ -224,8 +225,19 @@ void Bootstrap::ensureUndoJournal()
 
 void Bootstrap::run()
 {
+    // Most starts find everything made: the step first looks, through one read of the system
+    // tables and without the lock, and leaves at once when nothing is missing.
+    lookingAhead_ = true;
+    try {
+        makeWhatIsMissing();
+        lookingAhead_ = false;
+        exec_.close();
+        return;
+    } catch (const SomethingToMake&) {
+        lookingAhead_ = false;
+    }
     // Another copy of the program starting at the same moment runs the step first: this one
-    // waits until it is over, then finds its work done (every step below looks before it makes).
+    // waits until it is over, then looks again and finds its work done.
     const SchemaLock lock(db_.databaseName());
     Transaction& tr = db_.transaction();
     // A transaction begun before the lock was taken does not see what the copy ahead of this one
@@ -235,7 +247,18 @@ void Bootstrap::run()
         tr.commit();
         tr.start();
     }
+    catalogStale_ = true;
+    makeWhatIsMissing();
+    exec_.close();
+    // The column additions of an upgrade run in the retained transaction; they are committed here
+    // so that the record sets opened next find them.
+    if (tr.inTransaction())
+        tr.commit();
+}
 
+void Bootstrap::makeWhatIsMissing()
+{
+    Transaction& tr = db_.transaction();
     CriarTabela(
         Usuario::TABLE,
         QStringLiteral("CREATE TABLE USUARIO (    CODIGO    SMALLINT NOT NULL,   NOME      "
@@ -292,8 +315,8 @@ void Bootstrap::run()
     // entry once into a month. Two plain columns; the index finds a month's entries.
     const bool fixo = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_FIXO, QStringLiteral("INTEGER"));
     const bool mes = CriarCampo(Titulos::TABLE, Titulos::ORIGEM_MES, QStringLiteral("INTEGER"));
-    if ((fixo || mes) && tr.inTransaction())
-        tr.commitRetaining();  // the index is made over committed columns
+    if (fixo || mes)
+        commitMade();  // the index is made over committed columns
     // Unique: two copies of the program replicating one month at once produce each entry once
     // (rows with no origin are not compared).
     ensureIndex(QStringLiteral("IX_TITULOS_ORIGEM"), Titulos::TABLE,
@@ -301,9 +324,4 @@ void Bootstrap::run()
     ensureUndoJournal();
     ensureChangeCount();
     statementImportTables();
-    exec_.close();
-    // The column additions of an upgrade run in the retained transaction; they are committed here
-    // so that the record sets opened next find them.
-    if (tr.inTransaction())
-        tr.commit();
 }

@@ -105,6 +105,41 @@ TEST(Bootstrap, SecondStartChangesNothing)
     EXPECT_EQ(db.scalar(snapshot).toString(), before);
 }
 
+// The step takes its lock (whose table is dropped here, so that taking it shows) only when it
+// finds something to make, and then makes it as it was meant: a plain index of the name of a
+// unique one is made again unique.
+TEST(Bootstrap, LockIsTakenOnlyWhenSomethingIsMissing)
+{
+    struct Case {
+        QStringList change;
+        bool locks;
+    };
+    const QString made =
+        "select (select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_TITULOS_BANCO') || "
+        "(select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME = 'TIPO_CHANGES') || "
+        "(select RDB$UNIQUE_FLAG from RDB$INDICES where RDB$INDEX_NAME = 'IX_TITULOS_ORIGEM') || "
+        "(select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FORNECEDOR' and "
+        "RDB$FIELD_NAME = 'CNPJ_CPF') from RDB$DATABASE";
+    for (const Case& c :
+         {Case{{}, false}, Case{{"drop index IX_TITULOS_BANCO"}, true},
+          Case{{"drop trigger TIPO_CHANGES"}, true},
+          Case{{"alter table FORNECEDOR drop CNPJ_CPF"}, true},
+          Case{{"drop index IX_TITULOS_ORIGEM",
+                "create index IX_TITULOS_ORIGEM on TITULOS (ORIGEM_MES, ORIGEM_FIXO)"},
+               true}}) {
+        TempDatabase db;
+        db.exec(QStringList{"drop table TRAVA_ESQUEMA"} + c.change);
+        bootstrap();
+        const QString label = c.change.join("; ");
+        EXPECT_EQ(count(db,
+                        "select count(*) from RDB$RELATIONS where "
+                        "RDB$RELATION_NAME = 'TRAVA_ESQUEMA'"),
+                  c.locks ? 1 : 0)
+            << label.toStdString();
+        EXPECT_EQ(db.scalar(made).toString(), "1111") << label.toStdString();
+    }
+}
+
 TEST(Bootstrap, ExistingAccountsAreNeverSeededAgain)
 {
     TempDatabase db;
