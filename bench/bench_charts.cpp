@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -33,6 +34,13 @@ struct ChartsSession {
         // The generator that tells a change of the entries, so that the rows read are kept.
         dm.runBootstrap();
         page.resize(1400, 900);
+    }
+    // Shows the page on "Tudo" and "Todos os Meses" and waits for its rows, once.
+    void showEverything()
+    {
+        if (shown)
+            return;
+        shown = true;
         page.show();
         page.findChild<RadioGroup*>(QStringLiteral("cbSoNomes"))->item(1)->setChecked(true);
         page.findChild<RadioGroup*>(QStringLiteral("rgTipoConta"))->item(4)->setChecked(true);
@@ -50,6 +58,7 @@ struct ChartsSession {
     DataModule dm;
     SelectedMonth month = lastMonth();
     ChartsPage page{dm, month};
+    bool shown = false;
 };
 
 DataModule* dm = nullptr;
@@ -67,7 +76,57 @@ void setUp()
     auto& session = BenchSession::get<ChartsSession>();
     dm = &session.dm;
     page = &session.page;
+    session.showEverything();
 }
+
+// The process's peak resident memory in MB since the last reset (the kernel's high-water mark).
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// The high-water mark starts again from what the process holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The peak memory of the first rebuild on "Tudo" and "Todos os Meses", beside the peak of the
+// bare statements through the same engine, with the same page cache, in the same process: the
+// bare statements first (they fill the engine's cache, which both sides share), then the page.
+// Run it alone (--benchmark_filter=ChartsPeak) for figures that no other benchmark has touched.
+void BM_ChartsPeak(benchmark::State& state)
+{
+    auto& session = BenchSession::get<ChartsSession>();
+    ChartsData& data = session.page.data();
+    data.setPeriod(ChartsData::AllMonths);
+    data.setKind(ChartsData::Everything);
+    const auto [chart, pivot] = data.statements();
+    const double before = peakMb();
+    double bare = 0, program = 0;
+    for (auto _ : state) {
+        resetPeak();
+        BenchDatabase::fetchAll(session.dm.IBDatabase, chart.join(QLatin1Char('\n')));
+        BenchDatabase::fetchAll(session.dm.IBDatabase, pivot.join(QLatin1Char('\n')));
+        bare = peakMb();
+        resetPeak();
+        session.showEverything();
+        program = peakMb();
+    }
+    state.counters["start_mb"] = before;
+    state.counters["bare_peak_mb"] = bare;
+    state.counters["program_peak_mb"] = program;
+    state.counters["ratio"] = bare > 0 ? program / bare : 0;
+}
+BENCHMARK(BM_ChartsPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ChartsRebuild_Bare(benchmark::State& state)
 {
