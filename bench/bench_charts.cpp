@@ -1,8 +1,11 @@
 // The charts page over 100,000 entries with "Tudo" and "Todos os Meses": its full rebuild (both
 // statements, the charts on screen, the pivot cube and grid) against the bare execution and fetch
 // of the same two statements; and a change of the pivot's summary function on the built cube.
+// `peak_mb` is the process's peak resident memory over each benchmark; BM_ChartsPeak gives the
+// first rebuild's peak beside the bare statements' (run it alone for figures of its own).
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
+#include "ProcessMemory.h"
 
 #include "ledger/SelectedMonth.h"
 #include "base/Prompter.h"
@@ -15,7 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -24,6 +26,16 @@
 namespace {
 
 const BenchProgram program({true, nullptr, nullptr});
+
+// What the program's event loop does between two user acts: the events posted are delivered and
+// the objects let go with deleteLater() (the series a chart drew before) are deleted. A plain
+// processEvents() outside exec() leaves those deletions pending, so that the old series would
+// pile up over the iterations.
+void settle()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The page over a scratch copy, on "Tudo" and "Todos os Meses", built once.
 struct ChartsSession {
@@ -47,7 +59,7 @@ struct ChartsSession {
         page.cxTabSheet4Show();
         while (page.data().reading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QApplication::processEvents();
+        settle();
     }
     static SelectedMonth lastMonth()
     {
@@ -79,25 +91,12 @@ void setUp()
     session.showEverything();
 }
 
-// The process's peak resident memory in MB since the last reset (the kernel's high-water mark).
 double peakMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
+    return ProcessMemory::megabytes("VmHWM:");
 }
 
-// The high-water mark starts again from what the process holds now.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
+using ProcessMemory::resetPeak;
 
 // The peak memory of the first rebuild on "Tudo" and "Todos os Meses", beside the peak of the
 // bare statements through the same engine, with the same page cache, in the same process: the
@@ -131,6 +130,7 @@ BENCHMARK(BM_ChartsPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ChartsRebuild_Bare(benchmark::State& state)
 {
     setUp();
+    resetPeak();
     const QString chart = dm->IBpgarGrafico.selectText();
     const QString pivot = dm->ibcompara.selectText();
     Database& db = dm->IBDatabase;
@@ -138,6 +138,7 @@ void BM_ChartsRebuild_Bare(benchmark::State& state)
     for (auto _ : state)
         rows = BenchDatabase::fetchAll(db, chart) + BenchDatabase::fetchAll(db, pivot);
     state.counters["rows"] = double(rows);
+    state.counters["peak_mb"] = peakMb();
 }
 BENCHMARK(BM_ChartsRebuild_Bare)->Unit(benchmark::kMillisecond)->MinTime(4);
 
@@ -146,12 +147,14 @@ BENCHMARK(BM_ChartsRebuild_Bare)->Unit(benchmark::kMillisecond)->MinTime(4);
 void BM_ChartsRebuild_OnTheWindowsThread(benchmark::State& state)
 {
     setUp();
+    resetPeak();
     part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(0);
     for (auto _ : state) {
         page->data().rebuild();
-        QApplication::processEvents();
+        settle();
     }
     state.counters["rows"] = dm->IBpgarGrafico.recordCount() + dm->ibcompara.recordCount();
+    state.counters["peak_mb"] = peakMb();
 }
 BENCHMARK(BM_ChartsRebuild_OnTheWindowsThread)->Unit(benchmark::kMillisecond)->MinTime(4);
 
@@ -160,6 +163,7 @@ BENCHMARK(BM_ChartsRebuild_OnTheWindowsThread)->Unit(benchmark::kMillisecond)->M
 void BM_ChartsRebuild_Program(benchmark::State& state)
 {
     setUp();
+    resetPeak();
     part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(0);
     const QString step = QStringLiteral("select gen_id(GEN_ENTRY_CHANGES, 1) from rdb$database");
     QElapsedTimer clock;
@@ -173,10 +177,11 @@ void BM_ChartsRebuild_Program(benchmark::State& state)
         windowNs += double(clock.nsecsElapsed());
         while (page->data().reading())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QApplication::processEvents();
+        settle();
     }
     state.counters["window_ms"] = windowNs / double(state.iterations()) / 1e6;
     state.counters["rows"] = dm->IBpgarGrafico.recordCount() + dm->ibcompara.recordCount();
+    state.counters["peak_mb"] = peakMb();
 }
 BENCHMARK(BM_ChartsRebuild_Program)->Unit(benchmark::kMillisecond)->MinTime(4);
 
@@ -184,15 +189,17 @@ BENCHMARK(BM_ChartsRebuild_Program)->Unit(benchmark::kMillisecond)->MinTime(4);
 void BM_ChartsRebuild_Kept(benchmark::State& state)
 {
     setUp();
+    resetPeak();
     part<QTabWidget>("cxpagecontrol3")->setCurrentIndex(0);
     page->cbSoNomesClick();
     while (page->data().reading())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (auto _ : state) {
         page->cbSoNomesClick();
-        QApplication::processEvents();
+        settle();
     }
     state.counters["reading"] = page->data().reading() ? 1 : 0;
+    state.counters["peak_mb"] = peakMb();
 }
 BENCHMARK(BM_ChartsRebuild_Kept)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -207,7 +214,7 @@ void BM_SummaryFunctionChange(benchmark::State& state)
     for (auto _ : state) {
         f = (f + 1) % functions->count();
         functions->setCurrentIndex(f);
-        QApplication::processEvents();
+        settle();
     }
     functions->setCurrentIndex(0);
     state.counters["facts"] = dm->ibcompara.recordCount();

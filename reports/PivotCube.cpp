@@ -7,8 +7,8 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
