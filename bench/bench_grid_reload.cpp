@@ -11,6 +11,7 @@
 // month to every entry, grid_MB the part of it that comes after the rows are read.
 #include "BenchDatabase.h"
 #include "BenchProgram.h"
+#include "ProcessMemory.h"
 
 #include "ledger/Ledger.h"
 #include "ledger/ui/LedgerPage.h"
@@ -39,13 +40,7 @@ int rounds()
 // Resident memory of the process in megabytes.
 double residentMegabytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return ProcessMemory::megabytes("VmRSS:");
 }
 
 double median(std::vector<double> v)

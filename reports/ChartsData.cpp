@@ -176,23 +176,27 @@ void ChartsData::apply(const BackgroundQuery::Result& read)
     HierCube1.setActive(true);
 }
 
+std::pair<QStringList, QStringList> ChartsData::statements()
+{
+    const QStringList keptChart = dm_.IBpgarGrafico.sql();
+    const QStringList keptCompara = dm_.ibcompara.sql();
+    buildStatement(
+        dm_.IBpgarGrafico, [this](const QString& v) { MontarSqlGrafico(v); }, false);
+    buildStatement(
+        dm_.ibcompara, [this](const QString& v) { MontarSqlCompara(v); }, false);
+    std::pair<QStringList, QStringList> built{dm_.IBpgarGrafico.sql(), dm_.ibcompara.sql()};
+    dm_.IBpgarGrafico.sql() = keptChart;
+    dm_.ibcompara.sql() = keptCompara;
+    return built;
+}
+
 void ChartsData::request()
 {
     // The statements are built from the choices and the month as the window sees them now; the
     // record sets keep their rows until the answer comes.
-    QStringList chart, compara;
-    {
-        const QStringList keptChart = dm_.IBpgarGrafico.sql();
-        const QStringList keptCompara = dm_.ibcompara.sql();
-        buildStatement(
-            dm_.IBpgarGrafico, [this](const QString& v) { MontarSqlGrafico(v); }, false);
-        buildStatement(
-            dm_.ibcompara, [this](const QString& v) { MontarSqlCompara(v); }, false);
-        chart = dm_.IBpgarGrafico.sql();
-        compara = dm_.ibcompara.sql();
-        dm_.IBpgarGrafico.sql() = keptChart;
-        dm_.ibcompara.sql() = keptCompara;
-    }
+    const std::pair<QStringList, QStringList> built = statements();
+    const QStringList& chart = built.first;
+    const QStringList& compara = built.second;
     const QString key =
         chart.join(QLatin1Char('\n')) + QStringLiteral("\n;\n") + compara.join(QLatin1Char('\n'));
     if (ticket_ != 0) {
@@ -215,10 +219,12 @@ void ChartsData::request()
     const int ticket = ticket_ = ++lastTicket_;
     emit readingStarted();
     QPointer<ChartsData> self(this);
-    dm_.chartsReader.run(
+    dm_.chartsReader.runSharing(
         dm_.IBDatabase.databaseName(),
         {{chart.join(QLatin1Char('\n')), {}}, {compara.join(QLatin1Char('\n')), {}}},
-        [self, ticket, key, chart, compara, changes](const BackgroundQuery::Result& read) {
+        [self, ticket, key, chart, compara,
+         changes](const std::shared_ptr<const BackgroundQuery::Result>& answer) {
+            const BackgroundQuery::Result& read = *answer;
             if (!self || self->ticket_ != ticket)
                 return;  // replaced or cancelled meanwhile
             self->ticket_ = 0;
@@ -235,8 +241,7 @@ void ChartsData::request()
                 return;
             }
             if (changes >= 0)
-                self->kept_.insert(
-                    key, {changes, std::make_shared<const BackgroundQuery::Result>(read)});
+                self->kept_.insert(key, {changes, answer});
             emit self->ready();
         });
 }

@@ -5,8 +5,10 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class DataModule;
 class RecordSet;
@@ -38,6 +40,10 @@ public:
     // by line, to the record set's statement, and show or hide the month panel.
     void MontarSqlGrafico(const QString& valueColumn);
     void MontarSqlCompara(const QString& valueColumn);
+
+    // The chart statement and the pivot statement the choices and the selected month give now,
+    // line by line; the record sets keep theirs.
+    std::pair<QStringList, QStringList> statements();
 
     // Rebuilds both statements from the choices and the selected month and reopens both record
     // sets: the chart totals first, then the pivot source, read to its end before the cube is

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -145,66 +146,75 @@ void PivotCube::setActive(bool on)
     if (on == active_)
         return;
     active_ = on;
-    std::vector<QVariantList> members;
-    std::vector<QVariant> measures;
-    if (on && source_ && source_->active()) {
-        std::vector<const Field*> fields;
-        for (const Dimension& d : dims_)
-            fields.push_back(&source_->fieldByName(d.field));
-        const Field& measure = source_->fieldByName(measureField_);
-        const int n = source_->recordCount();
-        members.reserve(size_t(n));
-        measures.reserve(size_t(n));
-        for (int r = 0; r < n; ++r) {
-            QVariantList row;
-            row.reserve(qsizetype(fields.size()));
-            for (const Field* f : fields)
-                row << source_->valueAt(r, *f);
-            members.push_back(std::move(row));
-            measures.push_back(source_->valueAt(r, measure));
-        }
+    if (!on || !source_ || !source_->active()) {
+        loadFacts(0, {}, {});
+        return;
     }
-    load(members, measures);
+    // Straight from the record set's rows: no copy of them is made on the way.
+    std::vector<const Field*> fields;
+    for (const Dimension& d : dims_)
+        fields.push_back(&source_->fieldByName(d.field));
+    const Field& measure = source_->fieldByName(measureField_);
+    loadFacts(
+        size_t(source_->recordCount()),
+        [&](size_t r, size_t d) { return source_->valueAt(int(r), *fields[d]); },
+        [&](size_t r) { return source_->valueAt(int(r), measure); });
 }
 
 void PivotCube::load(const std::vector<QVariantList>& members,
                      const std::vector<QVariant>& measures)
 {
+    loadFacts(
+        members.size(), [&](size_t r, size_t d) { return members[r].value(qsizetype(d)); },
+        [&](size_t r) { return measures[r]; });
+}
+
+void PivotCube::loadFacts(size_t count, const std::function<QVariant(size_t, size_t)>& member,
+                          const std::function<QVariant(size_t)>& measure)
+{
     const size_t dimCount = dims_.size();
-    facts_.clear();
-    facts_.reserve(members.size());
+    factMembers_.assign(count * dimCount, 0);
+    factMeasures_.assign(count, std::nullopt);
+    // One pass over the rows: each member numbered in the order it is first met, renumbered in
+    // the order of its name afterwards.
+    std::vector<QHash<QString, int>> firstMet(dimCount);
+    std::vector<QStringList> labels(dimCount);
+    for (size_t r = 0; r < count; ++r) {
+        for (size_t d = 0; d < dimCount; ++d) {
+            const QString l = memberLabel(member(r, d), dims_[d].format);
+            auto it = firstMet[d].constFind(l);
+            if (it == firstMet[d].constEnd()) {
+                it = firstMet[d].insert(l, int(labels[d].size()));
+                labels[d] << l;
+            }
+            factMembers_[r * dimCount + d] = *it;
+        }
+        const QVariant m = measure(r);
+        if (!m.isNull())
+            factMeasures_[r] = m.toDouble();
+    }
+    QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
     for (size_t d = 0; d < dimCount; ++d) {
         // Members sorted by name, ascending.
-        QHash<QString, int> seen;
-        QStringList labels;
-        for (const QVariantList& row : members) {
-            const QString l = memberLabel(row.value(qsizetype(d)), dims_[d].format);
-            if (!seen.contains(l)) {
-                seen.insert(l, 0);
-                labels << l;
-            }
-        }
-        QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
-        std::sort(labels.begin(), labels.end(), [&](const QString& a, const QString& b) {
-            const int c = collator.compare(a, b);
-            return c != 0 ? c < 0 : a < b;
+        std::vector<int> order(size_t(labels[d].size()));
+        std::iota(order.begin(), order.end(), 0);
+        const QStringList& l = labels[d];
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = collator.compare(l[a], l[b]);
+            return c != 0 ? c < 0 : l[a] < l[b];
         });
-        members_[d] = labels;
-    }
-    std::vector<QHash<QString, int>> indexOf(dimCount);
-    for (size_t d = 0; d < dimCount; ++d)
-        for (int i = 0; i < members_[d].size(); ++i)
-            indexOf[d].insert(members_[d].at(i), i);
-    for (size_t r = 0; r < members.size(); ++r) {
-        Fact f;
-        f.members.resize(dimCount);
-        for (size_t d = 0; d < dimCount; ++d)
-            f.members[d] =
-                indexOf[d].value(memberLabel(members[r].value(qsizetype(d)), dims_[d].format));
-        const QVariant& m = measures[r];
-        if (!m.isNull())
-            f.measure = m.toDouble();
-        facts_.push_back(std::move(f));
+        std::vector<int> rank(order.size());
+        QStringList sorted;
+        sorted.reserve(l.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            rank[size_t(order[i])] = int(i);
+            sorted << l[order[i]];
+        }
+        members_[d] = sorted;
+        for (size_t r = 0; r < count; ++r) {
+            int& m = factMembers_[r * dimCount + d];
+            m = rank[size_t(m)];
+        }
     }
     rebuild();
 }
@@ -248,13 +258,16 @@ void PivotCube::rebuild()
     cellIndex_.clear();
     QHash<quint64, int> rowIndex, colIndex;
     std::vector<int> rowPath, colPath;
-    for (const Fact& f : facts_) {
+    const size_t dimCount = dims_.size();
+    for (size_t f = 0; f < factMeasures_.size(); ++f) {
+        const int* members = factMembers_.data() + f * dimCount;
+        const std::optional<double>& measure = factMeasures_[f];
         rowPath.assign(1, 0);
         for (int d : rowDims_)
-            rowPath.push_back(childFor(rows_, rowIndex, rowPath.back(), d, f.members[size_t(d)]));
+            rowPath.push_back(childFor(rows_, rowIndex, rowPath.back(), d, members[d]));
         colPath.assign(1, 0);
         for (int d : colDims_)
-            colPath.push_back(childFor(cols_, colIndex, colPath.back(), d, f.members[size_t(d)]));
+            colPath.push_back(childFor(cols_, colIndex, colPath.back(), d, members[d]));
         for (int r : rowPath)
             for (int c : colPath) {
                 const quint64 k = key(r, c);
@@ -268,8 +281,8 @@ void PivotCube::rebuild()
                 } else {
                     idx = *it;
                 }
-                if (f.measure)
-                    cells_[size_t(idx)].values.push_back(*f.measure);
+                if (measure)
+                    cells_[size_t(idx)].values.push_back(*measure);
             }
     }
     // Children in member order (members are numbered in sorted order).
@@ -278,8 +291,10 @@ void PivotCube::rebuild()
             std::sort(n.children.begin(), n.children.end(), [t](int a, int b) {
                 return (*t)[size_t(a)].member < (*t)[size_t(b)].member;
             });
-    for (Cell& c : cells_)
+    for (Cell& c : cells_) {
         std::sort(c.values.begin(), c.values.end());
+        c.values.shrink_to_fit();
+    }
     computeAggregates();
     emit layoutChanged();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -136,16 +137,15 @@ private:
         std::optional<double> agg;
         std::optional<double> shown;
     };
-    struct Fact {
-        std::vector<int> members;  // member index per dimension
-        std::optional<double> measure;
-    };
 
     const std::vector<Node>& tree(Axis a) const { return a == Axis::Rows ? rows_ : cols_; }
     std::vector<Node>& tree(Axis a) { return a == Axis::Rows ? rows_ : cols_; }
     static quint64 key(int r, int c) { return (quint64(quint32(r)) << 32) | quint32(c); }
     const Cell* cell(int r, int c) const;
     Cell* cell(int r, int c) { return const_cast<Cell*>(std::as_const(*this).cell(r, c)); }
+    // The facts of `count` rows, given a row's member of a dimension and its measure.
+    void loadFacts(size_t count, const std::function<QVariant(size_t, size_t)>& member,
+                   const std::function<QVariant(size_t)>& measure);
     void rebuild();
     int childFor(std::vector<Node>& t, QHash<quint64, int>& index, int parent, int dim, int member);
     void computeAggregates();
@@ -161,7 +161,10 @@ private:
     bool active_ = false;
 
     std::vector<QStringList> members_;  // per dimension, sorted by name
-    std::vector<Fact> facts_;
+    // The facts, one per row: their member index per dimension (the dimensions of one fact side
+    // by side) and their measure.
+    std::vector<int> factMembers_;
+    std::vector<std::optional<double>> factMeasures_;
     std::vector<Node> rows_, cols_;
     std::vector<Cell> cells_;
     std::vector<std::pair<int, int>> cellNodes_;  // row node, column node of each cell

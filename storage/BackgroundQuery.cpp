@@ -3,12 +3,20 @@
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
 
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
 #include <ibase.h>
+
+namespace {
+
+// Past this many different texts a column is taken for one of unique texts, read as it comes.
+constexpr qsizetype kSharedTextsPerColumn = 65536;
+
+}  // namespace
 
 BackgroundQuery::BackgroundQuery(const QString& name, QObject* parent)
     : QObject(parent), thread_(new QThread(this)), context_(new QObject)
@@ -49,10 +57,23 @@ void BackgroundQuery::read(Database& db, const std::vector<Statement>& statement
         const QSqlRecord columns = q.record();
         const int width = columns.count();
         Rows rows;
+        // A text met again in a column (a name, a type's description) shares the first one's
+        // characters: the rows of a grouped statement repeat a few texts many times.
+        std::vector<QHash<QString, QVariant>> texts(static_cast<size_t>(width));
         while (q.next()) {
             std::vector<QVariant> row(static_cast<size_t>(width));
-            for (int c = 0; c < width; ++c)
-                row[size_t(c)] = q.value(c);
+            for (int c = 0; c < width; ++c) {
+                QVariant v = q.value(c);
+                if (v.typeId() == QMetaType::QString) {
+                    QHash<QString, QVariant>& seen = texts[size_t(c)];
+                    const auto it = seen.constFind(v.toString());
+                    if (it != seen.constEnd())
+                        v = *it;
+                    else if (seen.size() < kSharedTextsPerColumn)
+                        seen.insert(v.toString(), v);
+                }
+                row[size_t(c)] = std::move(v);
+            }
             rows.push_back(std::move(row));
         }
         if (q.lastError().isValid())
@@ -65,6 +86,16 @@ void BackgroundQuery::read(Database& db, const std::vector<Statement>& statement
 }
 
 void BackgroundQuery::run(const QString& databaseName, std::vector<Statement> statements, Done done)
+{
+    runSharing(databaseName, std::move(statements),
+               [done = std::move(done)](const std::shared_ptr<const Result>& result) {
+                   if (done)
+                       done(*result);
+               });
+}
+
+void BackgroundQuery::runSharing(const QString& databaseName, std::vector<Statement> statements,
+                                 SharedDone done)
 {
     const int ticket = ++issued_;
     ++pending_;
@@ -101,7 +132,7 @@ void BackgroundQuery::run(const QString& databaseName, std::vector<Statement> st
                 [this, result, done] {
                     --pending_;
                     if (done)
-                        done(*result);
+                        done(result);
                 },
                 Qt::QueuedConnection);
         });

@@ -33,6 +33,7 @@ public:
         bool failed() const { return !error.isEmpty() && !cancelled; }
     };
     using Done = std::function<void(const Result&)>;
+    using SharedDone = std::function<void(const std::shared_ptr<const Result>&)>;
 
     explicit BackgroundQuery(const QString& name, QObject* parent = nullptr);
     ~BackgroundQuery() override;
@@ -40,6 +41,9 @@ public:
     // Reads the statements one after the other in one snapshot of the database `databaseName`
     // and hands the rows to `done` (on this object's thread).
     void run(const QString& databaseName, std::vector<Statement> statements, Done done);
+    // The same, the answer handed over whole, so that it can be kept without a copy of its rows.
+    void runSharing(const QString& databaseName, std::vector<Statement> statements,
+                    SharedDone done);
     // Stops every request made so far: the statement under way is interrupted by the engine and
     // the requests are answered as cancelled.
     void cancel();

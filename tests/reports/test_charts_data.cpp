@@ -255,6 +255,14 @@ TEST_F(ChartsDataTest, ChoicesReadOnceUntilAnEntryChangesAndACancelKeepsWhatIsSh
     EXPECT_FALSE(charts.reading());
     EXPECT_EQ(said, QStringList({"ready"}));
     EXPECT_EQ(chartPoints(dm.IBpgarGrafico), QStringList({"Ana=105"}));
+    // The answer kept is the one read, not spoilt by the record sets or the cube built over it.
+    EXPECT_EQ(pivotCells(charts.cube()),
+              QStringList({"2009/02/Ana|Pagar=100", "2009/03/Ana|Pagar=5"}));
+    request(ChartsData::Everything, ChartsData::AllMonths);
+    charts.setKind(ChartsData::Pay);
+    charts.request();
+    EXPECT_EQ(pivotCells(charts.cube()),
+              QStringList({"2009/02/Ana|Pagar=100", "2009/03/Ana|Pagar=5"}));
 
     // Any change of an entry, by whoever, drops what was kept.
     db.exec({"update TITULOS set VALOR_PAGO = VALOR_PAGO + 1 where TIPO = 'P'"});
