@@ -1,6 +1,7 @@
 #include "accounts/import/CandidateReader.h"
 
 #include "accounts/import/Amounts.h"
+#include "accounts/import/StatementDates.h"
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
 #include "storage/DirectSelect.h"
@@ -125,14 +126,7 @@ Matcher::Input CandidateReader::read(int account, std::vector<Matcher::Line> lin
     in.settings = settings;
     in.lines = std::move(lines);
     QDate first, last;
-    for (const Matcher::Line& l : in.lines) {
-        if (!l.date.isValid())
-            continue;
-        if (!first.isValid() || l.date < first)
-            first = l.date;
-        if (!last.isValid() || l.date > last)
-            last = l.date;
-    }
+    StatementDates::span(in.lines, &first, &last);
     if (first.isValid()) {
         eachRow(db_,
                 openEntriesStatement(first.addDays(-settings.dateWindow),

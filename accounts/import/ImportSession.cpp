@@ -5,6 +5,7 @@
 #include "accounts/import/DuplicateCheck.h"
 #include "accounts/import/LineKey.h"
 #include "accounts/import/SavedCsvMapping.h"
+#include "accounts/import/StatementDates.h"
 #include "accounts/import/TextEncoding.h"
 #include "ledger/AccountBalance.h"
 #include "storage/Database.h"
@@ -151,14 +152,7 @@ bool ImportSession::prepare(int account)
     const QStringList keys = LineKey::keys(account, s.lines);
     CandidateReader reader(db_);
     QDate first, last;
-    for (const Statement::Line& l : s.lines) {
-        if (!l.date.isValid())
-            continue;
-        if (!first.isValid() || l.date < first)
-            first = l.date;
-        if (!last.isValid() || l.date > last)
-            last = l.date;
-    }
+    StatementDates::span(s.lines, &first, &last);
     std::vector<DuplicateCheck::Imported> imported;
     if (first.isValid())
         imported = reader.importedLines(account, first, last);

@@ -24,4 +24,19 @@ public:
     static Parts split(const QString& field);
     static QDate csv(const QString& field, Order order);
     static QDate fromParts(const Parts& p, Order order);
+
+    // The first and the last valid date of `lines` (each with a `date`); both invalid when none is.
+    template <class Lines>
+    static void span(const Lines& lines, QDate* first, QDate* last)
+    {
+        *first = *last = QDate();
+        for (const auto& l : lines) {
+            if (!l.date.isValid())
+                continue;
+            if (!first->isValid() || l.date < *first)
+                *first = l.date;
+            if (!last->isValid() || l.date > *last)
+                *last = l.date;
+        }
+    }
 };
