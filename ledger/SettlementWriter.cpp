@@ -4,6 +4,7 @@
 #include "storage/BlockStatement.h"
 #include "storage/Columns.h"
 #include "storage/DataModule.h"
+#include "storage/JournaledUpdate.h"
 #include "storage/RowImage.h"
 #include "storage/UndoRecording.h"
 
@@ -48,10 +49,11 @@ bool SettlementWriter::unchanged(const RecordSet::HeldWrite& w, const QString& s
 }
 
 QHash<QString, QString> SettlementWriter::afterImages(const UndoRecording& journal,
-                                                      const std::vector<QVariantMap>& rows) const
+                                                      const std::vector<QVariantMap>& rows,
+                                                      bool readUnknown) const
 {
     // The rows as written: their stored images with the columns the settlement set, which the
-    // statements wrote exactly as bound. A row whose image cannot be made so is read again.
+    // statements write exactly as bound.
     const RecordSet& rs = dm_.IbLancamentos;
     QStringList fixed;
     for (const auto& f : rs.fields())
@@ -70,7 +72,7 @@ QHash<QString, QString> SettlementWriter::afterImages(const UndoRecording& journ
         else
             images.insert(key.toString(), image);
     }
-    if (!unknown.isEmpty()) {
+    if (readUnknown && !unknown.isEmpty()) {
         const QHash<QString, QString> read =
             RowImage::read(dm_.IBDatabase, Titulos::TABLE, Titulos::CODIGO, unknown);
         for (auto it = read.cbegin(); it != read.cend(); ++it)
@@ -131,12 +133,50 @@ SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::H
                 written << key;
             }
             // Every row was read in this snapshot: a row another transaction changed or deleted
-            // since meets the engine's conflict, so each statement changes its row.
-            BlockStatement(db, Titulos::TABLE, update, kRowsPerBlock).run(rows, [&](int done) {
+            // since meets the engine's conflict, so each statement changes its row. Most rows
+            // travel packed with their journal lines, which keep of the row before only the
+            // columns set (the row after is known whole); the others, a row whose image after is
+            // not known before it is written or whose values cannot travel packed, go one
+            // statement each inside a block, their lines written after them.
+            const QHash<QString, QString> after = afterImages(journal, rows, false);
+            std::vector<JournaledUpdate::Column> types;
+            for (const QString& c : columns_)
+                types.emplace_back(c, dm_.IbLancamentos[c].type());
+            JournaledUpdate packed(db, Titulos::TABLE, Titulos::CODIGO, types);
+            QStringList kept = columns_;
+            kept.prepend(Titulos::CODIGO);
+            std::vector<JournaledUpdate::Row> carried;
+            std::vector<QVariantMap> others;
+            QVariantList otherKeys;
+            for (const QVariantMap& row : rows) {
+                const QVariant key = row.value(oldKey);
+                JournaledUpdate::Row r;
+                r.key = key;
+                for (const QString& c : columns_)
+                    r.values.insert(c, row.value(c));
+                r.before = RowImage::only(journal.beforeImage(Titulos::TABLE, key), kept);
+                r.after = RowImage::fingerprint(after.value(key.toString()));
+                if (packed.carries(r)) {
+                    carried.push_back(std::move(r));
+                } else {
+                    others.push_back(row);
+                    otherKeys << key;
+                }
+            }
+            const int total = int(rows.size());
+            packed.run(journal, carried, [&](int done) {
                 if (progress)
-                    progress(done, int(rows.size()));
+                    progress(done, total);
             });
-            journal.after(Titulos::TABLE, Titulos::CODIGO, written, afterImages(journal, rows));
+            if (!others.empty()) {
+                BlockStatement(db, Titulos::TABLE, update, kRowsPerBlock)
+                    .run(others, [&](int done) {
+                        if (progress)
+                            progress(int(carried.size()) + done, total);
+                    });
+                journal.after(Titulos::TABLE, Titulos::CODIGO, otherKeys,
+                              afterImages(journal, others, true));
+            }
             tr.commitRetaining();
             outcome.written = int(rows.size());
             return outcome;

@@ -41,9 +41,12 @@ public:
 private:
     // Whether the stored image of an entry still holds the values the ledger read.
     bool unchanged(const RecordSet::HeldWrite& w, const QString& storedImage) const;
-    // The journal's images of the rows after their statements ran, by the key's text.
+    // The journal's images of the rows as their statements write them, by the key's text: their
+    // images before with the columns set. A row whose image cannot be made so is read from the
+    // database when `readUnknown` (once its statement ran), else left out.
     QHash<QString, QString> afterImages(const UndoRecording& journal,
-                                        const std::vector<QVariantMap>& rows) const;
+                                        const std::vector<QVariantMap>& rows,
+                                        bool readUnknown) const;
 
     DataModule& dm_;
     QStringList columns_;  // the columns the rules changed in any entry of the run

@@ -133,6 +133,17 @@ QString RowImage::with(const QString& image, const QVariantMap& values,
     return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
 }
 
+QString RowImage::only(const QString& image, const QStringList& names)
+{
+    if (image.isEmpty())
+        return QString();
+    QJsonArray kept;
+    for (const QJsonValue& c : QJsonDocument::fromJson(image.toUtf8()).array())
+        if (names.contains(c.toArray().at(0).toString(), Qt::CaseInsensitive))
+            kept.append(c);
+    return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
 RowImage::Columns RowImage::columns(const QString& image)
 {
     Columns result;

@@ -28,6 +28,9 @@ public:
     // empty) or a column is not in the image, so that the caller reads the row instead.
     static QString with(const QString& image, const QVariantMap& values,
                         const QStringList& fixedLength);
+    // The image with only the named columns (by column name), in their order in the image; null
+    // for no row.
+    static QString only(const QString& image, const QStringList& columns);
     // The value of one column of an image; null when the image has no such column.
     static QVariant value(const QString& image, const QString& column);
     // The images of the rows of `table` whose `keyColumn` is one of `keys`, by the key's text

@@ -80,24 +80,6 @@ std::optional<UndoAction> UndoJournal::newest() const
     return a;
 }
 
-void UndoJournal::dropOlderThanKept(Database& db, int newest)
-{
-    const QVariant oldestKept = db.selectValue(
-        QStringLiteral("select first 1 skip %1 CODIGO from DESFAZER where CODIGO <= ? order by "
-                       "CODIGO desc")
-            .arg(kKept - 1),
-        {newest});
-    if (oldestKept.isNull())
-        return;
-    for (const char* sql :
-         {"delete from DESFAZER_LINHA where ACAO < ?", "delete from DESFAZER where CODIGO < ?"}) {
-        QSqlQuery q(db.connection());
-        q.prepare(QString::fromLatin1(sql));
-        q.addBindValue(oldestKept);
-        run(db, q);
-    }
-}
-
 UndoJournal::Outcome UndoJournal::undoNewest(int* changedRows)
 {
     Transaction& tr = db_.transaction();

@@ -56,10 +56,5 @@ public:
                        std::function<QString(const RecordSet&)> describe);
 
 private:
-    friend class UndoRecording;
-    // Drops the actions older than the `kKept` newest, in the running transaction of the action
-    // `newest` that is being written.
-    static void dropOlderThanKept(Database& db, int newest);
-
     Database& db_;
 };

@@ -73,19 +73,33 @@ void UndoRecording::before(const QString& table, const QString& keyColumn, const
 
 void UndoRecording::begin()
 {
-    const QVariant code =
-        db_.selectValue(QStringLiteral("select gen_id(GEN_DESFAZER_ID, 1) from RDB$DATABASE"));
-    QSqlQuery& head = query(QStringLiteral(
-        "insert into DESFAZER (CODIGO, DESCRICAO, CONTA_LANCAMENTOS, FEITO_EM) values (?, ?, ?, "
-        "current_timestamp)"));
-    head.addBindValue(code.toInt());
+    // The action's number, its heading and the drop of the actions beyond the journal's length in
+    // one statement: one round trip (and its preparation) before the first line.
+    QSqlQuery& head = query(
+        QStringLiteral("EXECUTE BLOCK (D VARCHAR(200) CHARACTER SET UTF8 = ?, C CHAR(1) = ?)\n"
+                       "RETURNS (CODIGO INTEGER)\n"
+                       "AS\n"
+                       "DECLARE OLDEST INTEGER;\n"
+                       "BEGIN\n"
+                       "  CODIGO = GEN_ID(GEN_DESFAZER_ID, 1);\n"
+                       "  INSERT INTO DESFAZER (CODIGO, DESCRICAO, CONTA_LANCAMENTOS, FEITO_EM) "
+                       "VALUES (:CODIGO, :D, :C, CURRENT_TIMESTAMP);\n"
+                       "  SELECT FIRST 1 SKIP %1 CODIGO FROM DESFAZER WHERE CODIGO <= :CODIGO "
+                       "ORDER BY CODIGO DESC INTO :OLDEST;\n"
+                       "  IF (OLDEST IS NOT NULL) THEN BEGIN\n"
+                       "    DELETE FROM DESFAZER_LINHA WHERE ACAO < :OLDEST;\n"
+                       "    DELETE FROM DESFAZER WHERE CODIGO < :OLDEST;\n"
+                       "  END\n"
+                       "  SUSPEND;\n"
+                       "END")
+            .arg(UndoJournal::kKept - 1));
     head.addBindValue(description_);
     head.addBindValue(countsEntries_ ? QStringLiteral("S") : QStringLiteral("N"));
     const auto call = db_.call();
-    if (!head.exec())
+    if (!head.exec() || !head.next())
         throw db_.error(head.lastError());
-    action_ = code.toInt();
-    UndoJournal::dropOlderThanKept(db_, action_);
+    action_ = head.value(0).toInt();
+    head.finish();
 }
 
 void UndoRecording::after(const QString& table, const QString& keyColumn, const QVariant& key)
@@ -96,6 +110,18 @@ void UndoRecording::after(const QString& table, const QString& keyColumn, const 
     if (now.isNull() && was.isNull())
         return;  // nothing there before or after: nothing to take back
     writeLine(table, keyColumn, key, was, now);
+}
+
+int UndoRecording::reserveLines(int count)
+{
+    db_.transaction().ensureStarted();
+    if (action_ == 0)
+        begin();
+    const int first = order_ + 1;
+    order_ += count;
+    if (count > 0)
+        db_.transaction().noteWrite();
+    return first;
 }
 
 QString UndoRecording::beforeImage(const QString& table, const QVariant& key) const
@@ -129,9 +155,8 @@ void UndoRecording::after(const QString& table, const QString& keyColumn, const 
         const QString was = before_.take(slot(table, key));
         if (image.isNull() && was.isNull())
             continue;  // nothing there before or after: nothing to take back
-        QByteArray line =
-            key.toString().toUtf8() + kEnd + was.toUtf8() + kEnd +
-            RowImage::fingerprint(image).toUtf8() + kEnd;
+        QByteArray line = key.toString().toUtf8() + kEnd + was.toUtf8() + kEnd +
+                          RowImage::fingerprint(image).toUtf8() + kEnd;
         if (line.size() > kPackBytes) {
             // Too long to travel packed: written on its own, in its place.
             before_.insert(slot(table, key), was);

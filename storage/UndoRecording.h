@@ -47,6 +47,13 @@ public:
     // was deleted).
     void after(const QString& table, const QString& keyColumn, const QVariantList& keys,
                const QHash<QString, QString>& now);
+    // Room for `count` lines that the caller's own statement writes into DESFAZER_LINHA in the
+    // running transaction, for action() and the orders from the answer on (the action's heading
+    // is written first when this is its first row). A line's image before may then hold only the
+    // key and the columns the action changed, when its image after is the whole row's (or its
+    // fingerprint) and the action changes the row once: the undo finds the row as the action left
+    // it before it writes anything, so that those columns alone give it back as it was.
+    int reserveLines(int count);
     // The image `before` read of a row; null when the row was not there (or not read).
     QString beforeImage(const QString& table, const QVariant& key) const;
 

@@ -2,6 +2,7 @@
 #include "ChildTest.h"
 #include "TestDesktop.h"
 #include "storage/Columns.h"
+#include "storage/RowImage.h"
 
 #include <QProcess>
 
@@ -221,6 +222,36 @@ void fillLongMonth(TempDatabase& db)
 
 // Runs in a child process only: "Marcar tudo Liquidado" over 03/2009, killed once the first
 // entries are written and before the run is committed.
+class BulkSettlementExact : public LedgerFixture {};
+
+// Amounts awkward in binary are settled to the last bit; an entry with no settled flag at all
+// (whose row after cannot be told before it is written) is settled beside the others; "Desfazer"
+// gives every row back exactly as it was stored.
+TEST_F(BulkSettlementExact, AmountsAreWrittenToTheLastBitAndTheUndoGivesEveryRowBack)
+{
+    entry(1, "P", "2009-03-01", "0.1e0 + 0.2e0", nullptr, nullptr, "N");
+    entry(2, "R", "2009-03-02", nullptr, "1234567.891e0", nullptr, nullptr);
+    entry(3, "P", "2009-03-03", "4503599627.3704967e0", nullptr, nullptr, "N");
+    entry(4, "P", "2009-03-04", "98765.43e0", nullptr, "0.5e0", "N");
+    const QVariantList keys{1, 2, 3, 4};
+    const auto images = [&] {
+        dm->IBTransaction1.ensureStarted();
+        return RowImage::read(dm->IBDatabase, Titulos::TABLE, Titulos::CODIGO, keys);
+    };
+    start(3, 2009);
+    const QHash<QString, QString> before = images();
+    ASSERT_EQ(before.size(), 4);
+    prompter.answers = {true};
+    ledger->settleAll();
+    EXPECT_EQ(db.scalar("select count(*) from TITULOS where EFETIVADO = 'S' and "
+                        "VALOR_INTEGRALIZADO = coalesce(VALOR_PAGO, VALOR_RECEBIDO)")
+                  .toInt(),
+              4);
+    EXPECT_EQ(db.scalar("select count(*) from DESFAZER_LINHA").toInt(), 4);
+    EXPECT_EQ(dm->undoJournal.undoNewest(), UndoJournal::Outcome::Undone);
+    EXPECT_TRUE(images() == before);
+}
+
 TEST(BulkSettlementKillChild, DISABLED_DieWhileWriting)
 {
     const QString folder = qEnvironmentVariable("TESOURIM_CHILD_FOLDER");
