@@ -21,44 +21,55 @@ SettlementWriter::SettlementWriter(DataModule& dm) : dm_(dm)
 {
 }
 
-bool SettlementWriter::unchanged(const RecordSet::HeldWrite& w, const QString& storedImage) const
+bool SettlementWriter::unchanged(const RecordSet::HeldWrite& w,
+                                 const RowImage::Parsed& stored) const
 {
-    if (storedImage.isNull())
+    if (stored.isNull())
         return false;  // deleted meanwhile
-    const RecordSet& rs = dm_.IbLancamentos;
-    for (const auto& [column, stored] : RowImage::columns(storedImage)) {
-        const auto read = w.params.constFind(QStringLiteral("OLD_") + column);
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QString column = stored.name(i);
+        auto compared = compared_.constFind(column);
+        if (compared == compared_.constEnd()) {
+            const Field* f = dm_.IbLancamentos.findField(column);
+            compared = compared_.insert(
+                column, {QStringLiteral("OLD_") + column, f && f->type() == Field::Type::Float});
+        }
+        const auto read = w.params.constFind(compared->first);
         if (read == w.params.constEnd())
             continue;  // a column the ledger does not show
         const QVariant& was = *read;
-        if (was.isNull() || stored.isNull()) {
-            if (was.isNull() != stored.isNull())
+        const QVariant now = stored.value(i);
+        if (was.isNull() || now.isNull()) {
+            if (was.isNull() != now.isNull())
                 return false;
             continue;
         }
-        const Field* f = rs.findField(column);
-        if (f && f->type() == Field::Type::Float) {
-            const double a = was.toDouble(), b = stored.toDouble();
+        if (compared->second) {
+            const double a = was.toDouble(), b = now.toDouble();
             if (std::abs(a - b) > 1e-9 * std::max(1.0, std::abs(a)))
                 return false;
-        } else if (was.toString().trimmed() != stored.toString().trimmed()) {
+        } else if (was.toString().trimmed() != now.toString().trimmed()) {
             return false;
         }
     }
     return true;
 }
 
-QHash<QString, QString> SettlementWriter::afterImages(const UndoRecording& journal,
-                                                      const std::vector<QVariantMap>& rows,
-                                                      bool readUnknown) const
+QStringList SettlementWriter::fixedLengthColumns() const
 {
-    // The rows as written: their stored images with the columns the settlement set, which the
-    // statements write exactly as bound.
-    const RecordSet& rs = dm_.IbLancamentos;
     QStringList fixed;
-    for (const auto& f : rs.fields())
+    for (const auto& f : dm_.IbLancamentos.fields())
         if (f->kind() == Field::Kind::Data && f->type() == Field::Type::FixedText)
             fixed << f->name().toUpper();
+    return fixed;
+}
+
+QHash<QString, QString> SettlementWriter::afterImages(const UndoRecording& journal,
+                                                      const std::vector<QVariantMap>& rows) const
+{
+    // The rows as written: their stored images with the columns the settlement set, which the
+    // statements write exactly as bound; a row whose image cannot be made so is read again.
+    const QStringList fixed = fixedLengthColumns();
     QHash<QString, QString> images;
     QVariantList unknown;
     for (const QVariantMap& row : rows) {
@@ -72,7 +83,7 @@ QHash<QString, QString> SettlementWriter::afterImages(const UndoRecording& journ
         else
             images.insert(key.toString(), image);
     }
-    if (readUnknown && !unknown.isEmpty()) {
+    if (!unknown.isEmpty()) {
         const QHash<QString, QString> read =
             RowImage::read(dm_.IBDatabase, Titulos::TABLE, Titulos::CODIGO, unknown);
         for (auto it = read.cbegin(); it != read.cend(); ++it)
@@ -120,65 +131,60 @@ SettlementWriter::Outcome SettlementWriter::write(const std::vector<RecordSet::H
             for (const RecordSet::HeldWrite& w : writes)
                 keys << w.params.value(oldKey);
             journal.before(Titulos::TABLE, Titulos::CODIGO, keys, covering);
-            std::vector<QVariantMap> rows;
-            QVariantList written;
-            outcome = Outcome();
-            for (const RecordSet::HeldWrite& w : writes) {
-                const QVariant key = w.params.value(oldKey);
-                if (!unchanged(w, journal.beforeImage(Titulos::TABLE, key))) {
-                    ++outcome.changedByOthers;
-                    continue;
-                }
-                rows.push_back(w.params);
-                written << key;
-            }
-            // Every row was read in this snapshot: a row another transaction changed or deleted
+            // Every row is read in this snapshot: a row another transaction changed or deleted
             // since meets the engine's conflict, so each statement changes its row. Most rows
-            // travel packed with their journal lines, which keep of the row before only the
-            // columns set (the row after is known whole); the others, a row whose image after is
-            // not known before it is written or whose values cannot travel packed, go one
-            // statement each inside a block, their lines written after them.
-            const QHash<QString, QString> after = afterImages(journal, rows, false);
+            // travel packed with their journal lines, which keep of the row before only the key
+            // and the columns set (the row after is known whole, as its stored image with the
+            // values set); the others, a row whose image after is not known before it is written
+            // or whose values cannot travel packed, go one statement each inside a block, their
+            // lines written after them.
+            const QStringList fixed = fixedLengthColumns();
+            QStringList kept = columns_;
+            kept.prepend(Titulos::CODIGO);
             std::vector<JournaledUpdate::Column> types;
             for (const QString& c : columns_)
                 types.emplace_back(c, dm_.IbLancamentos[c].type());
             JournaledUpdate packed(db, Titulos::TABLE, Titulos::CODIGO, types);
-            QStringList kept = columns_;
-            kept.prepend(Titulos::CODIGO);
             std::vector<JournaledUpdate::Row> carried;
             std::vector<QVariantMap> others;
             QVariantList otherKeys;
-            for (const QVariantMap& row : rows) {
-                const QVariant key = row.value(oldKey);
+            outcome = Outcome();
+            for (const RecordSet::HeldWrite& w : writes) {
+                const QVariant key = w.params.value(oldKey);
+                const RowImage::Parsed stored(journal.beforeImage(Titulos::TABLE, key));
+                if (!unchanged(w, stored)) {
+                    ++outcome.changedByOthers;
+                    continue;
+                }
                 JournaledUpdate::Row r;
                 r.key = key;
                 for (const QString& c : columns_)
-                    r.values.insert(c, row.value(c));
-                r.before = RowImage::only(journal.beforeImage(Titulos::TABLE, key), kept);
-                r.after = RowImage::fingerprint(after.value(key.toString()));
+                    r.values.insert(c, w.params.value(c));
+                r.before = stored.only(kept);
+                r.after = RowImage::fingerprint(stored.with(r.values, fixed));
                 if (packed.carries(r)) {
                     carried.push_back(std::move(r));
                 } else {
-                    others.push_back(row);
+                    others.push_back(w.params);
                     otherKeys << key;
                 }
             }
-            const int total = int(rows.size());
+            const int written = int(carried.size() + others.size());
             packed.run(journal, carried, [&](int done) {
                 if (progress)
-                    progress(done, total);
+                    progress(done, written);
             });
             if (!others.empty()) {
                 BlockStatement(db, Titulos::TABLE, update, kRowsPerBlock)
                     .run(others, [&](int done) {
                         if (progress)
-                            progress(int(carried.size()) + done, total);
+                            progress(int(carried.size()) + done, written);
                     });
                 journal.after(Titulos::TABLE, Titulos::CODIGO, otherKeys,
-                              afterImages(journal, others, true));
+                              afterImages(journal, others));
             }
             tr.commitRetaining();
-            outcome.written = int(rows.size());
+            outcome.written = written;
             return outcome;
         } catch (const DatabaseError& e) {
             // Another transaction changed an entry after this one began: what this one wrote goes

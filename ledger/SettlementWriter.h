@@ -1,5 +1,6 @@
 #pragma once
 #include "storage/RecordSet.h"
+#include "storage/RowImage.h"
 
 #include <QHash>
 #include <QString>
@@ -40,14 +41,17 @@ public:
 
 private:
     // Whether the stored image of an entry still holds the values the ledger read.
-    bool unchanged(const RecordSet::HeldWrite& w, const QString& storedImage) const;
-    // The journal's images of the rows as their statements write them, by the key's text: their
-    // images before with the columns set. A row whose image cannot be made so is read from the
-    // database when `readUnknown` (once its statement ran), else left out.
+    bool unchanged(const RecordSet::HeldWrite& w, const RowImage::Parsed& stored) const;
+    // The journal's images of the rows as their statements wrote them, by the key's text: their
+    // images before with the columns set, or, where that cannot be made, as read again.
     QHash<QString, QString> afterImages(const UndoRecording& journal,
-                                        const std::vector<QVariantMap>& rows,
-                                        bool readUnknown) const;
+                                        const std::vector<QVariantMap>& rows) const;
+    // The columns of fixed length, whose values a read pads.
+    QStringList fixedLengthColumns() const;
 
     DataModule& dm_;
     QStringList columns_;  // the columns the rules changed in any entry of the run
+    // By a column of the stored image: the ledger's parameter holding the value it read, and
+    // whether the column is an amount.
+    mutable QHash<QString, std::pair<QString, bool>> compared_;
 };

@@ -105,14 +105,29 @@ QString RowImage::of(const QSqlRecord& record)
     return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
 }
 
-QString RowImage::with(const QString& image, const QVariantMap& values,
-                       const QStringList& fixedLength)
+RowImage::Parsed::Parsed(const QString& image)
+    : null_(image.isEmpty()),
+      columns_(null_ ? QJsonArray() : QJsonDocument::fromJson(image.toUtf8()).array())
 {
-    if (image.isEmpty())
+}
+
+QString RowImage::Parsed::name(qsizetype i) const
+{
+    return columns_.at(i).toArray().at(0).toString();
+}
+
+QVariant RowImage::Parsed::value(qsizetype i) const
+{
+    return decode(columns_.at(i).toArray().at(1));
+}
+
+QString RowImage::Parsed::with(const QVariantMap& values, const QStringList& fixedLength) const
+{
+    if (null_)
         return QString();
-    QJsonArray columns = QJsonDocument::fromJson(image.toUtf8()).array();
+    QJsonArray columns = columns_;
     int found = 0;
-    for (int i = 0; i < columns.size(); ++i) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
         const QJsonArray pair = columns.at(i).toArray();
         const QString name = pair.at(0).toString();
         const auto v = values.constFind(name);
@@ -133,28 +148,39 @@ QString RowImage::with(const QString& image, const QVariantMap& values,
     return QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact));
 }
 
-QString RowImage::only(const QString& image, const QStringList& names)
+QString RowImage::Parsed::only(const QStringList& names) const
 {
-    if (image.isEmpty())
+    if (null_)
         return QString();
     QJsonArray kept;
-    for (const QJsonValue& c : QJsonDocument::fromJson(image.toUtf8()).array())
+    for (const QJsonValue& c : columns_)
         if (names.contains(c.toArray().at(0).toString(), Qt::CaseInsensitive))
             kept.append(c);
     return QString::fromUtf8(QJsonDocument(kept).toJson(QJsonDocument::Compact));
 }
 
-RowImage::Columns RowImage::columns(const QString& image)
+RowImage::Columns RowImage::Parsed::columns() const
 {
     Columns result;
-    if (image.isEmpty())
-        return result;
-    const QJsonArray columns = QJsonDocument::fromJson(image.toUtf8()).array();
-    for (const QJsonValue& c : columns) {
-        const QJsonArray pair = c.toArray();
-        result.append({pair.at(0).toString(), decode(pair.at(1))});
-    }
+    for (qsizetype i = 0; i < size(); ++i)
+        result.append({name(i), value(i)});
     return result;
+}
+
+QString RowImage::with(const QString& image, const QVariantMap& values,
+                       const QStringList& fixedLength)
+{
+    return Parsed(image).with(values, fixedLength);
+}
+
+QString RowImage::only(const QString& image, const QStringList& names)
+{
+    return Parsed(image).only(names);
+}
+
+RowImage::Columns RowImage::columns(const QString& image)
+{
+    return Parsed(image).columns();
 }
 
 QVariant RowImage::value(const QString& image, const QString& column)

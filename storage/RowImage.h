@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -20,6 +21,25 @@ public:
     using Columns = QList<QPair<QString, QVariant>>;
 
     static QString of(const QSqlRecord& record);
+
+    // An image taken apart once, for a caller that reads its columns, makes its image with new
+    // values and cuts it down, as the functions of the same names below do.
+    class Parsed {
+    public:
+        explicit Parsed(const QString& image);
+        bool isNull() const { return null_; }
+        qsizetype size() const { return columns_.size(); }
+        QString name(qsizetype i) const;
+        QVariant value(qsizetype i) const;
+        Columns columns() const;
+        QString with(const QVariantMap& values, const QStringList& fixedLength) const;
+        QString only(const QStringList& columns) const;
+
+    private:
+        bool null_;
+        QJsonArray columns_;
+    };
+
     // The columns of an image, with values to bind when writing the row again.
     static Columns columns(const QString& image);
     // The image with the named columns given new values (by column name), written as a read of
