@@ -198,8 +198,10 @@ void ReminderService::replan()
         shownId_ = 0;
         shown_.reset();
     }
-    if (!banner_.isEmpty() && plan_.banner.isEmpty()) {
-        banner_.clear();
+    // A banner on screen follows every check, as the tooltip does: an entry settled meanwhile
+    // leaves its count (or takes the strip away when nothing is left to tell).
+    if (!banner_.isEmpty() && plan_.banner != banner_) {
+        banner_ = plan_.banner;
         emit bannerChanged(banner_);
     }
     if (plan_.round && !delivering_) {

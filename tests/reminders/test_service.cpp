@@ -223,6 +223,18 @@ TEST(ReminderService, FallbacksWhenNoServerTakesTheNotification)
             EXPECT_TRUE(messages.isEmpty());
             ASSERT_EQ(banner.count(), 1);
             EXPECT_EQ(banner[0][0].toString().toStdString(), "1 conta vencida e 1 a vencer.");
+            // The overdue bill settled: the banner on screen follows the next check, and goes
+            // once nothing is left.
+            f.db.exec({"update TITULOS set EFETIVADO = 'S' where CODIGO = 1"});
+            f.service.checkNow();
+            settle(f.service);
+            ASSERT_EQ(banner.count(), 2);
+            EXPECT_EQ(banner[1][0].toString().toStdString(), "1 conta a vencer.");
+            f.db.exec({"update TITULOS set EFETIVADO = 'S' where CODIGO = 2"});
+            f.service.checkNow();
+            settle(f.service);
+            ASSERT_EQ(banner.count(), 3);
+            EXPECT_EQ(banner[2][0].toString().toStdString(), "");
         }
     }
 }
