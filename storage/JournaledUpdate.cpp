@@ -107,7 +107,8 @@ JournaledUpdate::~JournaledUpdate() = default;
 QByteArray JournaledUpdate::line(const Row& row) const
 {
     const QString key = row.key.toString();
-    if (key.isEmpty() || row.after.isEmpty() || row.before.isEmpty())
+    // A row whose columns are set is there after its update; an empty image stands for no row.
+    if (key.isEmpty() || (!columns_.empty() && row.after.isEmpty()))
         return QByteArray();
     QByteArray text = key.toUtf8() + kEnd;
     for (const auto& [name, type] : columns_) {
@@ -170,9 +171,10 @@ QSqlQuery& JournaledUpdate::prepared()
             "DECLARE S INTEGER = 0;\n"
             "DECLARE I INTEGER;\n"
             "DECLARE P INTEGER;\n"
-            "DECLARE Q INTEGER;\n"
-            "DECLARE K TYPE OF COLUMN %1.%2;\n")
-            .arg(table_, keyColumn_) +
+            "DECLARE Q INTEGER;\n") +
+        (columns_.empty()
+             ? QString()
+             : QStringLiteral("DECLARE K TYPE OF COLUMN %1.%2;\n").arg(table_, keyColumn_)) +
         declared +
         QStringLiteral(
             "BEGIN\n"
@@ -183,20 +185,24 @@ QSqlQuery& JournaledUpdate::prepared()
             "    S = S + 1;\n"
             "    I = 1;\n"
             "    WHILE (I <= COALESCE(OCTET_LENGTH(D), 0)) DO BEGIN\n"
-            "      P = POSITION(E, D, I); KT = SUBSTRING(D FROM I FOR P - I); I = P + 1;\n"
-            "      K = KT;\n") +
-        parse +
+            "      P = POSITION(E, D, I); KT = SUBSTRING(D FROM I FOR P - I); I = P + 1;\n") +
+        (columns_.empty() ? QString() : QStringLiteral("      K = KT;\n")) + parse +
         QStringLiteral(
             "      P = POSITION(E, D, I); A = SUBSTRING(D FROM I FOR P - I); I = P + 1;\n"
             "      P = POSITION(E, D, I); B = SUBSTRING(D FROM I FOR P - I); I = P + 1;\n"
-            "      UPDATE %1 SET %2 WHERE %3 = :K;\n"
+            "%2"
             "      ORDEM = ORDEM + 1;\n"
             "      INSERT INTO DESFAZER_LINHA (ACAO, ORDEM, TABELA, CAMPO_CHAVE, CHAVE, ANTES, "
-            "DEPOIS) VALUES (:ACAO, :ORDEM, '%1', '%3', :KT, :A, :B);\n"
+            "DEPOIS) VALUES (:ACAO, :ORDEM, '%1', '%3', :KT, IIF(:A = '', NULL, :A), "
+            "IIF(:B = '', NULL, :B));\n"
             "    END\n"
             "  END\n"
             "END")
-            .arg(table_, sets, keyColumn_);
+            .arg(table_,
+                 columns_.empty() ? QString()
+                                  : QStringLiteral("      UPDATE %1 SET %2 WHERE %3 = :K;\n")
+                                        .arg(table_, sets, keyColumn_),
+                 keyColumn_);
     query_ = std::make_unique<QSqlQuery>(db_.connection());
     query_->setForwardOnly(true);
     const auto call = db_.call();

@@ -17,7 +17,8 @@ class UndoRecording;
 
 // Sets a few columns of many rows of a table, each row by its key and with its line in the undo
 // journal, in one round trip for every few hundred rows: the rows travel packed in two texts per
-// run of one EXECUTE BLOCK, prepared once, which updates each row and writes its line. The values
+// run of one EXECUTE BLOCK, prepared once, which updates each row and writes its line. With no
+// columns it writes the lines alone (UndoRecording's lines of many rows). The values
 // arrive exactly as bound (an amount as its integer mantissa and power of two, a date as its
 // calendar date), so that the row written is the row the caller computed. Runs in the running
 // transaction; each run of the block is one statement for the engine (all its rows or none).
@@ -28,8 +29,10 @@ public:
     struct Row {
         QVariant key;
         QVariantMap values;  // by column name, every column set
-        QString before;      // the journal's image before (see UndoRecording::reserveLines)
-        QString after;       // the journal's image after, or its fingerprint
+        // The journal's images (see UndoRecording::reserveLines); empty for no row, which a row
+        // whose columns are set has after.
+        QString before;
+        QString after;  // the image after, or its fingerprint
     };
 
     JournaledUpdate(Database& db, const QString& table, const QString& keyColumn,
@@ -39,7 +42,7 @@ public:
     JournaledUpdate& operator=(const JournaledUpdate&) = delete;
 
     // Whether the row can travel packed: its values are of the kinds the block reads back exactly
-    // (an amount finite, a text of ASCII characters), and its line is not too long.
+    // (an amount finite, a text of ASCII characters), and its line is not too long (about 30 KB).
     bool carries(const Row& row) const;
     // Updates every row and writes its line into `journal`'s action; `progress` is told after
     // each run of the block with the rows written so far. Every row must be carried.

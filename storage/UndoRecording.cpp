@@ -2,6 +2,7 @@
 
 #include "base/DatabaseError.h"
 #include "storage/Database.h"
+#include "storage/JournaledUpdate.h"
 #include "storage/RowImage.h"
 #include "storage/UndoJournal.h"
 
@@ -135,45 +136,29 @@ void UndoRecording::after(const QString& table, const QString& keyColumn, const 
     after(table, keyColumn, keys, RowImage::read(db_, table, keyColumn, keys));
 }
 
-namespace {
-// The lines travel packed in two texts of this many bytes per run of the block: each line is its
-// key, its image before and its image after, each ended by the byte 1, which a compact JSON text
-// never holds (it writes a control character escaped). An empty image stands for no row.
-constexpr int kPackBytes = 30000;
-const char kEnd = '\x01';
-}  // namespace
-
 void UndoRecording::after(const QString& table, const QString& keyColumn, const QVariantList& keys,
                           const QHash<QString, QString>& now)
 {
-    Transaction& tr = db_.transaction();
-    tr.ensureStarted();
-    std::vector<QByteArray> packs(1);
-    std::vector<int> lines(1, 0);
+    db_.transaction().ensureStarted();
+    // The lines travel packed, a few hundred per round trip; a line too long to travel so is
+    // written on its own, in its place.
+    JournaledUpdate lines(db_, table, keyColumn, {});
+    std::vector<JournaledUpdate::Row> packed;
     for (const QVariant& key : keys) {
         const QString image = now.value(key.toString());
         const QString was = before_.take(slot(table, key));
         if (image.isNull() && was.isNull())
             continue;  // nothing there before or after: nothing to take back
-        QByteArray line = key.toString().toUtf8() + kEnd + was.toUtf8() + kEnd +
-                          RowImage::fingerprint(image).toUtf8() + kEnd;
-        if (line.size() > kPackBytes) {
-            // Too long to travel packed: written on its own, in its place.
-            before_.insert(slot(table, key), was);
-            flushLines(table, keyColumn, packs, lines);
-            packs.assign(1, QByteArray());
-            lines.assign(1, 0);
-            writeLine(table, keyColumn, key, was, image);
+        JournaledUpdate::Row row{key, {}, was, RowImage::fingerprint(image)};
+        if (lines.carries(row)) {
+            packed.push_back(std::move(row));
             continue;
         }
-        if (packs.back().size() + line.size() > kPackBytes) {
-            packs.emplace_back();
-            lines.push_back(0);
-        }
-        packs.back() += line;
-        ++lines.back();
+        lines.run(*this, packed);
+        packed.clear();
+        writeLine(table, keyColumn, key, was, image);
     }
-    flushLines(table, keyColumn, packs, lines);
+    lines.run(*this, packed);
 }
 
 void UndoRecording::writeLine(const QString& table, const QString& keyColumn, const QVariant& key,
@@ -197,58 +182,4 @@ void UndoRecording::writeLine(const QString& table, const QString& keyColumn, co
         throw db_.error(line.lastError());
     db_.transaction().noteWrite();
     ++order_;
-}
-
-void UndoRecording::flushLines(const QString& table, const QString& keyColumn,
-                               const std::vector<QByteArray>& packs, const std::vector<int>& lines)
-{
-    // Two packs per run of the block.
-    for (size_t at = 0; at < packs.size(); at += 2) {
-        const int count = lines[at] + (at + 1 < packs.size() ? lines[at + 1] : 0);
-        if (count == 0)
-            continue;
-        if (action_ == 0)
-            begin();
-        QSqlQuery& q = query(QStringLiteral(
-            "EXECUTE BLOCK (ACAO INTEGER = ?, ORDEM INTEGER = ?, TABELA VARCHAR(31) = ?, "
-            "CAMPO VARCHAR(31) = ?, D1 VARCHAR(30000) CHARACTER SET OCTETS = ?, "
-            "D2 VARCHAR(30000) CHARACTER SET OCTETS = ?)\n"
-            "AS\n"
-            "DECLARE D VARCHAR(30000) CHARACTER SET OCTETS;\n"
-            "DECLARE K VARCHAR(100) CHARACTER SET OCTETS;\n"
-            "DECLARE A VARCHAR(30000) CHARACTER SET OCTETS;\n"
-            "DECLARE B VARCHAR(30000) CHARACTER SET OCTETS;\n"
-            "DECLARE E CHAR(1) CHARACTER SET OCTETS;\n"
-            "DECLARE S INTEGER = 0;\n"
-            "DECLARE I INTEGER;\n"
-            "DECLARE P INTEGER;\n"
-            "BEGIN\n"
-            "  E = ASCII_CHAR(1);\n"
-            "  WHILE (S < 2) DO BEGIN\n"
-            "    D = IIF(S = 0, D1, D2);\n"
-            "    S = S + 1;\n"
-            "    I = 1;\n"
-            "    WHILE (I <= COALESCE(OCTET_LENGTH(D), 0)) DO BEGIN\n"
-            "      P = POSITION(E, D, I); K = SUBSTRING(D FROM I FOR P - I); I = P + 1;\n"
-            "      P = POSITION(E, D, I); A = SUBSTRING(D FROM I FOR P - I); I = P + 1;\n"
-            "      P = POSITION(E, D, I); B = SUBSTRING(D FROM I FOR P - I); I = P + 1;\n"
-            "      ORDEM = ORDEM + 1;\n"
-            "      INSERT INTO DESFAZER_LINHA (ACAO, ORDEM, TABELA, CAMPO_CHAVE, CHAVE, ANTES, "
-            "DEPOIS) VALUES (:ACAO, :ORDEM, :TABELA, :CAMPO, :K, IIF(:A = '', NULL, :A), "
-            "IIF(:B = '', NULL, :B));\n"
-            "    END\n"
-            "  END\n"
-            "END"));
-        q.addBindValue(action_);
-        q.addBindValue(order_);
-        q.addBindValue(table.toUpper());
-        q.addBindValue(keyColumn.toUpper());
-        q.addBindValue(packs[at]);
-        q.addBindValue(at + 1 < packs.size() ? packs[at + 1] : QByteArray());
-        const auto call = db_.call();
-        if (!q.exec())
-            throw db_.error(q.lastError());
-        db_.transaction().noteWrite();
-        order_ += count;
-    }
 }

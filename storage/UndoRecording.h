@@ -74,8 +74,6 @@ private:
     void begin();
     void writeLine(const QString& table, const QString& keyColumn, const QVariant& key,
                    const QString& was, const QString& now);
-    void flushLines(const QString& table, const QString& keyColumn,
-                    const std::vector<QByteArray>& packs, const std::vector<int>& lines);
 
     Database& db_;
     QString description_;
