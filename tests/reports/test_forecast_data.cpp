@@ -233,9 +233,7 @@ TEST_F(ForecastReads, ThroughTheServerTheDriverReadsTheSameRows)
     if (prefix.isEmpty())
         GTEST_SKIP() << "no test server configured (TESOURIM_TEST_SERVER)";
     PlainRows::generate(temp, 1500, hoje);
-    const QString file =
-        testServerFolder() +
-        QStringLiteral("/tesourim-forecast-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString file = newTestServerFile(QStringLiteral("tesourim-forecast"));
     ASSERT_TRUE(QFile::copy(temp.path(), file));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ReadOther | QFileDevice::WriteOther |

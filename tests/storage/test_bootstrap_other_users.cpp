@@ -17,8 +17,7 @@ namespace {
 
 QString freshServerDatabase(QString* file)
 {
-    *file = testServerFolder() +
-            QStringLiteral("/tesourim-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+    *file = newTestServerFile();
     const QString name = testServerPrefix() + *file;
     createDeliveredDatabase(name);
     return name;

@@ -72,3 +72,9 @@ QString testServerFolder()
     const QByteArray f = qgetenv("TESOURIM_TEST_SERVER_DIR");
     return f.isEmpty() ? QStringLiteral("/tmp/tesourim-server-tests") : QString::fromLocal8Bit(f);
 }
+
+QString newTestServerFile(const QString& stem)
+{
+    return testServerFolder() + QLatin1Char('/') + stem + QLatin1Char('-') +
+           QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
+}

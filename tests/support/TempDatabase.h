@@ -26,3 +26,5 @@ private:
 QString testServerPrefix();
 // A folder the server can write to, for databases used through it.
 QString testServerFolder();
+// A new file name in that folder, "<stem>-<unique>.fdb", for a database of one test.
+QString newTestServerFile(const QString& stem = QStringLiteral("tesourim"));

@@ -22,8 +22,7 @@ protected:
             GTEST_SKIP() << "no test server configured (TESOURIM_TEST_SERVER)";
         const QString prefix = testServerPrefix();
         ASSERT_FALSE(prefix.isEmpty()) << "the test server does not answer on port 3050";
-        file = testServerFolder() +
-               QStringLiteral("/tesourim-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+        file = newTestServerFile();
         name = prefix + file;
         createDeliveredDatabase(name);
         a.openDatabase(name);

@@ -238,9 +238,7 @@ protected:
     // A database of the household on the server, bootstrapped; its file name.
     QString serverDatabase()
     {
-        const QString file =
-            testServerFolder() +
-            QStringLiteral("/tesourim-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+        const QString file = newTestServerFile();
         files << file;
         createDeliveredDatabase(prefix + file);
         {
